@@ -1,0 +1,154 @@
+#include "Fix64usb.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace velkor {
+
+TFix64::TFix64(std::uint8_t pingCommand) : pingCommand_(pingCommand) {
+    ReadHandles.fill(InvalidHandle);
+    WriteHandles.fill(InvalidHandle);
+    Pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
+TFix64::~TFix64() = default;
+
+bool TFix64::LoadDriver() { return LoadDriver(MakeDriverFromEnvironment()); }
+
+bool TFix64::LoadDriver(std::unique_ptr<TUsbDriver> driver) {
+    driver_ = std::move(driver);
+    return driver_ != nullptr;
+}
+
+std::uint32_t TFix64::DeviceCount() { return driver_ ? driver_->GetDeviceCount() : 0; }
+
+bool TFix64::Open(std::uint32_t instance) {
+    ReadHandle = driver_ ? driver_->OpenPipe(instance, PipeDirection::Receive) : InvalidHandle;
+    WriteHandle = driver_ ? driver_->OpenPipe(instance, PipeDirection::Send) : InvalidHandle;
+    if (instance < MaxInstances) {
+        ReadHandles[instance] = ReadHandle;
+        WriteHandles[instance] = WriteHandle;
+    }
+    return ReadHandle != InvalidHandle && WriteHandle != InvalidHandle;
+}
+
+void TFix64::Close(std::uint32_t instance) {
+    if (!driver_ || instance >= MaxInstances) return;
+    driver_->ClosePipe(ReadHandles[instance]);
+    driver_->ClosePipe(WriteHandles[instance]);
+    if (ReadHandle == ReadHandles[instance]) ReadHandle = InvalidHandle;
+    if (WriteHandle == WriteHandles[instance]) WriteHandle = InvalidHandle;
+    ReadHandles[instance] = InvalidHandle;
+    WriteHandles[instance] = InvalidHandle;
+}
+
+bool TFix64::SendBlock() {
+    return driver_ && driver_->Write(WriteHandle, RequestFrame.data(), Timeout);
+}
+
+bool TFix64::ReceiveBlock() {
+    return driver_ && driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, Timeout);
+}
+
+bool TFix64::Command(std::uint8_t number, std::uint8_t param1, std::uint8_t param2,
+                     std::uint8_t param3, std::optional<std::uint32_t> address,
+                     std::span<const std::uint8_t> data) {
+    RequestFrame.fill(0);
+    RequestFrame[frame::Start] = frame::StartByte;
+    RequestFrame[frame::Master] = frame::MasterPc;
+    RequestFrame[frame::Slave] = SlaveAddress;
+    RequestFrame[frame::Command] = number;
+    RequestFrame[frame::Param1] = param1;
+    RequestFrame[frame::Param2] = param2;
+    RequestFrame[frame::Param3] = param3;
+    if (address) SetFrameAddress(RequestFrame, *address);
+    if (!data.empty()) {
+        const std::size_t n = std::min<std::size_t>({data.size(), param1, frame::MaxData});
+        std::memcpy(RequestFrame.data() + frame::Data, data.data(), n);
+    }
+    RequestFrame[frame::Check] = CheckByte(RequestFrame);
+
+    SendBlock();
+    if (RequestFrame[frame::Slave] == frame::NoReplySlave) return true;
+    if (!ReceiveBlock()) throw LinkError(link_text::NoReply);
+    CheckReply();
+    return true;
+}
+
+void TFix64::CheckReply() const {
+    if (ReplyFrame[frame::Command] != RequestFrame[frame::Command])
+        throw LinkError(link_text::CommandNumber);
+    if (ReplyFrame[frame::Master] != RequestFrame[frame::Master])
+        throw LinkError(link_text::MasterAddress);
+    if (ReplyFrame[frame::Slave] != RequestFrame[frame::Slave] &&
+        RequestFrame[frame::Slave] != frame::AnySlave)
+        throw LinkError(link_text::SlaveAddressText);
+    if (CheckByte(ReplyFrame) != ReplyFrame[frame::Check]) throw LinkError(link_text::Crc);
+}
+
+bool TFix64::Ping() { return Command(pingCommand_); }
+
+bool TFix64::ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer,
+                      std::uint32_t length) {
+    const std::uint8_t number = memory == Memory::Flash ? command::ReadFlash : command::ReadEeprom;
+    while (length != 0) {
+        const auto chunk = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
+        length -= chunk;
+        Command(number, chunk, 0, 0, address);
+        std::memcpy(buffer, ReplyFrame.data() + frame::Data, chunk);
+        buffer += frame::MaxData;
+        address += frame::MaxData;
+        if (memory == Memory::Eeprom) Pause(5);
+    }
+    return true;
+}
+
+bool TFix64::WriteLoop(std::uint32_t address, const std::uint8_t* data, std::uint32_t length) {
+    while (length != 0) {
+        const auto chunk = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
+        length -= chunk;
+        Pause(10);
+        Command(command::WriteEeprom, chunk, 0, 0, address, {data, chunk});
+        data += frame::MaxData;
+        address += frame::MaxData;
+        Pause(5);
+    }
+    return true;
+}
+
+bool TFix64::ReadFlash(std::uint32_t address, std::uint8_t* buffer, std::uint16_t length) {
+    return ReadLoop(Memory::Flash, address, buffer, length);
+}
+
+bool TFix64::ReadEeprom(std::uint32_t address, std::uint8_t* buffer, std::uint16_t length) {
+    return ReadLoop(Memory::Eeprom, address, buffer, length);
+}
+
+bool TFix64::ReadEeprom(std::uint32_t address, std::uint8_t* buffer, std::uint32_t length) {
+    return ReadLoop(Memory::Eeprom, address, buffer, length);
+}
+
+bool TFix64::WriteEeprom(std::uint32_t address, const std::uint8_t* data, std::uint16_t length) {
+    return WriteLoop(address, data, length);
+}
+
+bool TFix64::WriteEeprom(std::uint32_t address, const std::uint8_t* data, std::uint32_t length) {
+    return WriteLoop(address, data, length);
+}
+
+bool TFix64::ReadFlashChunk(std::uint32_t address, std::uint8_t* buffer, std::uint8_t length) {
+    if (length == 0 || length > frame::MaxData) throw LinkError(link_text::FlashLength);
+    Command(command::ReadFlash, length, 0, 0, address);
+    std::memcpy(buffer, ReplyFrame.data() + frame::Data, length);
+    return true;
+}
+
+bool TFix64::WriteFlashChunk(std::uint32_t address, const std::uint8_t* data,
+                             std::uint8_t length) {
+    if (length == 0 || length > frame::MaxData) throw LinkError(link_text::FlashLength);
+    return Command(command::WriteFlash, length, 0, 0, address, {data, length});
+}
+
+}  // namespace velkor

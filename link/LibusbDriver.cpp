@@ -1,0 +1,139 @@
+#include "LibusbDriver.h"
+
+namespace velkor {
+
+namespace {
+
+bool IsInstrument(libusb_device* device) {
+    libusb_device_descriptor desc{};
+    return libusb_get_device_descriptor(device, &desc) == 0 &&
+           desc.idVendor == TLibusbDriver::VendorId && desc.idProduct == TLibusbDriver::ProductId;
+}
+
+// The transfer type of an endpoint comes from the active configuration;
+// bulk is assumed when it cannot be read.
+bool EndpointIsInterrupt(libusb_device* device, std::uint8_t endpoint, int& interfaceNumber) {
+    libusb_config_descriptor* config = nullptr;
+    if (libusb_get_active_config_descriptor(device, &config) != 0) return false;
+    bool interrupt = false;
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const libusb_interface& itf = config->interface[i];
+        for (int a = 0; a < itf.num_altsetting; ++a) {
+            const libusb_interface_descriptor& alt = itf.altsetting[a];
+            for (int e = 0; e < alt.bNumEndpoints; ++e) {
+                if (alt.endpoint[e].bEndpointAddress != endpoint) continue;
+                interrupt = (alt.endpoint[e].bmAttributes & 0x03) == LIBUSB_TRANSFER_TYPE_INTERRUPT;
+                interfaceNumber = alt.bInterfaceNumber;
+            }
+        }
+    }
+    libusb_free_config_descriptor(config);
+    return interrupt;
+}
+
+}  // namespace
+
+std::unique_ptr<TLibusbDriver> TLibusbDriver::Create() {
+    libusb_context* context = nullptr;
+    if (libusb_init(&context) != 0) return nullptr;
+    return std::unique_ptr<TLibusbDriver>(new TLibusbDriver(context));
+}
+
+TLibusbDriver::~TLibusbDriver() {
+    for (auto& [instance, dev] : devices_) {
+        libusb_release_interface(dev.handle, dev.interfaceNumber);
+        libusb_close(dev.handle);
+    }
+    libusb_exit(context_);
+}
+
+std::uint32_t TLibusbDriver::GetDeviceCount() {
+    libusb_device** list = nullptr;
+    const ssize_t n = libusb_get_device_list(context_, &list);
+    std::uint32_t count = 0;
+    for (ssize_t i = 0; i < n; ++i)
+        if (IsInstrument(list[i])) ++count;
+    if (n >= 0) libusb_free_device_list(list, 1);
+    return count;
+}
+
+libusb_device* TLibusbDriver::FindInstance(libusb_device** list, std::uint32_t instance) const {
+    std::uint32_t seen = 0;
+    for (libusb_device** d = list; *d; ++d)
+        if (IsInstrument(*d) && seen++ == instance) return *d;
+    return nullptr;
+}
+
+TLibusbDriver::OpenDevice* TLibusbDriver::Acquire(std::uint32_t instance) {
+    if (auto it = devices_.find(instance); it != devices_.end()) {
+        ++it->second.users;
+        return &it->second;
+    }
+    libusb_device** list = nullptr;
+    if (libusb_get_device_list(context_, &list) < 0) return nullptr;
+    OpenDevice dev;
+    libusb_device* device = FindInstance(list, instance);
+    if (device && libusb_open(device, &dev.handle) == 0) {
+        EndpointIsInterrupt(device, EndpointIn, dev.interfaceNumber);
+        libusb_set_auto_detach_kernel_driver(dev.handle, 1);
+        if (libusb_claim_interface(dev.handle, dev.interfaceNumber) != 0) {
+            libusb_close(dev.handle);
+            dev.handle = nullptr;
+        }
+    }
+    libusb_free_device_list(list, 1);
+    if (!dev.handle) return nullptr;
+    dev.users = 1;
+    return &devices_.emplace(instance, dev).first->second;
+}
+
+DriverHandle TLibusbDriver::OpenPipe(std::uint32_t instance, PipeDirection direction) {
+    OpenDevice* dev = Acquire(instance);
+    if (!dev) return InvalidHandle;
+    const std::uint8_t endpoint = direction == PipeDirection::Receive ? EndpointIn : EndpointOut;
+    int ignored = 0;
+    const bool interrupt =
+        EndpointIsInterrupt(libusb_get_device(dev->handle), endpoint, ignored);
+    const DriverHandle handle = nextHandle_++;
+    pipes_.emplace(handle, Pipe{instance, endpoint, interrupt});
+    return handle;
+}
+
+bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& transferred,
+                             std::uint16_t timeoutMs) {
+    const auto pipe = pipes_.find(handle);
+    if (pipe == pipes_.end()) return false;
+    libusb_device_handle* dev = devices_.at(pipe->second.instance).handle;
+    const auto transfer = pipe->second.interrupt ? libusb_interrupt_transfer : libusb_bulk_transfer;
+    return transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, timeoutMs) == 0;
+}
+
+bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block,
+                          std::uint16_t timeoutMs) {
+    std::uint8_t copy[BlockSize];
+    std::copy(block, block + BlockSize, copy);
+    int sent = 0;
+    return Transfer(handle, copy, sent, timeoutMs);
+}
+
+bool TLibusbDriver::Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
+                         std::uint16_t timeoutMs) {
+    int received = 0;
+    const bool ok = Transfer(handle, block, received, timeoutMs);
+    bytesRead = static_cast<std::uint32_t>(received);
+    return ok;
+}
+
+void TLibusbDriver::ClosePipe(DriverHandle handle) {
+    const auto pipe = pipes_.find(handle);
+    if (pipe == pipes_.end()) return;
+    const auto dev = devices_.find(pipe->second.instance);
+    pipes_.erase(pipe);
+    if (dev != devices_.end() && --dev->second.users == 0) {
+        libusb_release_interface(dev->second.handle, dev->second.interfaceNumber);
+        libusb_close(dev->second.handle);
+        devices_.erase(dev);
+    }
+}
+
+}  // namespace velkor

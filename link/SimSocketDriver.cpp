@@ -1,0 +1,105 @@
+#include "SimSocketDriver.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace velkor {
+
+namespace {
+// Handles are small fixed numbers; the socket itself is never handed out.
+constexpr DriverHandle ReceiveHandle = 1;
+constexpr DriverHandle SendHandle = 2;
+}  // namespace
+
+TSimSocketDriver::TSimSocketDriver(std::string socketPath) : path_(std::move(socketPath)) {}
+
+TSimSocketDriver::~TSimSocketDriver() { Disconnect(); }
+
+int TSimSocketDriver::Connect() const {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path_.empty() || path_.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::uint32_t TSimSocketDriver::GetDeviceCount() {
+    if (fd_ >= 0) return 1;
+    const int probe = Connect();
+    if (probe < 0) return 0;
+    ::close(probe);
+    return 1;
+}
+
+DriverHandle TSimSocketDriver::OpenPipe(std::uint32_t instance, PipeDirection direction) {
+    if (instance != 0) return InvalidHandle;
+    if (fd_ < 0) fd_ = Connect();
+    if (fd_ < 0) return InvalidHandle;
+    ++openPipes_;
+    return direction == PipeDirection::Receive ? ReceiveHandle : SendHandle;
+}
+
+bool TSimSocketDriver::IsPipe(DriverHandle handle) const {
+    return fd_ >= 0 && (handle == ReceiveHandle || handle == SendHandle);
+}
+
+bool TSimSocketDriver::Write(DriverHandle handle, const std::uint8_t* block,
+                             std::uint16_t timeoutMs) {
+    if (!IsPipe(handle)) return false;
+    DropStaleReplies();
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLOUT)) return false;
+    const ssize_t n = ::send(fd_, block, BlockSize, MSG_NOSIGNAL);
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) Disconnect();
+    return n == BlockSize;
+}
+
+bool TSimSocketDriver::Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
+                            std::uint16_t timeoutMs) {
+    if (!IsPipe(handle)) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    // A message longer than a block is cut; a shorter one fills what it has.
+    std::uint8_t message[BlockSize];
+    const ssize_t n = ::recv(fd_, message, sizeof message, MSG_TRUNC);
+    if (n <= 0) {
+        Disconnect();  // the peer went away, as an unplugged instrument
+        return false;
+    }
+    const auto used = static_cast<std::size_t>(n < BlockSize ? n : BlockSize);
+    std::memcpy(block, message, used);
+    bytesRead = static_cast<std::uint32_t>(used);
+    return true;
+}
+
+// A reply that came after its exchange timed out must not pass for the reply
+// to the next request.
+void TSimSocketDriver::DropStaleReplies() {
+    std::uint8_t message[BlockSize];
+    while (::recv(fd_, message, sizeof message, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void TSimSocketDriver::ClosePipe(DriverHandle handle) {
+    if (!IsPipe(handle)) return;
+    if (--openPipes_ <= 0) Disconnect();
+}
+
+void TSimSocketDriver::Disconnect() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    openPipes_ = 0;
+}
+
+}  // namespace velkor

@@ -1,0 +1,34 @@
+#pragma once
+// Driver for the instrument simulator: one SOCK_SEQPACKET connection to a Unix
+// socket, each message one 64-byte block. Both pipes of instance 0 share it.
+
+#include <string>
+
+#include "UsbDriver.h"
+
+namespace velkor {
+
+class TSimSocketDriver : public TUsbDriver {
+public:
+    explicit TSimSocketDriver(std::string socketPath);
+    ~TSimSocketDriver() override;
+
+    std::uint32_t GetDeviceCount() override;
+    DriverHandle OpenPipe(std::uint32_t instance, PipeDirection direction) override;
+    bool Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) override;
+    bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
+              std::uint16_t timeoutMs) override;
+    void ClosePipe(DriverHandle handle) override;
+
+private:
+    int Connect() const;
+    bool IsPipe(DriverHandle handle) const;
+    void Disconnect();
+    void DropStaleReplies();
+
+    std::string path_;
+    int fd_ = -1;
+    int openPipes_ = 0;
+};
+
+}  // namespace velkor
