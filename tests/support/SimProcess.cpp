@@ -1,0 +1,92 @@
+#include "SimProcess.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace velkor::test {
+
+namespace {
+
+bool Accepts(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::string SimProcess::ExecutablePath() { return VELKOR_SIM_EXECUTABLE; }
+
+SimProcess::SimProcess(const std::vector<std::string>& extraArgs) {
+    std::vector<std::string> args = {ExecutablePath(),  "--socket", SocketPath(), "--state",
+                                     StateDir().string(), "--log", LogFile().string()};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Probing connects count as connections for the simulator; it serves
+    // them one after another and sees each close at once.
+    while (!std::filesystem::exists(SocketPath()) || !Accepts(SocketPath())) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("velkor-sim exited at start");
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("velkor-sim did not start");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+SimProcess::~SimProcess() { Stop(); }
+
+int SimProcess::Stop() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+}
+
+std::string SimProcess::Log() const {
+    std::ifstream in(LogFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+DeviceEnvironment::DeviceEnvironment(const std::string& value) {
+    if (const char* old = std::getenv("VELKOR_DEVICE")) {
+        had_ = true;
+        old_ = old;
+    }
+    ::setenv("VELKOR_DEVICE", value.c_str(), 1);
+}
+
+DeviceEnvironment::~DeviceEnvironment() {
+    if (had_) ::setenv("VELKOR_DEVICE", old_.c_str(), 1);
+    else ::unsetenv("VELKOR_DEVICE");
+}
+
+}  // namespace velkor::test

@@ -1,0 +1,47 @@
+#pragma once
+// Runs a velkor-sim process on a socket in a temporary folder for end-to-end
+// tests, and points VELKOR_DEVICE at it while it lives.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+
+namespace velkor::test {
+
+class SimProcess {
+public:
+    // extraArgs: fault options and the like. Waits until the socket accepts.
+    explicit SimProcess(const std::vector<std::string>& extraArgs = {});
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    std::string SocketPath() const { return (dir_ / "sim.sock").string(); }
+    std::filesystem::path StateDir() const { return dir_ / "state"; }
+    std::filesystem::path LogFile() const { return dir_ / "sim.log"; }
+    std::string Log() const;
+    // Stops the process (SIGTERM) and waits for it; returns its exit status.
+    int Stop();
+
+    static std::string ExecutablePath();
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+};
+
+// Sets VELKOR_DEVICE for the scope and restores it after.
+class DeviceEnvironment {
+public:
+    explicit DeviceEnvironment(const std::string& value);
+    ~DeviceEnvironment();
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+}  // namespace velkor::test
