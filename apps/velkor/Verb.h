@@ -1,0 +1,28 @@
+#pragma once
+// The verbs of the velkor command-line tool. Each verb lives in its own file
+// and registers itself with a static VerbRegistration.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velkor::cli {
+
+using Args = std::vector<std::string>;
+// Returns the process exit status: 0 for success.
+using VerbFunction = std::function<int(const Args& args)>;
+
+struct VerbRegistration {
+    // name: "ping", or two words such as "project show".
+    VerbRegistration(std::string name, std::string usage, VerbFunction function);
+};
+
+// Small helpers shared by the verbs.
+bool TakeFlag(Args& args, const std::string& flag);
+// Removes "--name VALUE" and returns VALUE; fallback when absent. Exits with a
+// message when the value is missing.
+std::string TakeOption(Args& args, const std::string& name, const std::string& fallback);
+int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high);
+[[noreturn]] void UsageError(const std::string& message);
+
+}  // namespace velkor::cli

@@ -1,0 +1,92 @@
+// velkor: the command-line tool over the Velkor libraries.
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct Verb {
+    std::string usage;
+    VerbFunction function;
+};
+
+std::map<std::string, Verb>& Verbs() {
+    static std::map<std::string, Verb> verbs;
+    return verbs;
+}
+
+void PrintUsage(std::ostream& out) {
+    out << "Usage: velkor VERB [options]\n\nVerbs:\n";
+    for (const auto& [name, verb] : Verbs()) out << "  " << verb.usage << "\n";
+    out << "\nThe device is chosen by VELKOR_DEVICE (unset or usb: USB; sim:PATH: velkor-sim).\n";
+}
+
+}  // namespace
+
+VerbRegistration::VerbRegistration(std::string name, std::string usage, VerbFunction function) {
+    Verbs()[std::move(name)] = Verb{std::move(usage), std::move(function)};
+}
+
+bool TakeFlag(Args& args, const std::string& flag) {
+    const auto it = std::find(args.begin(), args.end(), flag);
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
+std::string TakeOption(Args& args, const std::string& name, const std::string& fallback) {
+    const auto it = std::find(args.begin(), args.end(), name);
+    if (it == args.end()) return fallback;
+    if (it + 1 == args.end()) UsageError(name + " needs a value");
+    std::string value = *(it + 1);
+    args.erase(it, it + 2);
+    return value;
+}
+
+int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high) {
+    const std::string text = TakeOption(args, name, "");
+    if (text.empty()) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (*end || end == text.c_str() || value < low || value > high)
+        UsageError(name + " needs a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high));
+    return static_cast<int>(value);
+}
+
+void UsageError(const std::string& message) {
+    std::cerr << "velkor: " << message << "\n";
+    std::exit(2);
+}
+
+}  // namespace velkor::cli
+
+int main(int argc, char** argv) {
+    using namespace velkor::cli;
+    QCoreApplication app(argc, argv);
+    Args args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage(args.empty() ? std::cerr : std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    // Two-word verbs first ("project show"), then one-word verbs ("ping").
+    for (int words = 2; words >= 1; --words) {
+        if (static_cast<int>(args.size()) < words) continue;
+        std::string name = args[0];
+        if (words == 2) name += " " + args[1];
+        const auto it = Verbs().find(name);
+        if (it == Verbs().end()) continue;
+        args.erase(args.begin(), args.begin() + words);
+        return it->second.function(args);
+    }
+    std::cerr << "velkor: unknown verb '" << args[0] << "'\n\n";
+    PrintUsage(std::cerr);
+    return 2;
+}
