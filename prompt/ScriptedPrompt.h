@@ -1,0 +1,46 @@
+#pragma once
+// TPrompt for tests: records every prompt and answers from a script.
+
+#include <QStringList>
+#include <deque>
+#include <variant>
+
+#include "Prompt.h"
+
+namespace velkor {
+
+struct ShownPrompt {
+    enum class Kind { Message, OpenFile, SaveFile, Input } kind;
+    QString text;  // the message, or the label of an input box
+    QString title;
+    PromptIcon icon = PromptIcon::None;
+};
+
+class TScriptedPrompt : public TPrompt {
+public:
+    // Answers are used in order. A message box without a scripted answer
+    // takes its first button; a dialog without one is cancelled.
+    using Answer = std::variant<PromptButton, std::optional<QString>>;
+    void Script(Answer answer) { answers_.push_back(std::move(answer)); }
+
+    const QList<ShownPrompt>& Shown() const { return shown_; }
+    QStringList ShownTexts() const;
+    void Clear() { shown_.clear(); answers_.clear(); }
+
+    PromptButton Message(const QString& text, const QString& title, PromptIcon icon,
+                         const QList<PromptButton>& buttons) override;
+    std::optional<QString> OpenFileName(const QString& title, const QString& folder,
+                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& title, const QString& suggested,
+                                        const QString& filter) override;
+    std::optional<QString> InputText(const QString& title, const QString& label,
+                                     const QString& initial) override;
+
+private:
+    std::optional<QString> NextText();
+
+    QList<ShownPrompt> shown_;
+    std::deque<Answer> answers_;
+};
+
+}  // namespace velkor
