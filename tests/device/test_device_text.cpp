@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "DeviceText.h"
+
+namespace velkor {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct TGroupCase {
+    const char* Name;
+    std::vector<std::uint16_t> Languages;
+    // Characters written as the given bytes.
+    std::u16string WriteChars;
+    Bytes WriteBytes;
+    // Bytes read as the given characters.
+    Bytes ReadBytes;
+    std::u16string ReadChars;
+};
+
+const std::vector<TGroupCase>& GroupCases() {
+    static const std::vector<TGroupCase> cases{
+        {"Czech",
+         {0},
+         u"ÁÉÍÚÝáéíúýČčĚěŘřŠšŮůŽž",
+         {0xC1, 0xC9, 0xCD, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xFA, 0xFD, 0xC8,
+          0xE8, 0xCC, 0xEC, 0xD8, 0xF8, 0x8A, 0x9A, 0xD9, 0xF9, 0x8E, 0x9E},
+         {0x8A, 0x8E, 0x9A, 0x9E, 0xC1, 0xC8, 0xC9, 0xCC, 0xCD, 0xD8, 0xD9,
+          0xDA, 0xDD, 0xE1, 0xE8, 0xE9, 0xEC, 0xED, 0xF8, 0xF9, 0xFA, 0xFD},
+         u"ŠŽšžÁČÉĚÍŘŮÚÝáčéěířůúý"},
+        {"German",
+         {1, 2},
+         u"ÄÖÜäöü",
+         {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC},
+         {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC},
+         u"ÄÖÜäöü"},
+        {"Croatian", {3, 4, 5, 6}, u"ĆĐ", {'C', 'D'}, {0xC6, 0xD0}, u"ĆĐ"},
+        {"Polish", {7, 8, 9}, u"ĄĘŹŻ", {'A', 'E', 'Z', 'Z'}, {0x8F, 0xA5, 0xAF, 0xCA}, u"ŹĄŻĘ"},
+        {"Romanian", {10}, u"ĂŞŢ", {'A', 'S', 'T'}, {0xAA, 0xC3, 0xDE}, u"ŞĂŢ"},
+    };
+    return cases;
+}
+
+QString Q(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+TEST(DeviceText, EveryGroupWritesAndReadsItsLetters) {
+    for (const auto& c : GroupCases()) {
+        ASSERT_EQ(c.WriteChars.size(), c.WriteBytes.size()) << c.Name;
+        ASSERT_EQ(c.ReadChars.size(), c.ReadBytes.size()) << c.Name;
+        for (const auto language : c.Languages) {
+            TDeviceTextCodec codec;
+            codec.DeviceLanguage = language;
+            Bytes field(c.WriteBytes.size());
+            codec.EncodeDeviceText(Q(c.WriteChars), field.data(), static_cast<int>(field.size()));
+            EXPECT_EQ(field, c.WriteBytes) << c.Name << " language " << language;
+
+            EXPECT_EQ(
+                codec.DecodeDeviceText(c.ReadBytes.data(), static_cast<int>(c.ReadBytes.size())),
+                Q(c.ReadChars))
+                << c.Name << " language " << language;
+        }
+    }
+}
+
+TEST(DeviceText, RussianMapsTheWholeBasicCyrillicBlock) {
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 11;
+    for (int i = 0; i < 64; ++i) {
+        const char16_t letter = static_cast<char16_t>(0x0410 + i);
+        const auto byte = static_cast<std::uint8_t>(0xC0 + i);
+        std::uint8_t field = 0;
+        codec.EncodeDeviceText(QString(QChar(letter)), &field, 1);
+        EXPECT_EQ(field, byte) << i;
+        EXPECT_EQ(codec.DecodeDeviceText(&byte, 1), QString(QChar(letter))) << i;
+    }
+    // Outside А..я the low byte is kept, and bytes below 0xC0 read as Latin-1.
+    std::uint8_t yo = 0;
+    codec.EncodeDeviceText(u"Ё"_qs, &yo, 1);
+    EXPECT_EQ(yo, 0x01);
+    const std::uint8_t byteBelow = 0xBF;
+    EXPECT_EQ(codec.DecodeDeviceText(&byteBelow, 1), QString(QChar(0xBF)));
+}
+
+// Anything not in a group's table passes through its low byte.
+TEST(DeviceText, UnlistedCharactersAndBytesPassThrough) {
+    struct TCase {
+        std::uint16_t Language;
+        char16_t Char;
+        std::uint8_t Byte;  // what Char is written as
+        char16_t ReadBack;  // what Byte reads as
+    };
+    const std::array cases{
+        TCase{0, u'ł', 0x42, u'B'},       // foreign letter above U+00FF
+        TCase{9, u'ą', 0x05, u'\u0005'},  // tables hold capitals only
+        TCase{3, u'é', 0xE9, u'é'},       // Latin-1 without a table entry
+        TCase{0, u'é', 0xE9, u'é'},       // the same through the Czech table
+        TCase{3, u'Æ', 0xC6, u'Ć'},       // Croatian reading wins over Latin-1
+        TCase{2, u'Č', 0x0C, u'\u000C'},  // Czech letter in German
+        TCase{11, u'ä', 0xE4, u'д'},      // Latin-1 high byte in Russian
+        TCase{12, u'Č', 0x0C, u'\u000C'},     TCase{13, u'Ж', 0x16, u'\u0016'},
+        TCase{14, u'ö', 0xF6, u'ö'},          TCase{15, u'Š', 0x60, u'`'},
+        TCase{0xFFFF, u'Ą', 0x04, u'\u0004'},
+    };
+    for (const auto& c : cases) {
+        TDeviceTextCodec codec;
+        codec.DeviceLanguage = c.Language;
+        std::uint8_t byte = 0xFF;
+        codec.EncodeDeviceText(QString(QChar(c.Char)), &byte, 1);
+        EXPECT_EQ(byte, c.Byte) << "language " << c.Language;
+        EXPECT_EQ(codec.DecodeDeviceText(&byte, 1), QString(QChar(c.ReadBack)))
+            << "language " << c.Language;
+    }
+}
+
+TEST(DeviceText, LanguagesWithoutTableUseLatin1ForEveryByte) {
+    for (const std::uint16_t language : {12, 13, 14, 15, 200}) {
+        Bytes all(255);
+        for (int i = 0; i < 255; ++i) all[i] = static_cast<std::uint8_t>(i + 1);
+        const QString text = TDeviceTextCodec::DecodeDeviceTextAs(all.data(), 255, language);
+        ASSERT_EQ(text.size(), 255);
+        for (int i = 0; i < 255; ++i) EXPECT_EQ(text[i].unicode(), i + 1) << language;
+    }
+}
+
+TEST(DeviceText, FieldIsZeroFilledAndReadUpToTheFirstZero) {
+    TDeviceTextCodec codec;  // language 0 until something sets it
+    std::array<std::uint8_t, 16> field;
+    field.fill(0xEE);
+    codec.EncodeDeviceText(u"Čerpadlo"_qs, field.data(), 16);
+    const std::array<std::uint8_t, 16> expected{0xC8, 'e', 'r', 'p', 'a', 'd', 'l', 'o'};
+    EXPECT_EQ(field, expected);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_qs);
+
+    // Bytes after the first zero are not part of the text.
+    field[9] = 'X';
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_qs);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 0), QString());
+}
+
+TEST(DeviceText, LongTextFillsTheFieldWithoutTerminator) {
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 11;
+    // The byte after the field must stay untouched.
+    std::array<std::uint8_t, 17> buffer;
+    buffer.fill(0x77);
+    const QString name = u"АБВГДЕЖЗИЙКЛМНОПРСТ"_qs + u"У"_qs;  // 20 letters
+    codec.EncodeDeviceText(name, buffer.data(), 16);
+    EXPECT_EQ(buffer[15], 0xCF);
+    EXPECT_EQ(buffer[16], 0x77);
+    EXPECT_EQ(codec.DecodeDeviceText(buffer.data(), 16), name.left(16));
+}
+
+TEST(DeviceText, RussianNameRoundTrips) {
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 11;
+    std::array<std::uint8_t, 16> field{};
+    codec.EncodeDeviceText(u"Насос"_qs, field.data(), 16);
+    const std::array<std::uint8_t, 16> expected{0xCD, 0xE0, 0xF1, 0xEE, 0xF1};
+    EXPECT_EQ(field, expected);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Насос"_qs);
+}
+
+TEST(DeviceText, DecodeAsIgnoresTheCurrentLanguage) {
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 11;
+    const std::array<std::uint8_t, 3> field{0x5A, 0xA5, 0x42};
+    EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(field.data(), 3, 9), u"ZĄB"_qs);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 3), u"Z\u00A5B"_qs);
+}
+
+TEST(DeviceText, InterfaceLanguageSelectsTheDeviceLanguage) {
+    struct TCase {
+        int Current;
+        std::uint16_t Expected;
+    };
+    const std::array cases{TCase{0, 3}, TCase{1, 0},  TCase{2, 2}, TCase{3, 5},
+                           TCase{4, 9}, TCase{5, 11}, TCase{6, 7}, TCase{-1, 7}};
+    for (const auto& c : cases) {
+        TDeviceTextCodec codec;
+        codec.DeviceLanguage = 7;
+        codec.ApplyInterfaceLanguage(c.Current);
+        EXPECT_EQ(codec.DeviceLanguage, c.Expected) << c.Current;
+    }
+}
+
+}  // namespace
+}  // namespace velkor
