@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstring>
 #include <numeric>
+#include <set>
 
 #include "Fix64usb.h"
 #include "SimProcess.h"
@@ -146,6 +148,57 @@ TEST(LinkEndToEnd, NoSimulatorMeansNoInstrument) {
     TFix64 link;
     EXPECT_FALSE(link.LoadDriver());
     EXPECT_EQ(link.DeviceCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velkor
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+namespace velkor {
+namespace {
+
+// A peer that answers every request with random bytes of random length.
+TEST(LinkEndToEnd, GarbageRepliesEndInALinkText) {
+    test::TempDir dir;
+    const std::string path = (dir / "garbage.sock").string();
+    const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    constexpr int Rounds = 300;
+    std::thread peer([listener] {
+        std::mt19937 random(7);
+        const int fd = ::accept(listener, nullptr, nullptr);
+        std::uint8_t in[64], out[200];
+        for (int i = 0; i < Rounds && ::recv(fd, in, sizeof in, 0) > 0; ++i) {
+            const int n = 1 + int(random() % 199);
+            for (int k = 0; k < n; ++k) out[k] = std::uint8_t(random());
+            if (i % 3 == 0) std::copy(in, in + 4, out);  // sometimes a plausible header
+            ::send(fd, out, std::size_t(n), 0);
+        }
+        ::close(fd);
+    });
+    {
+        DeviceEnvironment env("sim:" + path);
+        Session s;
+        const std::set<std::string> texts = {"Device not reply", "Error command number",
+                                             "Error master adr", "Error slave adr", "Error CRC",
+                                             ""};
+        for (int i = 0; i < Rounds; ++i) {
+            const std::string failure = FailureOf([&] { s.link.Ping(); });
+            ASSERT_TRUE(texts.count(failure)) << failure;
+        }
+    }
+    peer.join();
+    ::close(listener);
 }
 
 }  // namespace
