@@ -57,10 +57,13 @@ bool TSimSocketDriver::IsPipe(DriverHandle handle) const {
 bool TSimSocketDriver::Write(DriverHandle handle, const std::uint8_t* block,
                              std::uint16_t timeoutMs) {
     if (!IsPipe(handle)) return false;
-    DropStaleReplies();
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLOUT)) return false;
-    const ssize_t n = ::send(fd_, block, BlockSize, MSG_NOSIGNAL);
+    if (replyOverdue_) DropStaleReplies();
+    ssize_t n = ::send(fd_, block, BlockSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {  // peer not reading yet
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        n = ::send(fd_, block, BlockSize, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) Disconnect();
     return n == BlockSize;
 }
@@ -69,7 +72,10 @@ bool TSimSocketDriver::Read(DriverHandle handle, std::uint8_t* block, std::uint3
                             std::uint16_t timeoutMs) {
     if (!IsPipe(handle)) return false;
     pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return false;
+    if (::poll(&p, 1, timeoutMs) <= 0) {
+        replyOverdue_ = true;
+        return false;
+    }
     // A message longer than a block is cut; a shorter one fills what it has.
     std::uint8_t message[BlockSize];
     const ssize_t n = ::recv(fd_, message, sizeof message, MSG_TRUNC);
@@ -89,6 +95,7 @@ void TSimSocketDriver::DropStaleReplies() {
     std::uint8_t message[BlockSize];
     while (::recv(fd_, message, sizeof message, MSG_DONTWAIT) > 0) {
     }
+    replyOverdue_ = false;
 }
 
 void TSimSocketDriver::ClosePipe(DriverHandle handle) {

@@ -29,6 +29,7 @@ private:
     std::string path_;
     int fd_ = -1;
     int openPipes_ = 0;
+    bool replyOverdue_ = false;  // a reply may still arrive late
 };
 
 }  // namespace velkor

@@ -51,7 +51,8 @@ void TEmulator::RecordProgramming() {
 
 std::optional<Frame> TEmulator::Exchange(std::span<const std::uint8_t> message) {
     const std::uint64_t number = ++exchanges_;
-    const std::string tag = "#" + std::to_string(number) + " ";
+    // Log lines cost more than the exchange itself: build them only when asked.
+    const std::string tag = Log ? "#" + std::to_string(number) + " " : std::string();
     if (message.size() != Frame{}.size()) {
         Say(tag + "dropped: " + std::to_string(message.size()) + " bytes instead of 64");
         return std::nullopt;
@@ -74,7 +75,7 @@ std::optional<Frame> TEmulator::Exchange(std::span<const std::uint8_t> message) 
         return std::nullopt;
     }
     if (slave == frame::NoReplySlave) {
-        Say(tag + Describe(request) + " (no reply asked)");
+        if (Log) Say(tag + Describe(request) + " (no reply asked)");
         return std::nullopt;
     }
     if (Faults.noReply) {
@@ -86,7 +87,7 @@ std::optional<Frame> TEmulator::Exchange(std::span<const std::uint8_t> message) 
     if (Faults.wrongMaster) reply[frame::Master] ^= 0x01, fault += " wrong-master";
     reply[frame::Check] = CheckByte(reply);
     if (Faults.badCheck) reply[frame::Check] ^= 0x5A, fault += " bad-check";
-    Say(tag + Describe(request) + " -> reply" + (fault.empty() ? "" : " fault:" + fault));
+    if (Log) Say(tag + Describe(request) + " -> reply" + (fault.empty() ? "" : " fault:" + fault));
     return reply;
 }
 

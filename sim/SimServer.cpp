@@ -77,13 +77,15 @@ void TSimServer::Run(const std::atomic<bool>& stop) {
 
 // Returns true when the connection ended through the vanishing fault.
 bool TSimServer::ServeConnection(int fd, const std::atomic<bool>& stop) {
+    // A blocking receive with a time limit: one system call per request, and
+    // the stop flag is still seen within PollMs.
+    const timeval limit{0, PollMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::uint64_t served = 0;
     while (!stop) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, PollMs);
-        if (ready <= 0) continue;
         std::uint8_t message[256];
         const ssize_t n = ::recv(fd, message, sizeof message, MSG_TRUNC);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (n <= 0) return false;
         const FaultPlan& faults = emulator_.Faults;
         if (faults.vanishAfter && served >= *faults.vanishAfter) return true;

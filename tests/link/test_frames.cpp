@@ -129,3 +129,29 @@ TEST(Command, NoReplyAddressReturnsAtOnceAndKeepsTheReply) {
 
 }  // namespace
 }  // namespace velkor
+
+namespace velkor {
+namespace {
+
+// The register walk as the instrument describes it, bit by bit.
+std::uint8_t RegisterWalk(const Frame& f) {
+    std::uint16_t reg = 0;
+    for (int i = 1; i <= 62; ++i) {
+        reg |= f[i];
+        for (int bit = 0; bit < 8; ++bit)
+            reg = (reg & 0x8000) ? std::uint16_t((reg << 1) ^ 0xA300) : std::uint16_t(reg << 1);
+    }
+    return std::uint8_t(reg >> 8);
+}
+
+TEST(CheckByte, MatchesTheRegisterWalkOnRandomFrames) {
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 2000; ++n) {
+        Frame f;
+        for (auto& b : f) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+        ASSERT_EQ(CheckByte(f), RegisterWalk(f));
+    }
+}
+
+}  // namespace
+}  // namespace velkor
