@@ -1,10 +1,14 @@
 // The velkor-sim program: start-up checks, signals, logging.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "Fix64usb.h"
@@ -55,6 +59,21 @@ TEST(SimProcess, RefusesBadStart) {
     // Never replaces a file that is not a socket.
     EXPECT_NE(RunSim("--socket " + (dir / "plain.txt").string() + " --state " + state), 0);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "plain.txt"));
+
+    // A socket file whose simulator died is taken over: the simulator runs
+    // until `timeout` stops it (status 124) instead of refusing at once.
+    const std::string stale = (dir / "stale.sock").string();
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    const std::string cmd = "timeout 0.5 " + SimProcess::ExecutablePath() + " --socket " + stale +
+                            " --state " + state + " >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 124);
 
     SimProcess live;  // a live simulator keeps its socket
     EXPECT_NE(RunSim("--socket " + live.SocketPath() + " --state " + state), 0);
