@@ -1,0 +1,27 @@
+#include "DeviceConfig.h"
+
+#include "DeviceText.h"
+#include "Fix64usb.h"
+#include "MemoryMap.h"
+
+namespace velkor {
+
+void LimitProjectCount(DeviceConfig& config) {
+    if (config.ProjectCount() > 1) config.SetProjectCount(1);
+    if (config.ProjectIndex() != 0) config.SetProjectIndex(0);
+}
+
+void ReadDeviceConfig(TFix64& link, DeviceConfig& config, TDeviceTextCodec& codec) {
+    link.ReadEeprom(memory_map::ConfigAddress, config.Bytes.data(),
+                    std::uint16_t(DeviceConfig::Size));
+    codec.DeviceLanguage = config.DeviceLanguage();
+    LimitProjectCount(config);
+}
+
+void WriteDeviceConfig(TFix64& link, DeviceConfig& config, const TDeviceTextCodec& codec) {
+    config.SetDeviceLanguage(codec.DeviceLanguage);
+    link.WriteEeprom(memory_map::ConfigAddress, config.Bytes.data(),
+                     std::uint16_t(DeviceConfig::Size));
+}
+
+}  // namespace velkor

@@ -1,0 +1,104 @@
+#include "DeviceSession.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace velkor {
+
+namespace {
+
+constexpr std::uint32_t Instance = 0;
+constexpr std::uint16_t SessionTimeoutMs = 250;
+
+// Clears the busy flag however the session ends.
+class BusyFlag {
+  public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+  private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void TDeviceStatus::Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+TDeviceSession::TDeviceSession(TDeviceStatus& status, Translator translate, DriverFactory driver)
+    : status_(status), translate_(std::move(translate)), driver_(std::move(driver)) {}
+
+SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
+    if (busy_) return SessionResult::Refused;
+    SessionResult result = SessionResult::Done;
+    {
+        const BusyFlag busy(busy_);
+        TFix64 link;
+        if (driver_)
+            link.LoadDriver(driver_());
+        else
+            link.LoadDriver();
+        link.Open(Instance);
+        // Taken before anything is sent: an instrument unplugged during the
+        // work then counts as not responding.
+        const std::uint32_t count = link.DeviceCount();
+        link.SetSlaveAddress(frame::AnySlave);
+        link.Timeout = SessionTimeoutMs;
+        link.BytesRead = 0;
+        link.Pause = [this](int ms) { status_.Pause(ms); };
+        Show(QString());
+        try {
+            work(link);
+        } catch (const std::exception&) {
+            result = SessionResult::Failed;
+            Show(TranslateBang(count != 0 ? device_text::NotResponding : device_text::NotConnected),
+                 StatusKind::Failure);
+        }
+        link.Close(Instance);
+    }
+    if (closing) closing();
+    return result;
+}
+
+void TDeviceSession::Show(const QString& text, StatusKind kind) { status_.ShowStatus(text, kind); }
+
+QString TDeviceSession::Translate(const QString& english) const {
+    return translate_ ? translate_(english) : english;
+}
+
+QString TDeviceSession::TranslateFormat(const QString& english, const QString& argument) const {
+    const QString format = Translate(english);
+    QString text;
+    bool used = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == '%') {
+                text += '%';
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == 's' && !used) {
+                text += argument;
+                used = true;
+                ++i;
+                continue;
+            }
+        }
+        text += format[i];
+    }
+    return text;
+}
+
+SessionResult TestConnection(TDeviceSession& session) {
+    return session.Run([&session](TFix64& link) {
+        session.Show(session.TranslateEllipsis(device_text::Sending));
+        link.Ping();
+        session.Show(session.Translate(device_text::Connected));
+    });
+}
+
+}  // namespace velkor

@@ -1,0 +1,92 @@
+#pragma once
+// One device session: create the link, run one command's work, report any
+// failure as one status text, close the link, run the closing steps.
+//
+// The status texts are English and pass through a translator handed in by the
+// program's entry point (the message catalog in Velkordesk, nothing in the
+// command-line tool), so this folder needs no catalog of its own. The
+// decorations ("...", "!", ": ", spaces) are added after translation.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "Fix64usb.h"
+
+namespace velkor {
+
+enum class StatusKind {
+    Step,      // a step of the work or its result
+    Progress,  // a counter that the next status replaces at once
+    Failure,   // the session failed
+};
+
+// Where a session shows its texts and how it lets its host breathe: a window
+// shows them in its status bar and processes its pending events, the
+// command-line tool prints them.
+class TDeviceStatus {
+  public:
+    virtual ~TDeviceStatus() = default;
+    virtual void ShowStatus(const QString& text, StatusKind kind) = 0;
+    // Between the pieces of a long transfer.
+    virtual void ProcessEvents() {}
+    // The pauses between EEPROM chunks; the default simply sleeps.
+    virtual void Pause(int milliseconds);
+};
+
+using Translator = std::function<QString(const QString& english)>;
+using DriverFactory = std::function<std::unique_ptr<TUsbDriver>()>;
+
+enum class SessionResult {
+    Done,     // the work ran to its end (which may be an early, regular end)
+    Failed,   // the work threw; the failure status is shown
+    Refused,  // another session was running; nothing was done
+};
+
+namespace device_text {
+inline const char* const NotResponding = "Device is not responding";
+inline const char* const NotConnected = "Device is not connected";
+inline const char* const Sending = "Sending";
+inline const char* const Connected = "Device is connected to USB interface";
+}  // namespace device_text
+
+// Program-wide: created once by the entry point and handed to every device
+// command, so that two commands can never share or replace one link.
+class TDeviceSession {
+  public:
+    using Work = std::function<void(TFix64& link)>;
+    using Closing = std::function<void()>;
+
+    // No translator: English. No driver factory: the driver chosen by the
+    // environment (VELKOR_DEVICE).
+    explicit TDeviceSession(TDeviceStatus& status, Translator translate = {},
+                            DriverFactory driver = {});
+
+    // Runs one session. Refused, without touching anything, while another
+    // session runs (a window processing events may try to start one).
+    SessionResult Run(const Work& work, const Closing& closing = {});
+    bool Busy() const { return busy_; }
+
+    // The status sink and the translated texts, for the works.
+    void Show(const QString& text, StatusKind kind = StatusKind::Step);
+    void ProcessEvents() { status_.ProcessEvents(); }
+    QString Translate(const QString& english) const;
+    QString TranslateEllipsis(const QString& english) const { return Translate(english) + "..."; }
+    QString TranslateBang(const QString& english) const { return Translate(english) + "!"; }
+    QString TranslateColon(const QString& english) const { return Translate(english) + ": "; }
+    QString TranslateSpaced(const QString& english) const { return " " + Translate(english) + " "; }
+    // The translated format with its one "%s" replaced by the argument.
+    QString TranslateFormat(const QString& english, const QString& argument) const;
+
+  private:
+    TDeviceStatus& status_;
+    Translator translate_;
+    DriverFactory driver_;
+    bool busy_ = false;
+};
+
+// The "Test USB" command: "Sending...", a connection check, "Device is
+// connected to USB interface".
+SessionResult TestConnection(TDeviceSession& session);
+
+}  // namespace velkor

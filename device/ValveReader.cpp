@@ -1,0 +1,66 @@
+// Reading the valve database from the instrument's flash.
+
+#include "MemoryMap.h"
+#include "ValveDatabase.h"
+
+namespace velkor {
+
+namespace {
+
+void ReadTables(TDeviceSession& session, TFix64& link, TValveDatabase& fresh, bool& cut) {
+    session.Show(session.TranslateEllipsis("Reading manufacturers"));
+    link.ReadFlash(memory_map::ManufacturerTableAddress, fresh.ManufacturerTable.data(),
+                   std::uint16_t(TValveDatabase::TableSize));
+    session.Show(session.TranslateColon("Number of manufacturers") +
+                 QString::number(fresh.ManufacturerTable[0]));
+    cut = fresh.CutToFit();
+    const int manufacturers = fresh.ManufacturerCount();
+
+    session.Show(session.TranslateEllipsis("Reading manufacturer names"));
+    link.ReadFlash(memory_map::ManufacturerNamesAddress, fresh.ManufacturerNames.data(),
+                   std::uint16_t(TValveDatabase::NameSize * manufacturers));
+    session.Show(session.Translate("Manufacturers were read"));
+}
+
+void ReadValves(TDeviceSession& session, TFix64& link, TValveDatabase& fresh) {
+    session.Show(session.TranslateEllipsis("Reading valves"));
+    const int count = fresh.ValveCount();
+    const QString total = "/" + QString::number(count);
+    for (int i = 0; i < count; ++i) {
+        link.ReadFlash(memory_map::ValveRecordsAddress + std::uint32_t(TValve::Size * i),
+                       fresh.Valves[i].Bytes.data(), std::uint16_t(TValve::Size));
+        session.Show(
+            session.TranslateSpaced("Reading Valves from device") + QString::number(i + 1) + total,
+            StatusKind::Progress);
+        session.ProcessEvents();
+    }
+}
+
+}  // namespace
+
+ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
+                                  const QString& cacheFolder) {
+    ValveReadResult result;
+    result.Session = session.Run([&](TFix64& link) {
+        // Into a fresh copy: a failed read leaves the tables in use as they were.
+        TValveDatabase fresh(database);
+        fresh.ManufacturerTable.fill(0);
+        fresh.ManufacturerNames.fill(0);
+        fresh.Valves.assign(TValveDatabase::MaxValves, TValve{});
+        ReadTables(session, link, fresh, result.Cut);
+        ReadValves(session, link, fresh);
+        fresh.SetCurrentValve(database.CurrentValveIndex);
+        database = fresh;
+        if (result.Cut)
+            session.Show(session.TranslateColon("The valve database was cut to what fits") +
+                         QString::number(database.ManufacturerCount()) + " / " +
+                         QString::number(database.ValveCount()));
+        result.CacheWritten = database.WriteValveCache(cacheFolder);
+        if (!result.CacheWritten)
+            session.Show(session.TranslateBang("The valve cache files could not be written"),
+                         StatusKind::Failure);
+    });
+    return result;
+}
+
+}  // namespace velkor

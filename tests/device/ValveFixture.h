@@ -1,0 +1,70 @@
+#pragma once
+// Writes a small valve database into an emulated instrument's flash, laid out
+// as the upgrade script lays out the real one.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Emulator.h"
+#include "MemoryMap.h"
+#include "ValveDatabase.h"
+
+namespace velkor::test {
+
+struct ValveSpec {
+    std::string name;
+    std::uint8_t typ = 0;
+    float min = 0, max = 10;
+};
+
+struct MakerSpec {
+    std::string name;
+    std::vector<ValveSpec> valves;
+};
+
+// A maker with count valves named "<prefix>-<i>".
+inline MakerSpec NumberedMaker(const std::string& name, int count, std::uint8_t typ = 0) {
+    MakerSpec maker{name, {}};
+    for (int i = 0; i < count; ++i)
+        maker.valves.push_back({name.substr(0, 3) + "-" + std::to_string(i), typ});
+    return maker;
+}
+
+inline void PutText(std::uint8_t* field, std::size_t n, const std::string& text) {
+    std::memset(field, 0, n);
+    std::memcpy(field, text.data(), std::min(n, text.size()));
+}
+
+inline TValve MakeValve(const std::string& maker, const ValveSpec& spec) {
+    TValve v;
+    PutText(v.Bytes.data(), TValve::NameSize, spec.name);
+    PutText(v.Bytes.data() + TValve::DescOffset, TValve::DescSize, maker + "\x10" + spec.name);
+    v.Bytes[TValve::TypOffset] = spec.typ;
+    std::memcpy(v.Bytes.data() + TValve::MinOffset, &spec.min, 4);
+    std::memcpy(v.Bytes.data() + TValve::MaxOffset, &spec.max, 4);
+    return v;
+}
+
+// announcedMakers: what byte 0 of the table says (default: the makers given);
+// more than 16 makers go into the table's bytes only as far as they fit.
+inline void WriteValveDatabase(sim::TEmulator& emulator, const std::vector<MakerSpec>& makers,
+                               int announcedMakers = -1) {
+    std::vector<std::uint8_t> table(17, 0);
+    table[0] = std::uint8_t(announcedMakers >= 0 ? announcedMakers : int(makers.size()));
+    std::vector<std::uint8_t> names(16 * makers.size(), 0);
+    std::vector<std::uint8_t> records;
+    for (std::size_t m = 0; m < makers.size(); ++m) {
+        if (m < 16) table[1 + m] = std::uint8_t(makers[m].valves.size());
+        PutText(names.data() + 16 * m, 16, makers[m].name);
+        for (const ValveSpec& spec : makers[m].valves) {
+            const TValve v = MakeValve(makers[m].name, spec);
+            records.insert(records.end(), v.Bytes.begin(), v.Bytes.end());
+        }
+    }
+    emulator.Flash().Write(memory_map::ManufacturerTableAddress, table);
+    emulator.Flash().Write(memory_map::ManufacturerNamesAddress, names);
+    emulator.Flash().Write(memory_map::ValveRecordsAddress, records);
+}
+
+}  // namespace velkor::test

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "DeviceFixture.h"
+#include "SimProcess.h"
+
+namespace velkor {
+namespace {
+
+using test::EmulatedDevice;
+using test::RecordingStatus;
+
+TEST(TestConnection, WorkingInstrumentShowsSendingThenConnected) {
+    EmulatedDevice device;
+    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
+    EXPECT_EQ(device.Status.Texts,
+              QStringList({"", "Sending...", "Device is connected to USB interface"}));
+    EXPECT_FALSE(device.Session.Busy());
+}
+
+// End to end over the simulator socket, as the user sees it.
+TEST(TestConnection, FailuresOverTheSimulatorLink) {
+    struct Case {
+        const char* name;
+        bool simulator;
+        std::vector<std::string> faults;
+        SessionResult result;
+        QString status;
+    };
+    const Case cases[] = {
+        {"working", true, {}, SessionResult::Done, "Device is connected to USB interface"},
+        {"absent", false, {}, SessionResult::Failed, "Device is not connected!"},
+        {"silent", true, {"--no-reply"}, SessionResult::Failed, "Device is not responding!"},
+        {"garbled", true, {"--bad-check"}, SessionResult::Failed, "Device is not responding!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<test::SimProcess> sim;
+        test::TempDir nowhere;
+        if (c.simulator) sim = std::make_unique<test::SimProcess>(c.faults);
+        const test::DeviceEnvironment env(
+            "sim:" + (sim ? sim->SocketPath() : (nowhere / "none.sock").string()));
+        RecordingStatus status;
+        TDeviceSession session(status);
+        EXPECT_EQ(TestConnection(session), c.result);
+        EXPECT_EQ(status.Last(), c.status);
+        // The link was closed: a second test starts from scratch alike.
+        EXPECT_EQ(TestConnection(session), c.result);
+        EXPECT_EQ(status.Last(), c.status);
+    }
+}
+
+TEST(DeviceSession, SecondSessionIsRefusedWhileOneRuns) {
+    EmulatedDevice device;
+    SessionResult inner = SessionResult::Done;
+    int innerRuns = 0;
+    bool closed = false;
+    const SessionResult outer = device.Session.Run([&](TFix64& link) {
+        EXPECT_TRUE(device.Session.Busy());
+        inner = device.Session.Run([&](TFix64&) { ++innerRuns; }, [&] { closed = true; });
+        link.Ping();  // the first session's link still works
+    });
+    EXPECT_EQ(outer, SessionResult::Done);
+    EXPECT_EQ(inner, SessionResult::Refused);
+    EXPECT_EQ(innerRuns, 0);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(device.Session.Busy());
+    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
+}
+
+TEST(DeviceSession, AnyExceptionBecomesTheStatusAndClosingStepsStillRun) {
+    EmulatedDevice device;
+    bool closed = false;
+    const SessionResult result = device.Session.Run(
+        [](TFix64&) { throw std::runtime_error("anything"); }, [&] { closed = true; });
+    EXPECT_EQ(result, SessionResult::Failed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(device.Status.Last(), "Device is not responding!");
+    EXPECT_EQ(device.Status.Kinds.back(), StatusKind::Failure);
+}
+
+TEST(DeviceSession, DecorationsFollowTheTranslation) {
+    RecordingStatus status;
+    sim::TEmulator emulator;
+    TDeviceSession session(
+        status, [](const QString& english) { return "[" + english + "]"; },
+        [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); });
+    TestConnection(session);
+    EXPECT_EQ(status.Texts,
+              QStringList({"", "[Sending]...", "[Device is connected to USB interface]"}));
+    EXPECT_EQ(session.TranslateFormat("Overwrite %s?", " Velkor 10"), "[Overwrite  Velkor 10?]");
+}
+
+}  // namespace
+}  // namespace velkor
