@@ -186,14 +186,11 @@ bool TLanguages::LoadCatalog() {
     const QString todo = TodoFile();
     if (!todo.isEmpty()) QFile::remove(todo);
 
-    QFile master(folder_ + QString::fromLatin1(MasterListName));
-    if (!master.open(QIODevice::ReadOnly)) return false;
-    TUnitReader masterReader(master);
-    masterReader.Next();
-    while (!masterReader.AtEnd()) {
-        const QString text = ReadKey(masterReader);
-        for (int i = 0; i < 3; ++i) masterReader.Next();
-        if (!text.isEmpty()) Translate(TrimControls(text));
+    const auto master = ReadMasterList(folder_ + QString::fromLatin1(MasterListName));
+    if (!master) return false;
+    for (const QString& text : *master) {
+        const QString trimmed = TrimControls(text);
+        if (!trimmed.isEmpty()) Translate(trimmed);
     }
     return true;
 }
@@ -222,6 +219,21 @@ void TLanguages::AppendToTodo(const QString& text) const {
 
 QString TLanguages::TranslateFormat(const QString& format, const QString& argument) const {
     return FillFormat(Translate(format), argument);
+}
+
+std::optional<QStringList> ReadMasterList(const QString& path) {
+    QFile master(path);
+    if (!master.open(QIODevice::ReadOnly)) return std::nullopt;
+    TUnitReader reader(master);
+    reader.Next();
+    QStringList texts;
+    while (!reader.AtEnd()) {
+        const QString text = ReadKey(reader);
+        // The line end of the master list: TAB, CR, LF.
+        for (int i = 0; i < 3; ++i) reader.Next();
+        if (!text.isEmpty()) texts.append(text);
+    }
+    return texts;
 }
 
 TCatalogScope::TCatalogScope(TLanguages& languages) : previous_(installed) {

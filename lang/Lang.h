@@ -6,7 +6,9 @@
 // works over the installed one (texts pass unchanged while none is installed).
 
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <optional>
 
 namespace velkor {
 
@@ -60,6 +62,10 @@ class TLanguages {
 
     void AppendToTodo(const QString& text) const;
 };
+
+// The English texts of a master list as written (outer blanks kept), empty
+// ones skipped; nothing when the file cannot be opened.
+std::optional<QStringList> ReadMasterList(const QString& path);
 
 // Installs a catalog for the free functions below for the scope's lifetime and
 // restores the previous one afterwards.
