@@ -1,0 +1,26 @@
+#include "LinkSink.h"
+
+namespace velkor::upgrade {
+
+void TLinkSink::WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) {
+    link_.SetSlaveAddress(frame::AnySlave);
+    link_.WriteFlashChunk(address, data.data(), static_cast<std::uint8_t>(data.size()));
+}
+
+void TLinkSink::ReadBlock(std::uint32_t address, std::span<std::uint8_t> out) {
+    link_.SetSlaveAddress(frame::AnySlave);
+    link_.ReadFlashChunk(address, out.data(), static_cast<std::uint8_t>(out.size()));
+}
+
+void TLinkSink::Erase(std::uint8_t number) {
+    // An erase takes the instrument far longer than a block transfer.
+    struct RestoreTimeout {
+        TFix64& link;
+        std::uint16_t saved;
+        ~RestoreTimeout() { link.Timeout = saved; }
+    } restore{link_, link_.Timeout};
+    link_.Timeout = EraseTimeoutMs;
+    link_.Command(command::EraseFlashBlock, number, 0, 0, 0u);
+}
+
+}  // namespace velkor::upgrade

@@ -1,0 +1,200 @@
+#include "MainF.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include "UpgradeProcedure.h"
+
+namespace velkor::flash {
+
+namespace {
+
+const QColor Background(165, 194, 226);
+
+const char* const Instructions[] = {
+    "Velkor 10 - firmware upgrade to version 1.3.2",
+    "----------------------------------------------------------------------",
+    "",
+    "1. Swith on the device.",
+    "",
+    "2. Connect the device with PC.",
+    "",
+    "3. Press <Start> button.",
+    "",
+    "4. Wait until the upgrade will be finished. ",
+    "",
+    "5. Confirm message <The device was ",
+    "upgraded succesfully>.",
+    "",
+    "6. Quit program.",
+    "",
+    "If any error was shown, then you need to repeat ",
+    "upgrade process.",
+};
+
+QFont PixelFont(int pixels) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The script holds Central European bytes; show them as such where the
+// platform knows the code page.
+QString ScriptText(QIODevice& script) {
+    script.seek(0);
+    const QByteArray bytes = script.readAll();
+    script.seek(0);
+    QStringDecoder decoder("windows-1250");
+    if (!decoder.isValid()) return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+}  // namespace
+
+TMainF::TMainF(QIODevice& script, TPrompt& prompt, DriverFactory makeDriver, QWidget* parent)
+    : QWidget(parent), script_(script), prompt_(prompt), makeDriver_(std::move(makeDriver)) {
+    FormCreate();
+}
+
+TMainF::~TMainF() = default;
+
+void TMainF::FormCreate() {
+    setWindowTitle(QStringLiteral("USB Firmware Upgrade 2.0"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(PixelFont(13));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Background);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    CreateControls();
+    SetClientWidth(NarrowWidth);
+}
+
+void TMainF::CreateControls() {
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setGeometry(4, 4, 321, 417);
+    Memo1->setPlainText(QStringList(std::begin(Instructions), std::end(Instructions)).join('\n'));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setEnabled(false);
+    // Disabled only so that it takes no focus: keep the instructions legible.
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Disabled, QPalette::Text,
+                         memoPalette.color(QPalette::Active, QPalette::Text));
+    memoPalette.setColor(QPalette::Disabled, QPalette::Base,
+                         memoPalette.color(QPalette::Active, QPalette::Base));
+    Memo1->setPalette(memoPalette);
+
+    Send = new QPushButton(QStringLiteral("Start"), this);
+    Send->setGeometry(242, 376, 83, 28);
+    Send->installEventFilter(this);
+    connect(Send, &QPushButton::clicked, this, &TMainF::SendClick);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setGeometry(4, 408, 321, 17);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setPalette(palette());
+
+    Vstupni1 = new QPlainTextEdit(this);
+    Vstupni1->setGeometry(352, 16, 385, 401);
+    Vstupni1->setReadOnly(true);
+    Vstupni1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Vstupni1->setFont(PixelFont(11));
+    Vstupni1->setPlainText(ScriptText(script_));
+    Vstupni1->hide();
+
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(ProgressIntervalMs);
+    connect(Timer2, &QTimer::timeout, this, &TMainF::Timer2Timer);
+
+    setTabOrder(Send, Memo1);
+    Send->setFocus();
+}
+
+void TMainF::SetClientWidth(int width) {
+    setFixedSize(width, ClientHeight);
+    StatusBar1->setGeometry(0, ClientHeight - 19, width, 19);
+}
+
+void TMainF::SendClick() {
+    // The window serves events during the passes: a second press must not
+    // start a second upgrade inside the first.
+    if (procedure_) return;
+    Send->setEnabled(false);
+    upgrade::TUpgradeProcedure procedure(script_);
+    procedure.MakeDriver = makeDriver_;
+    procedure.Status = [this](const QString& text) { StatusBar1->showMessage(text); };
+    procedure.Yield = [] { QCoreApplication::processEvents(); };
+    procedure.Running = [this](bool running) { running ? Timer2->start() : Timer2->stop(); };
+    procedure.StopRequested = [this] { return closeRequested_; };
+    procedure_ = &procedure;
+    const upgrade::UpgradeResult result = procedure.Run();
+    procedure_ = nullptr;
+    Send->setEnabled(true);
+    if (closeRequested_) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    Report(result.succeeded);
+    Send->setFocus();
+}
+
+void TMainF::Report(bool succeeded) {
+    if (succeeded)
+        prompt_.Inform(
+            QStringLiteral("The device was upgraded succesfully.\r\rDisconnect the device."),
+            QStringLiteral("Message"));
+    else
+        prompt_.Inform(QStringLiteral("Upgrade failed"), QStringLiteral("Error"),
+                       PromptIcon::Error);
+}
+
+void TMainF::Timer2Timer() {
+    if (!procedure_) return;
+    const upgrade::Progress progress = procedure_->CurrentProgress();
+    ProgressBar1->setValue(progress.barPosition);
+    StatusBar1->showMessage(progress.text);
+}
+
+bool TMainF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Send && event->type() == QEvent::KeyPress)
+        return CmButKey(static_cast<QKeyEvent*>(event)->text());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMainF::CmButKey(const QString& key) {
+    if (key != QLatin1String("I")) return false;
+    SetClientWidth(WideWidth);
+    Vstupni1->show();
+    return true;
+}
+
+void TMainF::closeEvent(QCloseEvent* event) { CmClose(event); }
+
+void TMainF::CmClose(QCloseEvent* event) {
+    if (procedure_) {
+        // Stop at the next block boundary so the link is closed cleanly; the
+        // program then ends from SendClick.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::exit(1);
+}
+
+}  // namespace velkor::flash

@@ -1,0 +1,78 @@
+#include "UpgradeProcedure.h"
+
+#include "LinkSink.h"
+
+namespace velkor::upgrade {
+
+TUpgradeProcedure::TUpgradeProcedure(QIODevice& script) : script_(script) {}
+
+TUpgradeProcedure::~TUpgradeProcedure() = default;
+
+void TUpgradeProcedure::SetStatus(const QString& text) {
+    if (Status) Status(text);
+}
+
+UpgradeResult TUpgradeProcedure::Run() {
+    UpgradeResult result;
+    // A new link for every run; it is closed and dropped whatever happens.
+    auto link = std::make_unique<TFix64>(command::PingFlash);
+    try {
+        const bool loaded = MakeDriver ? link->LoadDriver(MakeDriver()) : link->LoadDriver();
+        link->Timeout = TimeoutMs;
+        link->SetSlaveAddress(frame::AnySlave);
+        if (!loaded || !link->Open(0)) throw LinkError(procedure_text::NotConnected);
+        Connect(*link);
+        RunPasses(*link, result);
+        result.succeeded = true;
+    } catch (const std::exception& e) {
+        result.failure = QString::fromUtf8(e.what());
+    }
+    if (Running) Running(false);
+    SetStatus(QString());
+    link->Close(0);
+    link.reset();
+    return result;
+}
+
+void TUpgradeProcedure::Connect(TFix64& link) {
+    for (int attempt = 0; attempt < ConnectionAttempts; ++attempt) {
+        SetStatus(QString::fromLatin1(procedure_text::Connecting));
+        if (Yield) Yield();
+        try {
+            link.Ping();
+            return;
+        } catch (const LinkError&) {
+        }
+    }
+    throw LinkError(procedure_text::NotFound);
+}
+
+void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
+    TLinkSink sink(link);
+    pass_ = std::make_unique<TUpgradeScript>(script_, sink);
+    pass_->Yield = [this] {
+        if (Yield) Yield();
+        if (StopRequested && StopRequested()) throw ScriptError(procedure_text::Stopped);
+    };
+    struct DropPass {
+        std::unique_ptr<TUpgradeScript>& pass;
+        ~DropPass() { pass.reset(); }
+    } drop{pass_};
+    pass_->FirmwareToProgram = false;
+    if (Running) Running(true);
+    pass_->ScriptPass(PassMode::Writing);
+    pass_->ScriptPass(PassMode::Verifying);
+    if (pass_->FirmwareToProgram) {
+        link.Command(command::ProgramFirmware);
+        result.programmed = true;
+    }
+}
+
+Progress TUpgradeProcedure::CurrentProgress() const {
+    if (!pass_) return {};
+    const int p = pass_->PercentRead();
+    if (pass_->WritePass) return {p / 2, QString::asprintf("Firmware data writing - %i %%", p)};
+    return {50 + p / 2, QString::asprintf("Firmware data verification - %i %%", p)};
+}
+
+}  // namespace velkor::upgrade
