@@ -1,0 +1,162 @@
+#include "XmlSave.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+namespace velkor {
+
+static_assert(std::endian::native == std::endian::little,
+              "documents are written as the host's UTF-16 units");
+
+namespace {
+
+constexpr char16_t ByteOrderMark = 0xFEFF;
+constexpr char Declaration[] =
+    "<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n";
+// Written in pieces of about this size rather than line by line.
+constexpr qsizetype FlushSize = 64 * 1024;
+// Enough for "%f" of the largest double (309 digits, sign, point, 6 decimals).
+constexpr std::size_t NumberRoom = 330;
+
+}  // namespace
+
+CXmlSave::CXmlSave() = default;
+CXmlSave::~CXmlSave() = default;
+
+bool CXmlSave::Open(const QString& path) {
+    Cancel();
+    Depth = 0;
+    failed_ = false;
+    error_.clear();
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        error_ = file->errorString();
+        return false;
+    }
+    file_ = std::move(file);
+    buffer_.clear();
+    buffer_.reserve(FlushSize + 4096);
+    return true;
+}
+
+void CXmlSave::WriteHeader() {
+    const char16_t bom = ByteOrderMark;
+    Append(QStringView(&bom, 1));
+    AppendAscii(Declaration, sizeof Declaration - 1);
+}
+
+void CXmlSave::OpenElement(QStringView name) {
+    Indent();
+    AppendAscii("<", 1);
+    Append(name);
+    AppendAscii(">\n", 2);
+    ++Depth;
+}
+
+void CXmlSave::CloseElement(QStringView name) {
+    --Depth;
+    Indent();
+    AppendAscii("</", 2);
+    Append(name);
+    AppendAscii(">\n", 2);
+}
+
+void CXmlSave::WriteString(QStringView name, QStringView text) {
+    Indent();
+    AppendAscii("<", 1);
+    Append(name);
+    AppendAscii(">", 1);
+    Append(text);
+    AppendAscii("</", 2);
+    Append(name);
+    AppendAscii(">\n", 2);
+}
+
+void CXmlSave::WriteValue(QStringView name, const char* text, std::size_t size) {
+    Indent();
+    AppendAscii("<", 1);
+    Append(name);
+    AppendAscii(">", 1);
+    AppendAscii(text, size);
+    AppendAscii("</", 2);
+    Append(name);
+    AppendAscii(">\n", 2);
+}
+
+void CXmlSave::WriteInt(QStringView name, std::int32_t value) {
+    std::array<char, 16> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    WriteValue(name, text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+}
+
+void CXmlSave::WriteShort(QStringView name, std::int16_t value) { WriteInt(name, value); }
+
+void CXmlSave::WriteDouble(QStringView name, double value) {
+    // to_chars never looks at the locale: a point in every country.
+    std::array<char, NumberRoom> text{};
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 6);
+    WriteValue(name, text.data(), static_cast<std::size_t>(result.ptr - text.data()));
+}
+
+bool CXmlSave::Close() {
+    if (!file_) return false;
+    Flush();
+    std::unique_ptr<QSaveFile> file = std::move(file_);
+    if (failed_) {
+        file->cancelWriting();
+        file->commit();
+        if (error_.isEmpty()) error_ = QStringLiteral("The document could not be written");
+        return false;
+    }
+    if (!file->commit()) {
+        error_ = file->errorString();
+        return false;
+    }
+    return true;
+}
+
+void CXmlSave::Cancel() {
+    if (!file_) return;
+    file_->cancelWriting();
+    file_->commit();
+    file_.reset();
+    buffer_.clear();
+}
+
+bool CXmlSave::WriteBytes(QSaveFile& file, const char* data, qint64 size) {
+    return file.write(data, size) == size;
+}
+
+void CXmlSave::Indent() {
+    for (std::int32_t i = 0; i < Depth; ++i) AppendAscii("\t", 1);
+}
+
+void CXmlSave::Append(QStringView text) {
+    buffer_.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    if (buffer_.size() >= FlushSize) Flush();
+}
+
+void CXmlSave::AppendAscii(const char* text, std::size_t size) {
+    const qsizetype start = buffer_.size();
+    buffer_.resize(start + static_cast<qsizetype>(size) * 2);
+    char* out = buffer_.data() + start;
+    for (std::size_t i = 0; i < size; ++i) {
+        out[2 * i] = text[i];
+        out[2 * i + 1] = 0;
+    }
+    if (buffer_.size() >= FlushSize) Flush();
+}
+
+void CXmlSave::Flush() {
+    if (!file_ || buffer_.isEmpty()) return;
+    if (!failed_ && !WriteBytes(*file_, buffer_.constData(), buffer_.size())) {
+        failed_ = true;
+        error_ = file_->errorString();
+    }
+    buffer_.resize(0);
+}
+
+}  // namespace velkor
