@@ -1,8 +1,7 @@
-// velkor ping: one connection check (command 4) against the instrument.
+// velkor ping: the connection test ("Test USB") as a device session.
 
-#include <iostream>
-
-#include "Fix64usb.h"
+#include "DeviceSession.h"
+#include "TerminalStatus.h"
 #include "Verb.h"
 
 namespace velkor::cli {
@@ -11,23 +10,9 @@ namespace {
 
 int Ping(const Args& args) {
     if (!args.empty()) UsageError("ping takes no arguments");
-    TFix64 link;
-    link.LoadDriver();
-    link.Open(0);
-    const std::uint32_t count = link.DeviceCount();
-    link.SetSlaveAddress(254);
-    link.Timeout = 250;
-    try {
-        link.Ping();
-    } catch (const LinkError& e) {
-        link.Close(0);
-        std::cerr << (count ? "Device is not responding!" : "Device is not connected!") << " ("
-                  << e.what() << ")\n";
-        return 1;
-    }
-    link.Close(0);
-    std::cout << "Device is connected to USB interface\n";
-    return 0;
+    TTerminalStatus status;
+    TDeviceSession session(status);
+    return TestConnection(session) == SessionResult::Done ? 0 : 1;
 }
 
 const VerbRegistration registration("ping", "ping                      check the connection", Ping);

@@ -1,0 +1,68 @@
+// velkor valves: list the valve database from its cache files, or read it
+// from the instrument first (--read) and write the cache files.
+
+#include <QDir>
+#include <cstdio>
+
+#include "DeviceText.h"
+#include "TerminalStatus.h"
+#include "ValveDatabase.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+void List(const TValveDatabase& db) {
+    std::printf("%d manufacturers, %d valves\n", db.ManufacturerCount(), db.ValveCount());
+    int index = 0;
+    for (int m = 0; m < db.ManufacturerCount(); ++m) {
+        const TManufacturer maker = db.Manufacturer(m);
+        std::printf("%s (%d)\n", maker.Name.toUtf8().constData(), int(maker.ValveCount));
+        for (int t = 0; t < maker.ValveCount; ++t, ++index) {
+            const TValve& valve = db.Valves[index];
+            std::printf("  %4d  %-16s  typ %2d", index, db.ValveName(index).toUtf8().constData(),
+                        int(valve.Typ()));
+            if (db.HasPresetting(index))
+                std::printf("  presetting %g to %g", double(valve.Min()), double(valve.Max()));
+            std::printf("\n");
+        }
+    }
+}
+
+int Valves(const Args& given) {
+    Args args = given;
+    const bool read = TakeFlag(args, "--read");
+    const QString folder = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    if (!args.empty()) UsageError("unexpected argument '" + args.front() + "'");
+
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = std::uint16_t(language);
+    TValveDatabase database(codec);
+    if (read) {
+        TTerminalStatus status;
+        TDeviceSession session(status);
+        const ValveReadResult result = ReadValveDatabase(session, database, folder);
+        if (result.Session != SessionResult::Done || !result.CacheWritten) return 1;
+    } else if (!database.LoadValveCache(folder)) {
+        std::fprintf(stderr,
+                     "velkor: no valve cache in %s (manufacturers.bin and valves.bin); "
+                     "read it with 'velkor valves --read'\n",
+                     QDir(folder).absolutePath().toUtf8().constData());
+        return 1;
+    }
+    List(database);
+    return 0;
+}
+
+const VerbRegistration registration(
+    "valves",
+    "valves [--read] [--cache DIR] [--language N]\n"
+    "                            list the valve database (--read: from the instrument,\n"
+    "                            writing the cache files; DIR defaults to .)",
+    Valves);
+
+}  // namespace
+
+}  // namespace velkor::cli
