@@ -8,6 +8,8 @@
 namespace velkor {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using Bytes = std::vector<std::uint8_t>;
 
 struct TGroupCase {
@@ -80,7 +82,7 @@ TEST(DeviceText, RussianMapsTheWholeBasicCyrillicBlock) {
     }
     // Outside А..я the low byte is kept, and bytes below 0xC0 read as Latin-1.
     std::uint8_t yo = 0;
-    codec.EncodeDeviceText(u"Ё"_qs, &yo, 1);
+    codec.EncodeDeviceText(u"Ё"_s, &yo, 1);
     EXPECT_EQ(yo, 0x01);
     const std::uint8_t byteBelow = 0xBF;
     EXPECT_EQ(codec.DecodeDeviceText(&byteBelow, 1), QString(QChar(0xBF)));
@@ -131,14 +133,14 @@ TEST(DeviceText, FieldIsZeroFilledAndReadUpToTheFirstZero) {
     TDeviceTextCodec codec;  // language 0 until something sets it
     std::array<std::uint8_t, 16> field;
     field.fill(0xEE);
-    codec.EncodeDeviceText(u"Čerpadlo"_qs, field.data(), 16);
+    codec.EncodeDeviceText(u"Čerpadlo"_s, field.data(), 16);
     const std::array<std::uint8_t, 16> expected{0xC8, 'e', 'r', 'p', 'a', 'd', 'l', 'o'};
     EXPECT_EQ(field, expected);
-    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_qs);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_s);
 
     // Bytes after the first zero are not part of the text.
     field[9] = 'X';
-    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_qs);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Čerpadlo"_s);
     EXPECT_EQ(codec.DecodeDeviceText(field.data(), 0), QString());
 }
 
@@ -148,7 +150,7 @@ TEST(DeviceText, LongTextFillsTheFieldWithoutTerminator) {
     // The byte after the field must stay untouched.
     std::array<std::uint8_t, 17> buffer;
     buffer.fill(0x77);
-    const QString name = u"АБВГДЕЖЗИЙКЛМНОПРСТ"_qs + u"У"_qs;  // 20 letters
+    const QString name = u"АБВГДЕЖЗИЙКЛМНОПРСТ"_s + u"У"_s;  // 20 letters
     codec.EncodeDeviceText(name, buffer.data(), 16);
     EXPECT_EQ(buffer[15], 0xCF);
     EXPECT_EQ(buffer[16], 0x77);
@@ -159,18 +161,18 @@ TEST(DeviceText, RussianNameRoundTrips) {
     TDeviceTextCodec codec;
     codec.DeviceLanguage = 11;
     std::array<std::uint8_t, 16> field{};
-    codec.EncodeDeviceText(u"Насос"_qs, field.data(), 16);
+    codec.EncodeDeviceText(u"Насос"_s, field.data(), 16);
     const std::array<std::uint8_t, 16> expected{0xCD, 0xE0, 0xF1, 0xEE, 0xF1};
     EXPECT_EQ(field, expected);
-    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Насос"_qs);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 16), u"Насос"_s);
 }
 
 TEST(DeviceText, DecodeAsIgnoresTheCurrentLanguage) {
     TDeviceTextCodec codec;
     codec.DeviceLanguage = 11;
     const std::array<std::uint8_t, 3> field{0x5A, 0xA5, 0x42};
-    EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(field.data(), 3, 9), u"ZĄB"_qs);
-    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 3), u"Z\u00A5B"_qs);
+    EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(field.data(), 3, 9), u"ZĄB"_s);
+    EXPECT_EQ(codec.DecodeDeviceText(field.data(), 3), u"Z\u00A5B"_s);
 }
 
 TEST(DeviceText, InterfaceLanguageSelectsTheDeviceLanguage) {

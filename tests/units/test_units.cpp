@@ -12,6 +12,8 @@
 namespace velkor {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 // Every formatting and parsing case runs under a point and a comma locale.
 class UnitsInLocale : public ::testing::TestWithParam<QLocale::Language> {
   protected:
@@ -88,11 +90,11 @@ TEST_P(UnitsInLocale, FormatsInTheUnitWithItsDecimals) {
 TEST_P(UnitsInLocale, NoValueIsEmptyAndOutOfRangeIsDashedInEveryUnit) {
     for (int unit = -1; unit <= PressureUnitCount; ++unit) {
         EXPECT_EQ(FormatPressure(NoValue, unit), QString()) << unit;
-        EXPECT_EQ(FormatPressure(2000001, unit), u"-----"_qs) << unit;
+        EXPECT_EQ(FormatPressure(2000001, unit), u"-----"_s) << unit;
     }
     for (int unit = -1; unit <= FlowUnitCount; ++unit) {
         EXPECT_EQ(FormatFlow(NoValue, unit), QString()) << unit;
-        EXPECT_EQ(FormatFlow(10000001, unit), u"-----"_qs) << unit;
+        EXPECT_EQ(FormatFlow(10000001, unit), u"-----"_s) << unit;
     }
 }
 
@@ -149,9 +151,9 @@ TEST_P(UnitsInLocale, ParsesEitherSeparatorIntoSinglePrecision) {
 }
 
 TEST_P(UnitsInLocale, ParsedValuesAreConvertedToInternalUnits) {
-    EXPECT_EQ(ParseFlow(u"0.3"_qs, 5), 0.30000001192092896);
-    EXPECT_DOUBLE_EQ(ParsePressure(u"1,5"_qs, 2), 1.5 / static_cast<double>(0.001f));
-    EXPECT_DOUBLE_EQ(ParseFlow(u"abc"_qs, 1), 0.0);
+    EXPECT_EQ(ParseFlow(u"0.3"_s, 5), 0.30000001192092896);
+    EXPECT_DOUBLE_EQ(ParsePressure(u"1,5"_s, 2), 1.5 / static_cast<double>(0.001f));
+    EXPECT_DOUBLE_EQ(ParseFlow(u"abc"_s, 1), 0.0);
     for (int unit = -1; unit <= PressureUnitCount; ++unit)
         EXPECT_EQ(ParsePressure(QString(), unit), NoValue) << unit;
     for (int unit = -1; unit <= FlowUnitCount; ++unit)
@@ -220,21 +222,21 @@ TEST(Units, TablesHoldTheNearestFloatOfEachFactor) {
 
 TEST(Units, UnknownIndexesHaveAPlaceholderUnit) {
     for (const int unit : {-1, 11, 100}) {
-        EXPECT_EQ(PressureUnitName(unit), u"---"_qs);
+        EXPECT_EQ(PressureUnitName(unit), u"---"_s);
         EXPECT_EQ(PressureFactor(unit), 1.0f);
         EXPECT_EQ(PressureDecimals(unit), 1);
     }
     for (const int unit : {-1, 9, 100}) {
-        EXPECT_EQ(FlowUnitName(unit), u"---"_qs);
-        EXPECT_EQ(FlowUnitListName(unit), u"---"_qs);
+        EXPECT_EQ(FlowUnitName(unit), u"---"_s);
+        EXPECT_EQ(FlowUnitListName(unit), u"---"_s);
         EXPECT_EQ(FlowFactor(unit), 1.0f);
         EXPECT_EQ(FlowDecimals(unit), 1);
     }
 }
 
 TEST(Units, LabelsAndListNameGallonsPerMinuteDifferently) {
-    EXPECT_EQ(FlowUnitName(7), u"gal/m"_qs);
-    EXPECT_EQ(FlowUnitListNames().at(7), u"gal/min"_qs);
+    EXPECT_EQ(FlowUnitName(7), u"gal/m"_s);
+    EXPECT_EQ(FlowUnitListNames().at(7), u"gal/min"_s);
     EXPECT_EQ(FlowUnitListNames().size(), FlowUnitCount);
     EXPECT_EQ(PressureUnitNames().size(), PressureUnitCount);
     for (int i = 0; i < FlowUnitCount; ++i)
@@ -249,11 +251,11 @@ TEST(Units, CaptionsCarryTheUnit) {
         QString Expected;
     };
     const std::vector<TCase> cases{
-        {PressureCaption(u"Initial pressure"_qs, 2), u"Initial pressure [kPa]"_qs},
-        {PressureCaption({}, 10), u"Pressure [mmHg]"_qs},
-        {PressureCaption({}, 11), u"Pressure [---]"_qs},
-        {FlowCaption(u"Requested flow"_qs, 7), u"Requested flow [gal/m]"_qs},
-        {FlowCaption({}, 1), u"Flow [m3/min]"_qs},
+        {PressureCaption(u"Initial pressure"_s, 2), u"Initial pressure [kPa]"_s},
+        {PressureCaption({}, 10), u"Pressure [mmHg]"_s},
+        {PressureCaption({}, 11), u"Pressure [---]"_s},
+        {FlowCaption(u"Requested flow"_s, 7), u"Requested flow [gal/m]"_s},
+        {FlowCaption({}, 1), u"Flow [m3/min]"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(c.Text, c.Expected);
 }
@@ -261,17 +263,17 @@ TEST(Units, CaptionsCarryTheUnit) {
 TEST(Units, CurrentUnitsDriveFormattingAndInput) {
     const test::LocaleScope english{QLocale(QLocale::English)};
     TUnits units;
-    EXPECT_EQ(units.PressureUnitName(), u"kPa"_qs);  // defaults
-    EXPECT_EQ(units.FlowUnitName(), u"m3/min"_qs);
+    EXPECT_EQ(units.PressureUnitName(), u"kPa"_s);  // defaults
+    EXPECT_EQ(units.FlowUnitName(), u"m3/min"_s);
 
     units.FlowUnit = 7;
     units.PressureUnit = 0;
-    EXPECT_EQ(units.FlowCaption(u"Requested flow"_qs), u"Requested flow [gal/m]"_qs);
-    EXPECT_EQ(units.PressureCaption({}), u"Pressure [Pa]"_qs);
-    EXPECT_EQ(units.FormatPressure(1500), u"1500"_qs);
-    EXPECT_DOUBLE_EQ(units.ParsePressure(u"1500"_qs), 1500.0);
-    EXPECT_DOUBLE_EQ(units.ParseFlow(u"1"_qs), 1.0 / static_cast<double>(FlowFactor(7)));
-    EXPECT_EQ(units.FormatFlow(units.ParseFlow(u"12.34"_qs)), u"12.34"_qs);
+    EXPECT_EQ(units.FlowCaption(u"Requested flow"_s), u"Requested flow [gal/m]"_s);
+    EXPECT_EQ(units.PressureCaption({}), u"Pressure [Pa]"_s);
+    EXPECT_EQ(units.FormatPressure(1500), u"1500"_s);
+    EXPECT_DOUBLE_EQ(units.ParsePressure(u"1500"_s), 1500.0);
+    EXPECT_DOUBLE_EQ(units.ParseFlow(u"1"_s), 1.0 / static_cast<double>(FlowFactor(7)));
+    EXPECT_EQ(units.FormatFlow(units.ParseFlow(u"12.34"_s)), u"12.34"_s);
 }
 
 TEST(Units, ValidityRangesIncludeBoundsAndNoValue) {
