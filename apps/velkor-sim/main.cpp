@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "DemoSeed.h"
 #include "Emulator.h"
 #include "SimServer.h"
 
@@ -27,6 +28,9 @@ Point them at it with VELKOR_DEVICE=sim:PATH.
   --state DIR          folder holding eeprom.bin and flash.bin (created erased)
   --address N          own slave address, 0..255 (default 1)
   --log FILE           one line per exchange ("-" for standard error)
+  --seed-demo          before serving, write a demo configuration block, project
+                       and measurement records (valves named from the database
+                       in flash)
   --help               this text
 
 Faults, for tests:
@@ -44,6 +48,7 @@ struct Options {
     std::string state;
     std::string log;
     int address = 1;
+    bool seedDemo = false;
     velkor::sim::FaultPlan faults;
 };
 
@@ -76,6 +81,7 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--socket") o.socket = value();
         else if (arg == "--state") o.state = value();
         else if (arg == "--log") o.log = value();
+        else if (arg == "--seed-demo") o.seedDemo = true;
         else if (arg == "--address") o.address = int(NumberArgument(arg, value(), 0, 255));
         else if (arg == "--no-reply") o.faults.noReply = true;
         else if (arg == "--bad-check") o.faults.badCheck = true;
@@ -116,6 +122,13 @@ int main(int argc, char** argv) {
         emulator.OwnAddress = static_cast<std::uint8_t>(options.address);
         emulator.Faults = options.faults;
         if (log) emulator.Log = [log](const std::string& line) { *log << line << std::endl; };
+        if (options.seedDemo) {
+            const velkor::sim::DemoSummary demo = velkor::sim::SeedDemo(emulator);
+            (log ? *log : std::cerr) << "demo seeded: " << demo.branches << " branches, "
+                                     << demo.records << " records of " << demo.samples
+                                     << " samples, " << demo.valvesInFlash
+                                     << " valves in the database" << std::endl;
+        }
         velkor::sim::TSimServer server(options.socket, emulator);
         if (log) *log << "listening on " << options.socket << std::endl;
         server.Run(stopRequested);
