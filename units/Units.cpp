@@ -67,81 +67,61 @@ QStringList ListNames(const std::array<TUnitRow, N>& table) {
 const QString InvalidText = QStringLiteral("-----");
 constexpr int MaxSignificant = 10;
 constexpr int MaxDecimals = 18;
-// Below this nothing survives rounding to MaxDecimals places.
-constexpr double NegligibleMagnitude = 1e-19;
-// Enough digits to hold the exact expansion of any double in the range that
-// can show a digit, so that halves are recognised exactly.
-constexpr int ExactDigits = 140;
 
-struct TDecimalDigits {
-    std::string Digits;  // d0 d1 d2 ... of 0.d0d1d2... x 10^PointPosition
-    int PointPosition = 0;
-};
-
-TDecimalDigits ExactDigitsOf(double magnitude) {
-    std::array<char, ExactDigits + 16> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%.*e", ExactDigits - 1, magnitude);
-    const std::string text(buffer.data());
-    const auto ePos = text.find('e');
-    TDecimalDigits result;
-    result.Digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-    result.PointPosition = std::stoi(text.substr(ePos + 1)) + 1;
-    return result;
+std::string Printed(const char* format, int precision, double magnitude) {
+    std::array<char, 64> buffer{};
+    const int length = std::snprintf(buffer.data(), buffer.size(), format, precision, magnitude);
+    const int kept = std::clamp(length, 0, static_cast<int>(buffer.size()) - 1);
+    return std::string(buffer.data(), static_cast<std::size_t>(kept));
 }
 
-// Keeps the first `keep` digits, rounding half away from zero (on the magnitude
-// "away" means up). Returns the kept digits; a carry adds a leading digit.
-std::string RoundDigits(const TDecimalDigits& exact, int keep, int& pointPosition) {
-    pointPosition = exact.PointPosition;
-    if (keep < 0) return {};
-    std::string kept = exact.Digits.substr(0, static_cast<std::size_t>(keep));
-    const bool up = static_cast<std::size_t>(keep) < exact.Digits.size() &&
-                    exact.Digits[static_cast<std::size_t>(keep)] >= '5';
-    if (!up) return kept;
-    int i = keep - 1;
-    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
-        kept[static_cast<std::size_t>(i--)] = '0';
-    if (i >= 0) {
-        ++kept[static_cast<std::size_t>(i)];
-    } else {
-        kept.insert(kept.begin(), '1');
-        ++pointPosition;
-    }
-    return kept;
+// Power of ten of the first significant digit.
+int DecimalExponent(double magnitude) {
+    const std::string text = Printed("%.*e", 16, magnitude);
+    return std::stoi(text.substr(text.find('e') + 1));
 }
 
-QString DecimalPoint() { return QLocale().decimalPoint(); }
+// Exactly halfway between two values of `places` decimals: then magnitude x
+// 2^(places+1) is an odd integer (the factor 5^(places+1) is odd and keeps it so).
+bool IsHalfway(double magnitude, int places) {
+    const double scaled = std::ldexp(magnitude, places + 1);
+    return scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0;
+}
 
-QString FixedText(const std::string& digits, int pointPosition, int decimals) {
-    // digits represent 0.digits x 10^pointPosition; pad so that every place from
-    // the units digit down to the last decimal exists.
-    std::string intPart;
-    std::string fraction;
-    const auto digitAt = [&](int index) {
-        return index >= 0 && index < static_cast<int>(digits.size())
-                   ? digits[static_cast<std::size_t>(index)]
-                   : '0';
-    };
-    if (pointPosition <= 0) {
-        intPart = "0";
-    } else {
-        for (int i = 0; i < pointPosition; ++i) intPart += digitAt(i);
+// Adds one unit in the last place of a digit text such as "12.99".
+void IncrementLastDigit(std::string& text) {
+    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+        if (*it == '.') continue;
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
     }
-    for (int i = 0; i < decimals; ++i) fraction += digitAt(pointPosition + i);
-    QString text = QString::fromLatin1(intPart);
-    if (decimals > 0) text += DecimalPoint() + QString::fromLatin1(fraction);
+    text.insert(text.begin(), '1');
+}
+
+// The magnitude with `places` decimals, halves rounded up (away from zero);
+// printf itself rounds halves to even.
+std::string RoundedDigits(double magnitude, int places) {
+    if (!IsHalfway(magnitude, places)) return Printed("%.*f", places, magnitude);
+    std::string text = Printed("%.*f", places + 1, magnitude);  // exact, ends in 5
+    text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    IncrementLastDigit(text);
     return text;
 }
 
 // Values with more integer digits than can be shown: d.ddddE+XX.
-QString ScientificText(const TDecimalDigits& exact) {
-    int pointPosition = 0;
-    std::string digits = RoundDigits(exact, MaxSignificant, pointPosition);
-    digits.resize(MaxSignificant);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    QString text = QString(QChar::fromLatin1(digits[0]));
-    if (digits.size() > 1) text += DecimalPoint() + QString::fromLatin1(digits.substr(1));
-    return text + QStringLiteral("E+%1").arg(pointPosition - 1, 2, 10, QLatin1Char('0'));
+QString ScientificText(double magnitude) {
+    std::string text = Printed("%.*e", MaxSignificant - 1, magnitude);
+    const auto ePos = text.find('e');
+    std::string mantissa = text.substr(0, ePos);
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+    const int exponent = std::stoi(text.substr(ePos + 1));
+    return QString::fromLatin1(mantissa).replace(QLatin1Char('.'), QLocale().decimalPoint()) +
+           QStringLiteral("E+%1").arg(exponent, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<float> TryParse(const QLocale& locale, const QString& text) {
@@ -175,18 +155,17 @@ QString FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return InvalidText;
     decimals = std::clamp(decimals, 0, MaxDecimals);
     const double magnitude = std::fabs(value);
-    if (magnitude < NegligibleMagnitude) return FixedText({}, 0, decimals);
+    const int exponent = magnitude == 0 ? 0 : DecimalExponent(magnitude);
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    if (exponent >= MaxSignificant) return sign + ScientificText(magnitude);
 
-    const TDecimalDigits exact = ExactDigitsOf(magnitude);
-    if (exact.PointPosition > MaxSignificant)
-        return (value < 0 ? QStringLiteral("-") : QString()) + ScientificText(exact);
-
-    const int keep = std::min(exact.PointPosition + decimals, MaxSignificant);
-    int pointPosition = 0;
-    const std::string digits = RoundDigits(exact, keep, pointPosition);
-    const bool zero = std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
-    const QString text = FixedText(digits, pointPosition, decimals);
-    return value < 0 && !zero ? QStringLiteral("-") + text : text;
+    // Decimals beyond the tenth significant digit are shown as zeros.
+    const int places = std::clamp(MaxSignificant - 1 - exponent, 0, decimals);
+    std::string digits = RoundedDigits(magnitude, places);
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    if (decimals > places) digits += (places == 0 ? "." : "") + std::string(decimals - places, '0');
+    QString text = QString::fromLatin1(digits).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return zero ? text : sign + text;
 }
 
 QString FormatPressure(double pascal, int unit) {
