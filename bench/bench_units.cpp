@@ -1,0 +1,49 @@
+// Cost of showing values: rebuilding the project tree formats every flow and
+// pressure of a full project (1500 branches, 3 flows, 2 pressures, 2
+// presettings). Goal: all of them in under 30 ms; parsing one typed value
+// under 10 us.
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cstdio>
+
+#include "BenchSupport.h"
+#include "Units.h"
+
+using namespace velkor;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German));
+    constexpr int branches = 1500;
+    qsizetype sink = 0;
+
+    double format = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        format = std::min(format, bench::SecondsOf([&] {
+                              for (int i = 0; i < branches; ++i) {
+                                  const double v = 1234.5678 + i * 37.25;
+                                  for (int k = 0; k < 3; ++k) sink += FormatFlow(v * k, 4).size();
+                                  for (int k = 0; k < 2; ++k)
+                                      sink += FormatPressure(v * (k + 1), 2).size();
+                                  for (int k = 0; k < 2; ++k)
+                                      sink += FormatPresetting(i * 0.01 + k).size();
+                              }
+                          }));
+    }
+    std::printf("format a full project (%d values): %.3f ms  (goal < 30 ms)\n", branches * 7,
+                format * 1e3);
+
+    constexpr int parses = 10000;
+    double parse = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        parse = std::min(parse, bench::SecondsOf([&] {
+                             for (int i = 0; i < parses; ++i)
+                                 sink += static_cast<qsizetype>(ParseFlow(u"12.5"_qs, 1));
+                         }));
+    }
+    std::printf("parse one typed value (exchanged separator): %.3f us  (goal < 10 us)\n",
+                parse / parses * 1e6);
+    return sink == 42 ? 1 : 0;
+}
