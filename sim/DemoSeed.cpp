@@ -25,6 +25,10 @@ constexpr std::uint16_t English = 3;
 constexpr double NoValue = -9999999.0;
 constexpr double NoPresetting = -1000.0;
 
+// Values that single precision holds exactly, so that they survive the
+// project file (which keeps numbers as floats) unchanged.
+double Quarter(double value) { return std::round(value * 4.0) / 4.0; }
+
 class Bytes {
   public:
     explicit Bytes(std::size_t size) : data_(size, 0) {}
@@ -123,14 +127,15 @@ int SeedProject(TEmulator& emulator, const ValveSource& valves) {
         project.Put<std::uint16_t>(at + 18, std::uint16_t(valve));
         project.Put<std::uint16_t>(at + 20, info.checksum);
         project.Put<double>(at + 22, request);
-        project.Put<double>(at + 30, info.presetting ? info.min + 0.8 * span : -1.0);
+        project.Put<double>(at + 30, info.presetting ? Quarter(info.min + 0.8 * span) : -1.0);
         project.Put<double>(at + 38, measured ? 4000.0 + 1700.0 * b : NoValue);
-        project.Put<double>(at + 46, measured ? request * (1.25 - 0.04 * b) : NoValue);
+        project.Put<double>(at + 46, measured ? Quarter(request * (1.25 - 0.04 * b)) : NoValue);
         project.Put<double>(at + 54, !info.presetting ? -1.0
-                                     : measured       ? info.min + 0.55 * span
+                                     : measured       ? Quarter(info.min + 0.55 * span)
                                                       : NoPresetting);
         project.Put<double>(at + 62, measured ? 3000.0 + 1100.0 * b : NoValue);
-        project.Put<double>(at + 70, measured ? request * (1.0 + 0.005 * (b % 4)) : NoValue);
+        project.Put<double>(at + 70,
+                            measured ? Quarter(request * (1.0 + 0.005 * (b % 4))) : NoValue);
     }
     emulator.Eeprom().Write(ProjectAddress, project.Data());
     return count;
