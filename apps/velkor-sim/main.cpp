@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "BundledScript.h"
 #include "DemoSeed.h"
 #include "Emulator.h"
 #include "SimServer.h"
+#include "UpgradeScript.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ Point them at it with VELKOR_DEVICE=sim:PATH.
   --state DIR          folder holding eeprom.bin and flash.bin (created erased)
   --address N          own slave address, 0..255 (default 1)
   --log FILE           one line per exchange ("-" for standard error)
+  --apply-script FILE  before serving, run the writing pass of an upgrade script
+                       straight into flash ("bundled": the one velkorflash carries)
   --seed-demo          before serving, write a demo configuration block, project
                        and measurement records (valves named from the database
                        in flash)
@@ -49,6 +53,7 @@ struct Options {
     std::string log;
     int address = 1;
     bool seedDemo = false;
+    std::optional<std::string> applyScript;
     velkor::sim::FaultPlan faults;
 };
 
@@ -82,6 +87,7 @@ Options Parse(int argc, char** argv) {
         else if (arg == "--state") o.state = value();
         else if (arg == "--log") o.log = value();
         else if (arg == "--seed-demo") o.seedDemo = true;
+        else if (arg == "--apply-script") o.applyScript = value();
         else if (arg == "--address") o.address = int(NumberArgument(arg, value(), 0, 255));
         else if (arg == "--no-reply") o.faults.noReply = true;
         else if (arg == "--bad-check") o.faults.badCheck = true;
@@ -95,6 +101,33 @@ Options Parse(int argc, char** argv) {
     }
     if (o.socket.empty() || o.state.empty()) Fail("--socket and --state are required (see --help)");
     return o;
+}
+
+// An upgrade script's blocks stored straight into the simulated flash, with
+// the instrument's own rules (erase per block, writes can only clear bits).
+class FlashSink : public velkor::upgrade::TScriptSink {
+public:
+    explicit FlashSink(velkor::sim::TEmulator& emulator) : emulator_(emulator) {}
+    void WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) override {
+        emulator_.Flash().Write(address, data, /*andWithOld=*/true);
+    }
+    void ReadBlock(std::uint32_t address, std::span<std::uint8_t> out) override {
+        emulator_.Flash().Read(address, out);
+    }
+    void Erase(std::uint8_t number) override { emulator_.EraseFlashBlock(number); }
+
+private:
+    velkor::sim::TEmulator& emulator_;
+};
+
+void ApplyScript(const std::string& path, velkor::sim::TEmulator& emulator, std::ostream& log) {
+    const auto script =
+        velkor::upgrade::OpenScript(path == "bundled" ? QString() : QString::fromStdString(path));
+    if (!script) Fail("cannot open the upgrade script " + path);
+    FlashSink sink(emulator);
+    velkor::upgrade::TUpgradeScript pass(*script, sink);
+    pass.ScriptPass(velkor::upgrade::PassMode::Writing);
+    log << "upgrade script applied: " << path << std::endl;
 }
 
 }  // namespace
@@ -122,6 +155,7 @@ int main(int argc, char** argv) {
         emulator.OwnAddress = static_cast<std::uint8_t>(options.address);
         emulator.Faults = options.faults;
         if (log) emulator.Log = [log](const std::string& line) { *log << line << std::endl; };
+        if (options.applyScript) ApplyScript(*options.applyScript, emulator, log ? *log : std::cerr);
         if (options.seedDemo) {
             const velkor::sim::DemoSummary demo = velkor::sim::SeedDemo(emulator);
             (log ? *log : std::cerr) << "demo seeded: " << demo.branches << " branches, "
