@@ -55,6 +55,7 @@ bool CXmlLoad::Open(const QString& path) {
         return false;
     }
     buffer_.resize(ChunkUnits);
+    lineStart_ = true;
     return true;
 }
 
@@ -103,6 +104,7 @@ bool CXmlLoad::CheckHeader() {
         line.append(QChar(c));
         if (c == u'\n') break;
     }
+    lineStart_ = true;
     return line.contains(QLatin1String("xml"));
 }
 
@@ -111,6 +113,7 @@ std::int32_t CXmlLoad::ReadNext() {
     ElementText.resize(0);
     TReadState state = TReadState::Before;
     bool stopped = false;
+    bool tagBeginsLine = false;
     while (!stopped && state != TReadState::Done) {
         if (position_ == filled_ && !Refill()) break;
         const char16_t* p = buffer_.data() + position_;
@@ -118,6 +121,9 @@ std::int32_t CXmlLoad::ReadNext() {
         const char16_t mark =
             state == TReadState::Before || state == TReadState::InText ? u'<' : u'>';
         const char16_t* stop = FindStop(p, end, mark);
+        if (state == TReadState::Before &&
+            std::any_of(p, stop, [](char16_t c) { return c != u' '; }))
+            lineStart_ = false;
         if (state == TReadState::InName) AppendRun(ElementName, p, stop);
         if (state == TReadState::InText) AppendRun(ElementText, p, stop);
         position_ += static_cast<std::size_t>(stop - p);
@@ -125,8 +131,11 @@ std::int32_t CXmlLoad::ReadNext() {
         ++position_;
         if (EndsRead(*stop)) {
             stopped = true;
+            if (*stop == u'\n') lineStart_ = true;
         } else if (state == TReadState::Before) {
             state = TReadState::InName;
+            tagBeginsLine = lineStart_;
+            lineStart_ = false;
         } else if (state == TReadState::InName) {
             state = TReadState::InText;
         } else if (state == TReadState::InClose) {
@@ -142,7 +151,10 @@ std::int32_t CXmlLoad::ReadNext() {
             }
         }
     }
-    if (state != TReadState::Done && ElementText.isEmpty() && !ElementName.isEmpty())
+    // Only a tag that begins its line moves the depth: the rest of a line
+    // behind a text cut short ("a</b>c</Name>") must not close an element.
+    if (state != TReadState::Done && ElementText.isEmpty() && !ElementName.isEmpty() &&
+        tagBeginsLine)
         Depth += ElementName.front() == u'/' ? -1 : 1;
     return Depth;
 }

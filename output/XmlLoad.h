@@ -3,6 +3,8 @@
 // element or tag per ReadNext, keeps the nesting depth by counting tag lines
 // and leaves it to the document reader to recognise elements by name.
 //
+// A tag moves the depth only when it begins its line, so that a text cut
+// short by "</", a tab or a line end cannot close the elements around it.
 // The loader makes the end of input visible (AtEnd) so that a reader of a
 // document cut short stops instead of waiting for its root element to close.
 
@@ -63,6 +65,8 @@ class CXmlLoad {
     std::vector<char16_t> buffer_;
     std::size_t position_ = 0;
     std::size_t filled_ = 0;
+    // Nothing but blanks read since the last line end.
+    bool lineStart_ = true;
     QString error_;
 
     bool Refill();

@@ -4,8 +4,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QLocale>
+#include <QSaveFile>
 #include <QString>
 #include <filesystem>
+
+#include "XmlSave.h"
 
 namespace velkor::test {
 
@@ -49,6 +52,23 @@ class DefaultLocale {
 
   private:
     QLocale previous_;
+};
+
+// A writer whose file refuses every write once the budget of bytes is spent,
+// as a full disk does.
+class FailingSave : public CXmlSave {
+  public:
+    explicit FailingSave(qint64 budget) : budget_(budget) {}
+
+  protected:
+    bool WriteBytes(QSaveFile& file, const char* data, qint64 size) override {
+        if (size > budget_) return false;
+        budget_ -= size;
+        return CXmlSave::WriteBytes(file, data, size);
+    }
+
+  private:
+    qint64 budget_;
 };
 
 }  // namespace velkor::test

@@ -14,6 +14,7 @@ namespace velkor {
 namespace {
 
 using test::DocumentText;
+using test::FailingSave;
 using test::PathText;
 using test::ReadBytes;
 using test::TempDir;
@@ -52,22 +53,6 @@ const QString SampleText = Declaration + QStringLiteral(
                                              "\t\t<Big>100000000000000000000.000000</Big>\n"
                                              "\t</Inner>\n"
                                              "</Doc>\n");
-
-// Fails every write once the given number of bytes has been written.
-class FailingSave : public CXmlSave {
-  public:
-    explicit FailingSave(qint64 budget) : budget_(budget) {}
-
-  protected:
-    bool WriteBytes(QSaveFile& file, const char* data, qint64 size) override {
-        if (size > budget_) return false;
-        budget_ -= size;
-        return CXmlSave::WriteBytes(file, data, size);
-    }
-
-  private:
-    qint64 budget_;
-};
 
 TEST(XmlSave, WritesTheLayoutExactlyWhateverTheLocale) {
     for (const auto language : {QLocale::English, QLocale::German}) {
@@ -214,9 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
         TLoadCase{"ClosingMarkCutsText", "<A>\n<N>ab</cd</N>\n", {{"A", "", 1}, {"N", "ab", 1}}},
         TLoadCase{"LessThanKeptInText", "<N>a<b</N>\n", {{"N", "a<b", 0}}},
         TLoadCase{"CharacterAfterLessThanTakenAsIs", "<N>a<\tb</N>\n", {{"N", "a<\tb", 0}}},
-        // The rest of the line reads as a closing tag: the depth goes wrong.
+        // The rest of a line cut short is no closing tag.
         TLoadCase{
-            "TabEndsText", "<A>\n<N>a\tb</N>\n", {{"A", "", 1}, {"N", "a", 1}, {"/N", "", 0}}},
+            "TabEndsText", "<A>\n<N>a\tb</N>\n", {{"A", "", 1}, {"N", "a", 1}, {"/N", "", 1}}},
+        TLoadCase{"ClosingMarkInTextKeepsDepth",
+                  "<A>\n\t<N>a</b></N>\n\t<M>b\nc</M>\n</A>\n",
+                  {{"A", "", 1},
+                   {"N", "a", 1},
+                   {"/N", "", 1},
+                   {"M", "b", 1},
+                   {"/M", "", 1},
+                   {"/A", "", 0}}},
+        TLoadCase{"BlanksBeforeTag", "  <A>\n \t<B>\n", {{"A", "", 1}, {"B", "", 2}}},
         TLoadCase{"SelfClosingCountsAsOpening", "<E/>\n", {{"E/", "", 1}}},
         TLoadCase{"ClosingNameNotCompared", "<N>v</Other>\n", {{"N", "v", 0}}},
         TLoadCase{"CutInsideText", "<A>\n\t<N>ab", {{"A", "", 1}, {"N", "ab", 1}}},

@@ -1,0 +1,182 @@
+#include "ProjectFile.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "XmlLoad.h"
+#include "XmlSave.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr char16_t DeviceTitle[] = u"Velkor 10 User Software";
+constexpr char16_t VersionText[] = u"0.2.4";
+
+// Nesting depths at which the loader reports the elements of the project.
+constexpr int ProjectDepth = 1;
+constexpr int BranchDepth = 3;
+
+TProjectFileResult Failure(const QString& reason) { return {false, reason}; }
+
+void WriteBranch(CXmlSave& writer, const TBranch& branch, const TDeviceTextCodec& codec) {
+    writer.OpenElement(u"Branch");
+    writer.WriteString(u"Name", BranchName(branch, codec));
+    writer.WriteInt(u"Valve_Index", branch.Valve_Index);
+    writer.WriteInt(u"Valve_Chksm", branch.Valve_Chksm);
+    writer.WriteDouble(u"Request_Flow", branch.Request_Flow);
+    writer.WriteDouble(u"Initial_Pressure", branch.Initial_Pressure);
+    writer.WriteDouble(u"Initial_Presetting", branch.Initial_Presetting);
+    writer.WriteDouble(u"Initial_Flow", branch.Initial_Flow);
+    writer.WriteDouble(u"Final_Presetting", branch.Final_Presetting);
+    writer.WriteDouble(u"Final_Flow", branch.Final_Flow);
+    writer.WriteDouble(u"Final_Pressure", branch.Final_Pressure);
+    writer.CloseElement(u"Branch");
+}
+
+void ReadProjectElement(const CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec) {
+    QString text;
+    std::int16_t number = 0;
+    if (loader.GetString(u"Name", text)) {
+        SetProjectName(project, codec, text);
+    } else if (loader.GetString(u"Last_Change", text)) {
+        SetLastChange(project, codec, text);
+    } else if (loader.GetShort(u"Branch_Count", number)) {
+        project.Branch_Count = number;
+    } else if (loader.GetShort(u"State", number)) {
+        project.State = static_cast<std::uint16_t>(number);
+    }
+}
+
+bool ReadDouble(const CXmlLoad& loader, QStringView name, double& field) {
+    double value = 0;
+    if (!loader.GetDouble(name, value)) return false;
+    field = value;
+    return true;
+}
+
+bool ReadWord(const CXmlLoad& loader, QStringView name, std::uint16_t& field) {
+    std::int32_t value = 0;
+    if (!loader.GetInt(name, value)) return false;
+    field = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTextCodec& codec) {
+    // Fields of a packed record cannot be bound to references: go through locals.
+    QString text;
+    std::uint16_t word = 0;
+    double number = 0;
+    if (loader.GetString(u"Name", text)) {
+        SetBranchName(branch, codec, text);
+    } else if (ReadWord(loader, u"Valve_Index", word)) {
+        branch.Valve_Index = word;
+    } else if (ReadWord(loader, u"Valve_Chksm", word)) {
+        branch.Valve_Chksm = word;
+    } else if (ReadDouble(loader, u"Request_Flow", number)) {
+        branch.Request_Flow = number;
+    } else if (ReadDouble(loader, u"Initial_Pressure", number)) {
+        branch.Initial_Pressure = number;
+    } else if (ReadDouble(loader, u"Initial_Presetting", number)) {
+        branch.Initial_Presetting = number;
+    } else if (ReadDouble(loader, u"Initial_Flow", number)) {
+        branch.Initial_Flow = number;
+    } else if (ReadDouble(loader, u"Final_Presetting", number)) {
+        branch.Final_Presetting = number;
+    } else if (ReadDouble(loader, u"Final_Flow", number)) {
+        branch.Final_Flow = number;
+    } else if (ReadDouble(loader, u"Final_Pressure", number)) {
+        branch.Final_Pressure = number;
+    }
+}
+
+// Reads the elements into the project; returns an empty text or why the
+// document is damaged.
+QString ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec) {
+    int branch = -1;
+    bool rootOpened = false;
+    for (;;) {
+        if (loader.AtEnd())
+            return rootOpened ? QStringLiteral("The file is damaged: it ends before </Project>")
+                              : QStringLiteral("The file is damaged: it holds no project");
+        const int depth = loader.ReadNext();
+        if (depth < 0)
+            return QStringLiteral(
+                       "The file is damaged: <%1> closes an element that was never opened")
+                .arg(loader.ElementName);
+        if (depth == 0) {
+            if (rootOpened) break;
+            continue;
+        }
+        rootOpened = true;
+        if (depth == ProjectDepth) {
+            ReadProjectElement(loader, project, codec);
+        } else if (depth == BranchDepth) {
+            if (loader.ElementName == u"Branch") {
+                branch = std::min(branch + 1, MaxBranches);
+            } else if (branch >= 0 && branch < MaxBranches) {
+                ReadBranchElement(loader, project.Branches[static_cast<std::size_t>(branch)],
+                                  codec);
+            }
+        }
+    }
+    project.Branch_Count = static_cast<std::int16_t>(std::min(branch + 1, MaxBranches));
+    return {};
+}
+
+}  // namespace
+
+TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
+                                    const TDeviceTextCodec& codec) {
+    CXmlSave writer;
+    return WriteProjectFile(project, path, codec, writer);
+}
+
+TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
+                                    const TDeviceTextCodec& codec, CXmlSave& writer) {
+    if (!writer.Open(path))
+        return Failure(QStringLiteral("Cannot create the file: %1").arg(writer.ErrorString()));
+    const int count = BranchCount(project);
+    writer.WriteHeader();
+    writer.OpenElement(u"Project");
+    writer.WriteString(u"Device", DeviceTitle);
+    writer.WriteString(u"Version", VersionText);
+    writer.WriteString(u"Name", ProjectName(project, codec));
+    writer.WriteString(u"Last_Change", LastChange(project, codec));
+    writer.WriteInt(u"Branch_Count", count);
+    writer.WriteShort(u"State", static_cast<std::int16_t>(project.State));
+    writer.OpenElement(u"Branches");
+    for (int i = 0; i < count; ++i)
+        WriteBranch(writer, project.Branches[static_cast<std::size_t>(i)], codec);
+    writer.CloseElement(u"Branches");
+    writer.CloseElement(u"Project");
+    if (!writer.Close())
+        return Failure(QStringLiteral("Cannot write the file: %1").arg(writer.ErrorString()));
+    return {true, {}};
+}
+
+TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
+                                   const TDeviceTextCodec& codec) {
+    CXmlLoad loader;
+    if (!loader.Open(path))
+        return Failure(QStringLiteral("Cannot open the file: %1").arg(loader.ErrorString()));
+    if (!loader.CheckHeader())
+        return Failure(
+            QStringLiteral("Not a project file: the first line holds no XML declaration"));
+    // Missing elements keep the values in memory, so read into a copy of the
+    // current project and take it over only when the whole file was read.
+    auto copy = std::make_unique<TProject>(project);
+    copy->State = 0;
+    QString damage;
+    try {
+        damage = ReadDocument(loader, *copy, codec);
+    } catch (const TXmlConversionError& error) {
+        damage = error.Message();
+    }
+    loader.Close();
+    if (!damage.isEmpty()) return Failure(damage);
+    project = *copy;
+    return {true, {}};
+}
+
+}  // namespace velkor

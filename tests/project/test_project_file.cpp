@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <cstring>
+#include <memory>
+
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "TempDir.h"
+#include "TestDocuments.h"
+#include "Units.h"
+
+namespace velkor {
+namespace {
+
+using test::DocumentText;
+using test::PathText;
+using test::ReadBytes;
+using test::TempDir;
+using test::Utf16Bytes;
+using test::WriteBytes;
+
+const QString Declaration =
+    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
+
+TDeviceTextCodec English() {
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 3;
+    return codec;
+}
+
+// A project whose every byte differs from what a file would give it.
+std::unique_ptr<TProject> Scrambled() {
+    auto project = std::make_unique<TProject>();
+    std::memset(project.get(), 0x3C, sizeof(TProject));
+    return project;
+}
+
+bool SameBytes(const TProject& a, const TProject& b) {
+    return std::memcmp(&a, &b, sizeof(TProject)) == 0;
+}
+
+void FillBranch(TBranch& branch, const QString& name, std::uint16_t valve, double base) {
+    SetBranchName(branch, English(), name);
+    branch.Reserved = 0;
+    branch.Valve_Index = valve;
+    branch.Valve_Chksm = static_cast<std::uint16_t>(valve * 3);
+    branch.Request_Flow = base;
+    branch.Initial_Presetting = base + 1;
+    branch.Initial_Pressure = base + 2;
+    branch.Initial_Flow = base + 3;
+    branch.Final_Presetting = base + 4;
+    branch.Final_Pressure = base + 5;
+    branch.Final_Flow = base + 6;
+}
+
+std::unique_ptr<TProject> SampleProject() {
+    auto project = Scrambled();
+    ResetProject(*project);
+    SetProjectName(*project, English(), "Boiler <&> room");
+    SetLastChange(*project, English(), "7.3.2011 09:05");
+    project->State = 0x80;
+    for (int i = 0; i < 3; ++i) {
+        const int index = InsertBranch(*project, i - 1);
+        FillBranch(project->Branches[static_cast<std::size_t>(index)],
+                   QStringLiteral("Riser %1").arg(i), static_cast<std::uint16_t>(100 + i),
+                   1000 * i);
+    }
+    TBranch& special = project->Branches[1];
+    special.Request_Flow = NoValue;
+    special.Initial_Pressure = NoValue;
+    special.Initial_Presetting = NoPresetting;
+    special.Final_Presetting = PresettingNone;
+    special.Final_Flow = MaxFlow;
+    special.Final_Pressure = MinPressure;
+    special.Initial_Flow = 0.25;
+    special.Valve_Index = 65535;
+    special.Valve_Chksm = 0;
+    return project;
+}
+
+// The stored fields must agree; the reserved bytes are not in the file.
+void ExpectSameContent(const TProject& read, const TProject& written) {
+    EXPECT_EQ(std::memcmp(read.Name.data(), written.Name.data(), 16), 0);
+    EXPECT_EQ(read.Last_Change, written.Last_Change);
+    EXPECT_EQ(read.State, written.State);
+    ASSERT_EQ(read.Branch_Count, written.Branch_Count);
+    for (int i = 0; i < written.Branch_Count; ++i) {
+        const TBranch& a = read.Branches[static_cast<std::size_t>(i)];
+        const TBranch& b = written.Branches[static_cast<std::size_t>(i)];
+        EXPECT_EQ(a.Name, b.Name) << i;
+        EXPECT_EQ(a.Valve_Index, b.Valve_Index) << i;
+        EXPECT_EQ(a.Valve_Chksm, b.Valve_Chksm) << i;
+        EXPECT_EQ(a.Request_Flow, b.Request_Flow) << i;
+        EXPECT_EQ(a.Initial_Presetting, b.Initial_Presetting) << i;
+        EXPECT_EQ(a.Initial_Pressure, b.Initial_Pressure) << i;
+        EXPECT_EQ(a.Initial_Flow, b.Initial_Flow) << i;
+        EXPECT_EQ(a.Final_Presetting, b.Final_Presetting) << i;
+        EXPECT_EQ(a.Final_Pressure, b.Final_Pressure) << i;
+        EXPECT_EQ(a.Final_Flow, b.Final_Flow) << i;
+    }
+}
+
+QString BranchText(const QString& name, const QString& flow) {
+    return QStringLiteral(
+               "\t\t<Branch>\n"
+               "\t\t\t<Name>%1</Name>\n"
+               "\t\t\t<Valve_Index>7</Valve_Index>\n"
+               "\t\t\t<Valve_Chksm>9</Valve_Chksm>\n"
+               "\t\t\t<Request_Flow>%2</Request_Flow>\n"
+               "\t\t\t<Initial_Pressure>%2</Initial_Pressure>\n"
+               "\t\t\t<Initial_Presetting>%2</Initial_Presetting>\n"
+               "\t\t\t<Initial_Flow>%2</Initial_Flow>\n"
+               "\t\t\t<Final_Presetting>%2</Final_Presetting>\n"
+               "\t\t\t<Final_Flow>%2</Final_Flow>\n"
+               "\t\t\t<Final_Pressure>%2</Final_Pressure>\n"
+               "\t\t</Branch>\n")
+        .arg(name, flow);
+}
+
+QString ProjectText(const QString& branches, const QString& count = "0",
+                    const QString& name = "Hand made") {
+    return Declaration + QStringLiteral(
+                             "<Project>\n"
+                             "\t<Device>Velkor 10 User Software</Device>\n"
+                             "\t<Version>0.2.4</Version>\n"
+                             "\t<Name>%1</Name>\n"
+                             "\t<Last_Change>1.2.2013 10:00</Last_Change>\n"
+                             "\t<Branch_Count>%2</Branch_Count>\n"
+                             "\t<State>0</State>\n"
+                             "\t<Branches>\n"
+                             "%3"
+                             "\t</Branches>\n"
+                             "</Project>\n")
+                             .arg(name, count, branches);
+}
+
+class ProjectFile : public testing::Test {
+  protected:
+    TempDir dir_;
+    QString Path(const char* name = "p.proj") const { return PathText(dir_ / name); }
+    void Put(const QString& text, const char* name = "p.proj") {
+        WriteBytes(dir_ / name, Utf16Bytes(text));
+    }
+    // Reads the file into a scrambled project and expects success.
+    std::unique_ptr<TProject> Read(const char* name = "p.proj") {
+        auto project = Scrambled();
+        const TProjectFileResult result = ReadProjectFile(*project, Path(name), English());
+        EXPECT_TRUE(result.Ok) << result.Reason.toStdString();
+        return project;
+    }
+};
+
+TEST_F(ProjectFile, WritesElementsInTheirOrder) {
+    auto project = Scrambled();
+    ResetProject(*project);
+    project->State = 0x8001;
+    InitBranch(*project, InsertBranch(*project, 0));
+    TBranch& branch = project->Branches[0];
+    SetBranchName(branch, English(), "V1");
+    branch.Valve_Index = 65535;
+    branch.Request_Flow = 123.456789;
+    branch.Initial_Presetting = 2.5;
+    branch.Initial_Pressure = 1000;
+    branch.Final_Presetting = PresettingNone;
+    branch.Final_Pressure = 2000;
+    branch.Final_Flow = 250;
+    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    EXPECT_EQ(DocumentText(ReadBytes(dir_ / "p.proj")),
+              Declaration +
+                  "<Project>\n"
+                  "\t<Device>Velkor 10 User Software</Device>\n"
+                  "\t<Version>0.2.4</Version>\n"
+                  "\t<Name></Name>\n"
+                  "\t<Last_Change></Last_Change>\n"
+                  "\t<Branch_Count>1</Branch_Count>\n"
+                  "\t<State>-32767</State>\n"
+                  "\t<Branches>\n"
+                  "\t\t<Branch>\n"
+                  "\t\t\t<Name>V1</Name>\n"
+                  "\t\t\t<Valve_Index>65535</Valve_Index>\n"
+                  "\t\t\t<Valve_Chksm>0</Valve_Chksm>\n"
+                  "\t\t\t<Request_Flow>123.456789</Request_Flow>\n"
+                  "\t\t\t<Initial_Pressure>1000.000000</Initial_Pressure>\n"
+                  "\t\t\t<Initial_Presetting>2.500000</Initial_Presetting>\n"
+                  "\t\t\t<Initial_Flow>-9999999.000000</Initial_Flow>\n"
+                  "\t\t\t<Final_Presetting>-1.000000</Final_Presetting>\n"
+                  "\t\t\t<Final_Flow>250.000000</Final_Flow>\n"
+                  "\t\t\t<Final_Pressure>2000.000000</Final_Pressure>\n"
+                  "\t\t</Branch>\n"
+                  "\t</Branches>\n"
+                  "</Project>\n");
+    const auto read = Read();
+    EXPECT_EQ(read->Branches[0].Request_Flow, 123.456787109375);
+    EXPECT_EQ(read->State, 0x8001);
+}
+
+TEST_F(ProjectFile, RoundTripKeepsSpecialValuesAndState) {
+    for (const std::uint16_t state : {0x0080, 0x8000, 0xFFFF, 0x0000}) {
+        auto project = SampleProject();
+        project->State = state;
+        ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+        const auto read = Read();
+        ExpectSameContent(*read, *project);
+        EXPECT_EQ(IsLocked(*read), (state & 0x80) != 0);
+    }
+    EXPECT_TRUE(DocumentText(ReadBytes(dir_ / "p.proj")).contains("\t<State>0</State>\n"));
+}
+
+TEST_F(ProjectFile, EmptyProjectHasAnEmptyBranchBlock) {
+    auto project = SampleProject();
+    project->Branch_Count = 0;
+    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    EXPECT_TRUE(DocumentText(ReadBytes(dir_ / "p.proj")).contains("\t<Branches>\n\t</Branches>\n"));
+    EXPECT_EQ(Read()->Branch_Count, 0);
+}
+
+TEST_F(ProjectFile, CountsBranchElementsNotTheStoredCount) {
+    Put(ProjectText(BranchText("a", "1") + BranchText("b", "2") + BranchText("c", "3"), "5"));
+    const auto project = Read();
+    EXPECT_EQ(project->Branch_Count, 3);
+    EXPECT_EQ(BranchName(project->Branches[2], English()), "c");
+    EXPECT_EQ(project->Branches[2].Final_Flow, 3);
+}
+
+TEST_F(ProjectFile, KeepsTheFirst1500Branches) {
+    QString branches;
+    for (int i = 0; i < 1600; ++i) branches += BranchText(QString::number(i), QString::number(i));
+    Put(ProjectText(branches, "1600"));
+    const auto project = Read();
+    EXPECT_EQ(project->Branch_Count, MaxBranches);
+    EXPECT_EQ(BranchName(project->Branches[MaxBranches - 1], English()), "1499");
+    EXPECT_EQ(project->Branches[MaxBranches - 1].Request_Flow, 1499);
+}
+
+TEST_F(ProjectFile, ReadsCommasAndPointsInEveryLocale) {
+    const struct {
+        const char* Text;
+        double Value;
+    } numbers[] = {{"2.500000", 2.5},
+                   {"2,5", 2.5},
+                   {"-9999999.000000", NoValue},
+                   {"1234,500000", 1234.5},
+                   {"123.456789", 123.456787109375},
+                   {"abc", 0}};
+    for (const auto language : {QLocale::English, QLocale::German}) {
+        test::DefaultLocale locale(language);
+        for (const auto& number : numbers) {
+            Put(ProjectText(BranchText("a", number.Text)));
+            const auto project = Read();
+            EXPECT_EQ(project->Branches[0].Initial_Pressure, number.Value)
+                << number.Text << " in " << QLocale().name().toStdString();
+            EXPECT_EQ(project->Branches[0].Final_Pressure, number.Value);
+        }
+    }
+}
+
+TEST_F(ProjectFile, NamesAreCutToTheirField) {
+    const struct {
+        const char* Written;
+        const char* Read;
+    } names[] = {{"Sixteen letters!", "Sixteen letters!"},
+                 {"Twenty letters long!", "Twenty letters l"},
+                 {"a</b>c", "a"},
+                 {"x<y", "x<y"},
+                 {"", ""}};
+    for (const auto& name : names) {
+        Put(ProjectText(BranchText(name.Written, "1"), "1", name.Written));
+        const auto project = Read();
+        EXPECT_EQ(ProjectName(*project, English()), name.Read) << name.Written;
+        EXPECT_EQ(BranchName(project->Branches[0], English()), name.Read) << name.Written;
+        // The rest of a cut line must not close the elements around it.
+        EXPECT_EQ(project->Branch_Count, 1) << name.Written;
+        EXPECT_EQ(project->Branches[0].Final_Pressure, 1) << name.Written;
+    }
+}
+
+TEST_F(ProjectFile, ReadsCrLfLineEnds) {
+    QString text = ProjectText(BranchText("a", "1") + BranchText("b", "2"), "2");
+    text.replace("\n", "\r\n");
+    Put(text);
+    const auto project = Read();
+    EXPECT_EQ(project->Branch_Count, 2);
+    EXPECT_EQ(ProjectName(*project, English()), "Hand made");
+    EXPECT_EQ(project->Branches[1].Final_Pressure, 2);
+}
+
+TEST_F(ProjectFile, MissingElementsKeepTheValuesInMemory) {
+    Put(Declaration +
+        "<Project>\n\t<Branches>\n\t\t<Branch>\n\t\t\t<Final_Flow>5</Final_Flow>\n"
+        "\t\t</Branch>\n\t</Branches>\n</Project>\n");
+    auto project = SampleProject();
+    const auto before = SampleProject();
+    ASSERT_TRUE(ReadProjectFile(*project, Path(), English()).Ok);
+    EXPECT_EQ(project->State, 0) << "the state word starts from 0";
+    EXPECT_EQ(project->Branch_Count, 1);
+    EXPECT_EQ(project->Name, before->Name);
+    EXPECT_EQ(project->Branches[0].Final_Flow, 5);
+    EXPECT_EQ(project->Branches[0].Request_Flow, before->Branches[0].Request_Flow);
+    EXPECT_EQ(project->Branches[0].Name, before->Branches[0].Name);
+}
+
+TEST_F(ProjectFile, FailedReadLeavesTheProjectAsItWas) {
+    const QString valid = ProjectText(BranchText("a", "1"), "1");
+    QString badValve = valid;
+    badValve.replace("<Valve_Index>7<", "<Valve_Index>12.5<");
+    QString badState = valid;
+    badState.replace("<State>0<", "<State>locked<");
+    QString badCount = valid;
+    badCount.replace("<Branch_Count>1<", "<Branch_Count><");
+    QString strayClose = valid;
+    strayClose.replace("<Project>\n", "</Project>\n<Project>\n");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        const char* Reason;  // a part of the reason
+    } cases[] = {
+        {"Valve", Utf16Bytes(badValve), "<Valve_Index> holds '12.5'"},
+        {"State", Utf16Bytes(badState), "<State> holds 'locked'"},
+        {"Count", Utf16Bytes(badCount), "<Branch_Count> holds ''"},
+        {"NoDeclaration", Utf16Bytes(valid.mid(Declaration.size())), "XML declaration"},
+        {"Utf8", valid.toUtf8(), "XML declaration"},
+        {"Empty", QByteArray(), "XML declaration"},
+        {"NoRoot", Utf16Bytes(Declaration + "\n\n"), "damaged"},
+        {"Unclosed", Utf16Bytes(valid.chopped(QStringLiteral("</Project>\n").size())), "damaged"},
+        {"StrayClose", Utf16Bytes(strayClose), "</Project>"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir_ / "p.proj", c.Bytes);
+        auto project = SampleProject();
+        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
+        EXPECT_FALSE(result.Ok) << c.Name;
+        EXPECT_TRUE(result.Reason.contains(c.Reason))
+            << c.Name << ": " << result.Reason.toStdString();
+        EXPECT_TRUE(SameBytes(*project, *SampleProject())) << c.Name;
+    }
+    auto project = SampleProject();
+    EXPECT_FALSE(ReadProjectFile(*project, Path("none.proj"), English()).Ok);
+    EXPECT_FALSE(ReadProjectFile(*project, PathText(dir_.Path()), English()).Ok);
+    EXPECT_TRUE(SameBytes(*project, *SampleProject()));
+}
+
+TEST_F(ProjectFile, TruncatedFileNeverHangsNorChangesTheProject) {
+    auto written = SampleProject();
+    ASSERT_TRUE(WriteProjectFile(*written, Path("full.proj"), English()).Ok);
+    const QByteArray full = ReadBytes(dir_ / "full.proj");
+    const qsizetype rootClosed = full.lastIndexOf(QByteArray(">\0\n\0", 4)) + 2;
+    for (qsizetype size = 0; size < full.size(); size += 97) {
+        WriteBytes(dir_ / "p.proj", full.left(size));
+        auto project = SampleProject();
+        SetProjectName(*project, English(), "in memory");
+        const auto before = std::make_unique<TProject>(*project);
+        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
+        EXPECT_EQ(result.Ok, size >= rootClosed) << size;
+        if (!result.Ok) {
+            EXPECT_TRUE(SameBytes(*project, *before)) << size;
+        }
+    }
+}
+
+TEST_F(ProjectFile, FailedWriteKeepsTheOldFileAndModified) {
+    auto old = SampleProject();
+    ASSERT_TRUE(WriteProjectFile(*old, Path(), English()).Ok);
+    const QByteArray oldBytes = ReadBytes(dir_ / "p.proj");
+    auto big = SampleProject();
+    for (int i = 3; i < 1000; ++i)
+        FillBranch(big->Branches[static_cast<std::size_t>(InsertBranch(*big, i))], "x", 1, i);
+    for (const qint64 budget : {qint64{0}, qint64{100000}}) {
+        test::FailingSave writer(budget);
+        const TProjectFileResult result = WriteProjectFile(*big, Path(), English(), writer);
+        EXPECT_FALSE(result.Ok) << budget;
+        EXPECT_FALSE(result.Reason.isEmpty());
+        EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes) << budget;
+    }
+    EXPECT_EQ(QDir(PathText(dir_.Path())).entryList(QDir::Files).size(), 1);
+
+    TProjectDocument document;
+    document.Changed();
+    EXPECT_FALSE(document.WriteProjectFile(Path("missing/p.proj"), English()).Ok);
+    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.WriteProjectFile(Path("new.proj"), English()).Ok);
+    EXPECT_FALSE(document.Modified);
+}
+
+}  // namespace
+}  // namespace velkor
