@@ -1,0 +1,130 @@
+// velkor project pull / push: the project in the instrument's slot to and from
+// a ".proj" file.
+
+#include <unistd.h>
+
+#include <QDir>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "DeviceConfig.h"
+#include "DeviceText.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "ProjectTransfer.h"
+#include "Prompt.h"
+#include "TerminalStatus.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+// Messages on the terminal; questions answered by --yes or on an interactive
+// standard input, otherwise with No.
+class TTerminalPrompt : public TPrompt {
+  public:
+    explicit TTerminalPrompt(bool yes) : yes_(yes) {}
+
+    PromptButton Message(const QString& text, const QString& title, PromptIcon,
+                         const QList<PromptButton>& buttons) override {
+        const std::string line = (title.isEmpty() ? text : title + ": " + text).toStdString();
+        if (!buttons.contains(PromptButton::Yes)) {
+            std::cout << line << std::endl;
+            return buttons.value(0, PromptButton::Ok);
+        }
+        if (yes_) return PromptButton::Yes;
+        if (!::isatty(STDIN_FILENO)) {
+            std::cerr << line << " (not asked without a terminal; use --yes)" << std::endl;
+            return PromptButton::No;
+        }
+        std::cout << line << " [y/N] " << std::flush;
+        std::string answer;
+        std::getline(std::cin, answer);
+        return answer == "y" || answer == "Y" || answer == "yes" ? PromptButton::Yes
+                                                                 : PromptButton::No;
+    }
+    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> InputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+
+  private:
+    bool yes_;
+};
+
+struct Transfer {
+    TTerminalStatus status;
+    TDeviceSession session{status};
+    DeviceConfig config;
+    TDeviceTextCodec codec;
+    TTerminalPrompt prompt;
+    TProjectViews views;
+    TProjectDocument document;
+
+    explicit Transfer(bool yes, int language) : prompt(yes) {
+        codec.DeviceLanguage = std::uint16_t(language);
+    }
+    TProjectTransferContext Context() { return {session, config, codec, prompt, views}; }
+};
+
+QString FileArgument(Args& args, const char* verb) {
+    if (args.size() != 1) UsageError(std::string(verb) + " needs one FILE.proj");
+    return QString::fromStdString(args.front());
+}
+
+int Pull(const Args& given) {
+    Args args = given;
+    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    const QString path = FileArgument(args, "project pull");
+    Transfer t(false, language);
+    const ProjectTransferResult result = ReadProjectFromDevice(t.Context(), t.document);
+    if (!result.Transferred) return 1;
+    const TProjectFileResult saved = WriteProjectFile(t.document.Project(), path, t.codec);
+    if (!saved) {
+        std::cerr << "velkor: " << path.toStdString() << ": " << saved.Reason.toStdString()
+                  << std::endl;
+        return 1;
+    }
+    std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
+    return 0;
+}
+
+int Push(const Args& given) {
+    Args args = given;
+    const bool yes = TakeFlag(args, "--yes");
+    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    const QString path = FileArgument(args, "project push");
+    Transfer t(yes, language);
+    const TProjectFileResult opened = ReadProjectFile(t.document.Project(), path, t.codec);
+    if (!opened) {
+        std::cerr << "velkor: " << path.toStdString() << ": " << opened.Reason.toStdString()
+                  << std::endl;
+        return 1;
+    }
+    t.document.OpenedFile(path);
+    const ProjectTransferResult result = SaveProjectToDevice(t.Context(), t.document);
+    if (result.Session == SessionResult::Done && !result.Transferred)
+        std::cerr << "Nothing was written" << std::endl;
+    return result.Transferred ? 0 : 1;
+}
+
+const VerbRegistration pull("project pull",
+                            "project pull FILE.proj [--language N]\n"
+                            "                            read the instrument's project into a file",
+                            Pull);
+const VerbRegistration push(
+    "project push",
+    "project push FILE.proj [--yes] [--language N]\n"
+    "                            write a project file into the instrument (asks first)",
+    Push);
+
+}  // namespace
+
+}  // namespace velkor::cli

@@ -1,0 +1,154 @@
+#include "ProjectTransfer.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "DeviceConfig.h"
+#include "MemoryMap.h"
+#include "Project.h"
+#include "ProjectDocument.h"
+#include "Prompt.h"
+#include "SpecialValues.h"
+
+namespace velkor {
+
+namespace {
+
+static_assert(memory_map::ProjectHeaderSize == ProjectHeaderSize);
+static_assert(memory_map::BranchRecordSize == BranchSize);
+
+inline const char* const DeviceName = "Velkor 10";
+
+enum class Direction { Read, Write };
+
+std::uint8_t* BranchBytes(TProject& project) {
+    return reinterpret_cast<std::uint8_t*>(project.Branches.data());
+}
+
+// Moves the branch table in pieces, showing after each piece the share of the
+// bytes before it.
+void MovePieces(TDeviceSession& session, TFix64& link, TProject& project, Direction direction) {
+    const std::uint32_t length = std::uint32_t(BranchCount(project)) * BranchSize;
+    const QString text = session.TranslateEllipsis(
+        direction == Direction::Read ? "Reading project" : "Writing project");
+    std::uint8_t* table = BranchBytes(project);
+    for (std::uint32_t offset = 0; offset < length; offset += TransferPieceSize) {
+        const std::uint32_t piece = std::min<std::uint32_t>(TransferPieceSize, length - offset);
+        const std::uint32_t address = memory_map::BranchTableAddress + offset;
+        if (direction == Direction::Read)
+            link.ReadEeprom(address, table + offset, piece);
+        else
+            link.WriteEeprom(address, table + offset, piece);
+        session.Show(text + QString::number(100ull * offset / length) + " %", StatusKind::Progress);
+        session.ProcessEvents();
+    }
+}
+
+double Measured(double value) { return std::isfinite(value) ? value : NoValue; }
+double Presetting(double value) { return std::isfinite(value) ? value : NoPresetting; }
+
+// Memory the instrument never wrote holds patterns that are no numbers.
+void ReplaceNonNumbers(TProject& project) {
+    for (int i = 0; i < BranchCount(project); ++i) {
+        TBranch& b = project.Branches[i];
+        b.Request_Flow = Measured(b.Request_Flow);
+        b.Initial_Presetting = Presetting(b.Initial_Presetting);
+        b.Initial_Pressure = Measured(b.Initial_Pressure);
+        b.Initial_Flow = Measured(b.Initial_Flow);
+        b.Final_Presetting = Presetting(b.Final_Presetting);
+        b.Final_Pressure = Measured(b.Final_Pressure);
+        b.Final_Flow = Measured(b.Final_Flow);
+    }
+}
+
+void ReadConfig(const TProjectTransferContext& c, TFix64& link) {
+    c.Session.Show(c.Session.TranslateEllipsis("Reading config"));
+    ReadDeviceConfig(link, c.Config, c.Codec);
+    c.Session.Show(QString());
+}
+
+// The instrument's project, or nothing when it holds none.
+std::unique_ptr<TProject> ReadProject(const TProjectTransferContext& c, TFix64& link,
+                                      const TProject& current) {
+    ReadConfig(c, link);
+    if (c.Config.ProjectCount() == 0) {
+        c.Prompt.Message(c.Session.Translate("There are no projects in device"),
+                         c.Session.Translate("Projects"), PromptIcon::Information,
+                         {PromptButton::Ok});
+        return nullptr;
+    }
+    // Entries beyond the branch count keep what they held, as in memory.
+    auto copy = std::make_unique<TProject>(current);
+    std::array<std::uint8_t, ProjectHeaderSize> header{};
+    link.ReadEeprom(memory_map::ProjectSlotAddress, header.data(),
+                    std::uint16_t(ProjectHeaderSize));
+    c.Session.Show(c.Session.TranslateEllipsis("Reading project"));
+    std::memcpy(static_cast<void*>(copy.get()), header.data(), header.size());
+    copy->Branch_Count = std::int16_t(std::clamp<int>(copy->Branch_Count, 0, MaxBranches));
+    MovePieces(c.Session, link, *copy, Direction::Read);
+    ReplaceNonNumbers(*copy);
+    return copy;
+}
+
+void ShowReadProject(const TProjectTransferContext& c, TProjectDocument& document) {
+    c.Views.RefreshTree();
+    if (BranchCount(document.Project()) > 0) {
+        c.Views.ShowBranchPage(0);
+        document.CurrentBranch = 0;
+    }
+    c.Views.ShowProjectPage();
+    c.Views.UpdateCommands();
+}
+
+}  // namespace
+
+ProjectTransferResult ReadProjectFromDevice(const TProjectTransferContext& c,
+                                            TProjectDocument& document) {
+    ProjectTransferResult result;
+    result.Session = c.Session.Run([&](TFix64& link) {
+        std::unique_ptr<TProject> read = ReadProject(c, link, document.Project());
+        if (!read) return;
+        document.Project() = *read;
+        document.ReadFromDevice(c.Codec);
+        c.Session.Show(c.Session.Translate("The project was successfully read"));
+        result.Transferred = true;
+        ShowReadProject(c, document);
+    });
+    return result;
+}
+
+ProjectTransferResult SaveProjectToDevice(const TProjectTransferContext& c,
+                                          TProjectDocument& document) {
+    ProjectTransferResult result;
+    const auto work = [&](TFix64& link) {
+        ReadConfig(c, link);
+        const bool overwrite =
+            c.Prompt.Message(c.Session.TranslateFormat("Do you want to overwrite the project %s?",
+                                                       QString(" ") + DeviceName),
+                             c.Session.Translate("Saving project"), PromptIcon::Question,
+                             {PromptButton::Yes, PromptButton::No}) == PromptButton::Yes;
+        if (!overwrite) return;
+        c.Session.Show(c.Session.TranslateEllipsis("Writing config"));
+        c.Config.SetProjectIndex(0);
+        c.Config.SetProjectCount(1);
+        WriteDeviceConfig(link, c.Config, c.Codec);
+        c.Session.Show(c.Session.TranslateEllipsis("Writing project"));
+        TProject& project = document.Project();
+        link.WriteEeprom(memory_map::ProjectSlotAddress,
+                         reinterpret_cast<const std::uint8_t*>(&project),
+                         std::uint16_t(ProjectHeaderSize));
+        MovePieces(c.Session, link, project, Direction::Write);
+        document.SavedToDevice(c.Codec);
+        c.Session.Show(c.Session.Translate("The project was successfully written"));
+        result.Transferred = true;
+    };
+    const auto closing = [&] {
+        c.Views.RefreshTree();
+        c.Views.UpdateCommands();
+    };
+    result.Session = c.Session.Run(work, closing);
+    return result;
+}
+
+}  // namespace velkor
