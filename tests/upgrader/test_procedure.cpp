@@ -1,0 +1,285 @@
+// The upgrade procedure against velkor-sim, and the bundled script's content.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "BundledScript.h"
+#include "LinkSink.h"
+#include "ScriptFixture.h"
+#include "SimProcess.h"
+#include "UpgradeProcedure.h"
+
+namespace velkor::upgrade::test {
+namespace {
+
+using velkor::test::DeviceEnvironment;
+using velkor::test::SimProcess;
+
+constexpr std::uint32_t ValveTable = 0x158600;
+constexpr std::uint32_t MakerNames = 0x158640;
+constexpr std::uint32_t ValveRecords = 0x158840;
+constexpr std::size_t ValveSize = 126;
+
+Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+int ProgramCount(const SimProcess& sim) {
+    std::ifstream in(sim.StateDir() / "program_count");
+    int count = 0;
+    in >> count;
+    return count;
+}
+
+int CountInLog(const SimProcess& sim, const QString& pattern) {
+    return static_cast<int>(QString::fromStdString(sim.Log()).count(QRegularExpression(pattern)));
+}
+
+// Runs the procedure on a script and keeps the status texts it showed.
+struct Outcome {
+    UpgradeResult result;
+    QStringList statuses;
+    QList<bool> running;
+};
+
+Outcome Upgrade(QIODevice& script) {
+    Outcome outcome;
+    TUpgradeProcedure procedure(script);
+    procedure.Status = [&](const QString& text) { outcome.statuses << text; };
+    procedure.Running = [&](bool on) { outcome.running << on; };
+    outcome.result = procedure.Run();
+    return outcome;
+}
+
+Outcome Upgrade(const QByteArray& text) {
+    MemoryScript script(text);
+    return Upgrade(script.Device());
+}
+
+std::string Text(const Bytes& flash, std::size_t at, std::size_t width) {
+    std::string text(flash.begin() + at, flash.begin() + at + width);
+    return text.substr(0, text.find('\0'));
+}
+
+TEST(UpgradeAgainstSimulator, BundledScriptIsWrittenVerifiedAndProgrammed) {
+    SimProcess sim;
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    const auto script = OpenBundledScript();
+    ASSERT_TRUE(script);
+    const Outcome outcome = Upgrade(*script);
+    ASSERT_TRUE(outcome.result.succeeded) << outcome.result.failure.toStdString();
+    EXPECT_TRUE(outcome.result.programmed);
+    EXPECT_EQ(ProgramCount(sim), 1);
+    EXPECT_EQ(outcome.statuses.value(0), procedure_text::Connecting);
+    EXPECT_EQ(outcome.statuses.last(), QString());
+    EXPECT_EQ(outcome.running, (QList<bool>{true, false}));
+
+    // What Velkordesk later reads: 15 makers, 630 valves, readable names.
+    const Bytes flash = ReadFile(sim.StateDir() / "flash.bin");
+    ASSERT_EQ(flash[ValveTable], 15);
+    int valves = 0;
+    for (int m = 0; m < 15; ++m) {
+        valves += flash[ValveTable + 1 + m];
+        EXPECT_FALSE(Text(flash, MakerNames + 16 * m, 16).empty()) << m;
+    }
+    EXPECT_EQ(valves, 630);
+    EXPECT_EQ(Text(flash, ValveRecords, 16), "BR-S DN10");
+    EXPECT_EQ(Text(flash, ValveRecords + ValveSize, 16), "BR-S DN15");
+    EXPECT_EQ(Text(flash, ValveRecords + 16, 32),
+              "Brenvald\x10"
+              "BR-S DN10");
+    const std::size_t last = ValveRecords + ValveSize * 629;
+    EXPECT_FALSE(Text(flash, last, 16).empty());
+    EXPECT_EQ(flash[last + ValveSize], 0xFF);  // nothing beyond valve 630
+}
+
+TEST(UpgradeAgainstSimulator, DifferenceInTheLastBlockFailsWithoutProgramming) {
+    SimProcess sim;
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    // The second write lands on the first without an erase: NOR flash keeps 00.
+    const Outcome outcome =
+        Upgrade("$firmwaretoprogram\n$erase 2\n#0x20000\n00 00\n#0x20010\n11\n#0x20000\nFF FF\n");
+    EXPECT_FALSE(outcome.result.succeeded);
+    EXPECT_EQ(outcome.result.failure, script_text::Verification);
+    EXPECT_EQ(ProgramCount(sim), 0);
+    EXPECT_EQ(outcome.statuses.last(), QString());
+}
+
+TEST(UpgradeAgainstSimulator, RewritingWithoutAnEraseFailsVerification) {
+    SimProcess sim;
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    ASSERT_TRUE(Upgrade("#0x20000\n0F\n").result.succeeded);
+    EXPECT_EQ(Upgrade("#0x20000\nF0\n").result.failure, script_text::Verification);
+    EXPECT_TRUE(Upgrade("$erase 2\n#0x20000\nF0\n").result.succeeded);
+}
+
+TEST(UpgradeAgainstSimulator, ScriptWithoutFirmwareDirectiveSendsNoProgramming) {
+    SimProcess sim;
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    const Outcome outcome = Upgrade("$erase 2\n#0x20000\n01 02 03\n");
+    EXPECT_TRUE(outcome.result.succeeded);
+    EXPECT_FALSE(outcome.result.programmed);
+    EXPECT_EQ(ProgramCount(sim), 0);
+}
+
+TEST(UpgradeAgainstSimulator, NoSimulatorFailsAndLeavesAnEmptyStatus) {
+    velkor::test::TempDir dir;
+    DeviceEnvironment device("sim:" + (dir.Path() / "nobody.sock").string());
+    const Outcome outcome = Upgrade("#0\n41\n");
+    EXPECT_FALSE(outcome.result.succeeded);
+    EXPECT_EQ(outcome.result.failure, procedure_text::NotConnected);
+    EXPECT_EQ(outcome.statuses, QStringList{QString()});
+    EXPECT_EQ(outcome.running, QList<bool>{false});
+}
+
+TEST(UpgradeAgainstSimulator, SilentInstrumentGetsThreeConnectionAttempts) {
+    SimProcess sim({"--no-reply"});
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    const Outcome outcome = Upgrade("#0\n41\n");
+    EXPECT_EQ(outcome.result.failure, procedure_text::NotFound);
+    EXPECT_EQ(outcome.statuses, (QStringList{procedure_text::Connecting, procedure_text::Connecting,
+                                             procedure_text::Connecting, QString()}));
+    EXPECT_EQ(CountInLog(sim, "fault: no reply"), 3);
+}
+
+TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
+    SimProcess sim;
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    MemoryScript script("$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(5000));
+    TUpgradeProcedure procedure(script.Device());
+    procedure.StopRequested = [] { return true; };
+    const UpgradeResult result = procedure.Run();
+    EXPECT_EQ(result.failure, procedure_text::Stopped);
+    EXPECT_EQ(ProgramCount(sim), 0);
+}
+
+TEST(SimulatorApplyScript, WritesTheBundledScriptThatThenVerifies) {
+    SimProcess sim({"--apply-script", "bundled"});
+    TFix64 link(command::PingFlash);
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    ASSERT_TRUE(link.LoadDriver());
+    ASSERT_TRUE(link.Open(0));
+    TLinkSink sink(link);
+    const auto script = OpenBundledScript();
+    TUpgradeScript pass(*script, sink);
+    EXPECT_NO_THROW(pass.ScriptPass(PassMode::Verifying));
+    link.Close(0);
+}
+
+TEST(CommandLineFlash, ExitStatusTellsSuccessFromFailure) {
+    QProcess velkor;
+    SimProcess sim;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELKOR_DEVICE", QString::fromStdString("sim:" + sim.SocketPath()));
+    velkor.setProcessEnvironment(environment);
+    velkor.start(VELKOR_CLI, {"flash"});
+    ASSERT_TRUE(velkor.waitForFinished(120000));
+    EXPECT_EQ(velkor.exitCode(), 0) << velkor.readAllStandardError().toStdString();
+    EXPECT_EQ(ProgramCount(sim), 1);
+
+    sim.Stop();
+    velkor.start(VELKOR_CLI, {"flash"});
+    ASSERT_TRUE(velkor.waitForFinished(120000));
+    EXPECT_EQ(velkor.exitCode(), 1);
+    EXPECT_TRUE(velkor.readAllStandardError().contains("Upgrade failed"));
+}
+
+// The bundled script's arrangement, seen through a recording sink.
+class BundledScript : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        script_ = OpenBundledScript();
+        ASSERT_TRUE(script_);
+        pass_ = std::make_unique<TUpgradeScript>(*script_, sink_);
+        pass_->ScriptPass(PassMode::Writing);
+    }
+    Bytes At(std::uint32_t address, std::size_t length) const {
+        Bytes bytes;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto it = sink_.memory.find(address + static_cast<std::uint32_t>(i));
+            bytes.push_back(it == sink_.memory.end() ? 0xFF : it->second);
+        }
+        return bytes;
+    }
+
+    std::unique_ptr<QFile> script_;
+    RecordingSink sink_;
+    std::unique_ptr<TUpgradeScript> pass_;
+};
+
+TEST_F(BundledScript, ErasesEveryRegionButTheRecords) {
+    std::set<int> erased;
+    for (const auto& e : sink_.events)
+        if (e.kind == SinkEvent::Kind::Erase) erased.insert(e.number);
+    std::set<int> expected = {0, 3, 4, 5, 6, 7, 29, 30, 31};
+    for (int block = 8; block <= 23; ++block) expected.insert(block);
+    EXPECT_EQ(erased, expected);
+    EXPECT_TRUE(pass_->FirmwareToProgram);
+}
+
+TEST_F(BundledScript, RegionsLieWhereTheInstrumentLooks) {
+    // Firmware: count word (length / 192 + 1), then the image, 127,922 bytes in all.
+    EXPECT_EQ(At(0x1D0000, 2), (Bytes{0x9B, 0x02}));
+    EXPECT_NE(At(0x1D0000 + 127921, 1), Bytes{0xFF});
+    EXPECT_EQ(At(0x1D0000 + 127922, 1), Bytes{0xFF});
+    // Fonts every 8800 bytes, each with its 8-byte header.
+    for (std::uint8_t font = 0; font < 7; ++font) {
+        const Bytes header = At(8800u * font, 8);
+        EXPECT_EQ(header[1], font);
+        EXPECT_EQ(header[2], 32);
+        EXPECT_GT(header[7], 0);
+    }
+    // Icons and valve pictures are bitmap files.
+    EXPECT_EQ(At(0x30000, 2), (Bytes{'B', 'M'}));
+    EXPECT_EQ(At(0x80000, 2), (Bytes{'B', 'M'}));
+    // English bank: text 1, the alphabet and the first unit name.
+    const std::uint32_t english = 0x40000 + 0x4000 * 3;
+    EXPECT_EQ(At(english + 32, 12),
+              (Bytes{'M', 'e', 'a', 's', 'u', 'r', 'e', 'm', 'e', 'n', 't', 0}));
+    EXPECT_EQ(At(english + 0x2580, 3), (Bytes{'A', 'B', 'C'}));
+    EXPECT_EQ(At(english + 0x3D60, 4), (Bytes{'l', '/', 'h', 0}));
+    // Russian bank in Windows-1251: "Измерение".
+    const std::uint32_t russian = 0x40000 + 0x4000 * 11;
+    EXPECT_EQ(At(russian + 32, 3), (Bytes{0xC8, 0xE7, 0xEC}));
+}
+
+TEST_F(BundledScript, ValveSeriesRunFromDn10UpwardWithMixedPresetting) {
+    std::set<int> kinds;
+    bool withPresetting = false;
+    bool withoutPresetting = false;
+    std::string previousSeries;
+    for (std::uint32_t i = 0; i < 630; ++i) {
+        const Bytes record = At(ValveRecords + ValveSize * i, ValveSize);
+        const std::string name(record.begin(), record.begin() + 16);
+        const std::string trimmed = name.substr(0, name.find('\0'));
+        const std::string series = trimmed.substr(0, trimmed.rfind(" DN"));
+        if (series != previousSeries) {
+            EXPECT_TRUE(trimmed.ends_with(" DN10")) << trimmed;
+        }
+        previousSeries = series;
+        const int typ = record[48];
+        kinds.insert(typ);
+        const bool presetting =
+            !(typ == 2 || typ == 3 || typ == 7 || typ == 9 || typ == 14 || typ >= 17);
+        float low = 0, high = 0;
+        std::memcpy(&low, record.data() + 50, 4);
+        std::memcpy(&high, record.data() + 54, 4);
+        if (presetting) {
+            EXPECT_LT(low, high) << trimmed;
+        }
+        (presetting ? withPresetting : withoutPresetting) = true;
+    }
+    EXPECT_TRUE(withPresetting);
+    EXPECT_TRUE(withoutPresetting);
+    EXPECT_GE(kinds.size(), 15u);
+}
+
+}  // namespace
+}  // namespace velkor::upgrade::test
