@@ -1,0 +1,253 @@
+// The project and branch commands, their enabling and the save question.
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "Lang.h"
+#include "MainF.h"
+#include "Prompt.h"
+#include "Units.h"
+
+namespace velkor {
+
+namespace {
+
+const QString ProjectFilter = QStringLiteral("Project files (*.proj);;All Files (*)");
+
+}  // namespace
+
+void TMainF::UpdateCommands() {
+    const TProject& project = doc_.Project();
+    const int current = doc_.CurrentBranch;
+    const int count = BranchCount(project);
+    const bool locked = IsLocked(project);
+    // While a confirm panel shows, the main menu's items stay off.
+    const bool menus = !ProjectConfirmPending && !BranchConfirmPending;
+
+    mSave->setEnabled(menus && doc_.CanSave());
+    const bool down = current >= 0 && current + 1 < count && !locked;
+    const bool up = current > 0 && current < count && !locked;
+    const bool remove = current >= 0 && current < count && !locked;
+    mMoveBranchDown->setEnabled(menus && down);
+    mMoveBranchDown2->setEnabled(down);
+    mMoveBranchUp->setEnabled(menus && up);
+    mMoveBranchUp2->setEnabled(up);
+    mDeleteBranch->setEnabled(menus && remove);
+    mDeleteBranch2->setEnabled(remove);
+    mAddBranch->setEnabled(menus && !locked);
+    mAddBranch2->setEnabled(!locked);
+    mNewPrj->setEnabled(menus);
+    mSaveProjectToDevice->setEnabled(!doc_.Untitled);
+
+    for (QWidget* field :
+         {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
+          static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
+        field->setEnabled(!locked);
+    for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow, &InitialPresetting,
+                                 &FinalPresetting, &InitialPressure, &FinalPressure})
+        row->Edit->setEnabled(!locked);
+    diaDate->setEnabled(false);
+
+    setWindowTitle(doc_.WindowTitle(Translate("New project")));
+}
+
+void TMainF::EnableMenus(bool enable) {
+    for (QAction* item :
+         {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch, mDeleteBranch,
+          mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage, mPrint, mUnits, mLanguage})
+        item->setEnabled(enable && !unwired_.contains(item));
+    if (enable) UpdateCommands();
+}
+
+void TMainF::AskToSave() {
+    if (!doc_.Modified) return;
+    if (doc_.HasFile || doc_.Untitled) {
+        if (ctx_.Prompt.AskYesNo(Translate("Save now?"),
+                                 Translate("Project was not saved to disk"))) {
+            if (doc_.Untitled)
+                actSaveAsExecute();
+            else
+                actSaveExecute();
+        }
+    }
+    if (doc_.DeviceBound) {
+        if (ctx_.Prompt.AskYesNo(Translate("Save now to Velkor10?"),
+                                 Translate("Project was not saved to Velkor10")))
+            actSaveProjectV780Execute();
+    }
+}
+
+void TMainF::actNewPrjExecute() {
+    AskToSave();
+    doc_.ResetProject();
+    RefreshTree();
+    InitBranch(doc_.Project(), 0);
+    ShowBranchPage(0);
+    ShowProjectPage();
+    UpdateCommands();
+    PageEdit->setCurrentWidget(TabPrj);
+    SetStatus(Translate("New project"));
+}
+
+void TMainF::actOpenPrjFileExecute() {
+    AskToSave();
+    const std::optional<QString> path =
+        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), ProjectFilter);
+    if (!path) return;
+    // Read into a copy: a file that cannot be read leaves the project whole.
+    auto fresh = std::make_unique<TProject>(doc_.Project());
+    const TProjectFileResult read = ReadProjectFile(*fresh, *path, ctx_.Codec);
+    if (!read) {
+        ctx_.Prompt.Inform(
+            TranslateColon("Cannot open the project file") + *path + "\n" + Translate(read.Reason),
+            Translate("Error"), PromptIcon::Error);
+        return;
+    }
+    doc_.Project() = *fresh;
+    doc_.OpenedFile(*path);
+    RefreshTree();
+    if (BranchCount(doc_.Project()) > 0) {
+        ShowBranchPage(0);
+        doc_.CurrentBranch = 0;
+    }
+    ShowProjectPage();
+    UpdateCommands();
+    FillingPages = false;
+    SetStatus(Translate("Project opened"));
+}
+
+// Writes the project file; on failure says which file and why, and the
+// project stays modified.
+bool TMainF::SaveTo(const QString& path) {
+    const TProjectFileResult written = doc_.WriteProjectFile(path, ctx_.Codec);
+    if (!written) {
+        ctx_.Prompt.Inform(TranslateColon("Cannot save the project file") + path + "\n" +
+                               Translate(written.Reason),
+                           Translate("Error"), PromptIcon::Error);
+        UpdateCommands();
+        return false;
+    }
+    return true;
+}
+
+void TMainF::actSaveExecute() {
+    if (!SaveTo(doc_.DocumentName)) return;
+    UpdateCommands();
+    SetStatus(Translate("Project saved"));
+}
+
+void TMainF::actSaveAsExecute() {
+    std::optional<QString> path =
+        ctx_.Prompt.SaveFileName(TranslateEllipsis("Save as"), doc_.DocumentName, ProjectFilter);
+    if (!path || path->isEmpty()) return;
+    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".proj");
+    if (!SaveTo(*path)) return;
+    doc_.SavedAs(*path);
+    UpdateCommands();
+    SetStatus(Translate("Project saved"));
+}
+
+void TMainF::actAddBranchExecute() {
+    if (IsLocked(doc_.Project())) return;
+    if (BranchCount(doc_.Project()) >= MaxBranches) {
+        ctx_.Prompt.Inform(Translate("Cannot add branch (maximum 1500 branches)"),
+                           Translate("Error"), PromptIcon::Error);
+        return;
+    }
+    doc_.CurrentBranch = InsertBranch(doc_.Project(), doc_.CurrentBranch);
+    InitBranch(doc_.Project(), doc_.CurrentBranch);
+    doc_.Changed();
+    PageEdit->setCurrentWidget(TabBranch);
+    FillingPages = true;
+    RefreshTree();
+    ShowBranchPage(doc_.CurrentBranch);
+    diaBranchName->clear();
+    ShowBranchConfirm();
+    diaBranchName->setFocus();
+    FillingPages = false;
+    NewBranchPending = true;
+}
+
+void TMainF::actDeleteBranchExecute() {
+    TProject& project = doc_.Project();
+    int& current = doc_.CurrentBranch;
+    if (IsLocked(project)) return;
+    if (current >= 0 && current < BranchCount(project) &&
+        ctx_.Prompt.AskYesNo(Translate("Do you agree?"), Translate("Delete the branch"))) {
+        SetStatus(Translate("Deleting the branch..."));
+        RemoveBranch(project, current);
+        doc_.Changed();
+        StampLastChange(project);
+        RefreshTree();
+    }
+    if (BranchCount(project) > 0) {
+        current = std::min(current, BranchCount(project) - 1);
+        ShowBranchPage(current);
+    } else {
+        current = 0;
+        ShowProjectPage();
+    }
+    UpdateCommands();
+}
+
+void TMainF::actMoveBranchUpExecute() {
+    int& current = doc_.CurrentBranch;
+    if (IsLocked(doc_.Project())) return;
+    if (current <= 0 || current >= BranchCount(doc_.Project())) {
+        SetStatus(Translate("Cannot move branch"));
+        return;
+    }
+    SetStatus(Translate("Moving branch up"));
+    SwapBranches(doc_.Project(), current, current - 1);
+    --current;
+    doc_.Changed();
+    StampLastChange(doc_.Project());
+    RefreshTree();
+    UpdateCommands();
+}
+
+void TMainF::actMoveBranchDownExecute() {
+    int& current = doc_.CurrentBranch;
+    if (IsLocked(doc_.Project())) return;
+    if (current < 0 || current + 1 >= BranchCount(doc_.Project())) {
+        SetStatus(Translate("Cannot move branch"));
+        return;
+    }
+    SetStatus(Translate("Moving branch down"));
+    SwapBranches(doc_.Project(), current, current + 1);
+    doc_.Changed();
+    StampLastChange(doc_.Project());
+    ++current;
+    RefreshTree();
+    UpdateCommands();
+}
+
+void TMainF::actUnitsExecute() {
+    int flow = ctx_.Units.FlowUnit;
+    int pressure = ctx_.Units.PressureUnit;
+    if (!ChooseUnits || !ChooseUnits(flow, pressure)) return;
+    ctx_.Units.FlowUnit = settings_.FlowUnit = flow;
+    ctx_.Units.PressureUnit = settings_.PressureUnit = pressure;
+    RefreshTree();
+    // The branch page is refilled too: texts left in the old unit would be
+    // read back in the new one.
+    ShowBranchPage(doc_.CurrentBranch);
+    ShowProjectPage();
+}
+
+void TMainF::actLanguageExecute() {
+    if (!ChooseLanguage || !ChooseLanguage()) return;
+    settings_.Language = ctx_.Languages.CurrentLanguage();
+    ApplyLanguage();
+    ShowBranchPage(doc_.CurrentBranch);
+    ShowProjectPage();
+    RefreshTree();
+}
+
+}  // namespace velkor

@@ -1,0 +1,51 @@
+// The project transfers to and from the instrument.
+
+#include <QFrame>
+#include <QTreeWidget>
+
+#include "MainF.h"
+#include "ProjectTransfer.h"
+
+namespace velkor {
+
+namespace {
+
+class TMainViews : public TProjectViews {
+  public:
+    explicit TMainViews(TMainF& window) : window_(window) {}
+    void RefreshTree() override { window_.RefreshTree(); }
+    void ShowBranchPage(int branch) override { window_.ShowBranchPage(branch); }
+    void ShowProjectPage() override { window_.ShowProjectPage(); }
+    void UpdateCommands() override { window_.UpdateCommands(); }
+
+  private:
+    TMainF& window_;
+};
+
+}  // namespace
+
+void TMainF::actReadProjectExecute() {
+    RunDeviceCommand([this] {
+        TMainViews views(*this);
+        const ProjectTransferResult read =
+            ReadProjectFromDevice({session_, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
+        if (!read.Transferred) return;
+        // Page edits begun on the project that was replaced are dropped.
+        ProjectConfirmPending = false;
+        BranchConfirmPending = false;
+        NewBranchPending = false;
+        diaSaveChangesPrj->hide();
+        diaSaveChangesBranch->hide();
+        UpdateTreeLock();
+    });
+}
+
+void TMainF::actSaveProjectV780Execute() {
+    if (doc_.Untitled) return;
+    RunDeviceCommand([this] {
+        TMainViews views(*this);
+        SaveProjectToDevice({session_, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
+    });
+}
+
+}  // namespace velkor

@@ -1,0 +1,419 @@
+// The frame of the main window: panels, pages, menus and their wiring.
+
+#include "MainF.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "Lang.h"
+#include "LanguageDialog.h"
+#include "Logo.h"
+#include "UnitChoice.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr int StartDelayMs = 100;
+
+QLabel* Heading(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(
+        "QLabel { background: #24527a; color: white; padding: 6px 10px; font-size: 15px; }");
+    return label;
+}
+
+QAction* Item(QMenu* menu, const char* name) {
+    auto* action = menu->addAction(QString());
+    action->setObjectName(name);
+    return action;
+}
+
+QAction* Heading(QMenu* menu, const char* name) {
+    auto* action = Item(menu, name);
+    action->setEnabled(false);
+    return action;
+}
+
+}  // namespace
+
+void TValueRow::SetVisible(bool visible) const {
+    Caption->setVisible(visible);
+    Edit->setVisible(visible);
+    Hint->setVisible(visible);
+}
+
+TMainF::TMainF(TMainContext context, QWidget* parent)
+    : QMainWindow(parent),
+      ctx_(std::move(context)),
+      session_(
+          *this, [](const QString& text) { return Translate(text); }, ctx_.Driver) {
+    if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
+    if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
+    ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
+    ChooseUnits = [this](int& flow, int& pressure) { return RunUnitDialog(this, flow, pressure); };
+    QCoreApplication::setApplicationName(ProgramTitle);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+
+    BuildFrame();
+    BuildMenus();
+    BuildPopup();
+    ConnectPages();
+    SetDesignCaptions();
+    setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
+    resize(846, 561 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+
+    TimerStart = new QTimer(this);
+    TimerStart->setSingleShot(true);
+    TimerStart->setInterval(StartDelayMs);
+    connect(TimerStart, &QTimer::timeout, this, [this] {
+        if (TimerStartTimer() == StartOutcome::Terminate) {
+            terminated_ = true;
+            emit Terminated(-1);
+        }
+    });
+}
+
+TMainF::~TMainF() = default;
+
+void TMainF::BuildFrame() {
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setHandleWidth(4);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(BuildLeftPanel());
+
+    PageEdit = new QTabWidget(splitter);
+    PageEdit->setMinimumSize(540, 480);
+    TabPrj = BuildProjectPage();
+    TabBranch = BuildBranchPage();
+    PageEdit->addTab(TabPrj, QString());
+    PageEdit->addTab(TabBranch, QString());
+    PageEdit->tabBar()->installEventFilter(this);
+    splitter->addWidget(PageEdit);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    setCentralWidget(splitter);
+
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName("StatusBar1");
+    statusBar()->addWidget(StatusBar1, 1);
+    statusBar()->setSizeGripEnabled(true);
+}
+
+QWidget* TMainF::BuildLeftPanel() {
+    auto* panel = new QWidget;
+    panel->setMinimumWidth(300);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    PrjTree = new QTreeWidget(panel);
+    PrjTree->setObjectName("PrjTree");
+    PrjTree->setHeaderHidden(true);
+    PrjTree->setColumnCount(1);
+    PrjTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PrjTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long lines scroll sideways instead of being cut.
+    PrjTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    PrjTree->header()->setStretchLastSection(false);
+    PrjTree->setUniformRowHeights(true);
+    layout->addWidget(PrjTree, 1);
+
+    diaPanelBo = new QFrame(panel);
+    diaPanelBo->setObjectName("diaPanelBo");
+    diaPanelBo->setStyleSheet("#diaPanelBo { background: #1b2530; }");
+    auto* bottom = new QVBoxLayout(diaPanelBo);
+    bottom->setContentsMargins(8, 8, 8, 8);
+    bottom->addWidget(new TLogo(diaPanelBo));
+    auto* row = new QHBoxLayout;
+    diaVersion = new QLabel(diaPanelBo);
+    diaVersion->setStyleSheet("color: white; font-weight: bold;");
+    Button1 = new QPushButton(diaPanelBo);
+    row->addWidget(diaVersion, 1);
+    row->addWidget(Button1);
+    bottom->addLayout(row);
+    layout->addWidget(diaPanelBo);
+    return panel;
+}
+
+QFrame* TMainF::BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButton*& ok) {
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setStyleSheet("QFrame { background: #fff4d6; }");
+    auto* row = new QHBoxLayout(frame);
+    text = new QLabel(frame);
+    cancel = new QPushButton(frame);
+    ok = new QPushButton(frame);
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    cancel->setMinimumWidth(90);
+    ok->setMinimumWidth(90);
+    row->addWidget(text, 1);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    frame->hide();
+    return frame;
+}
+
+QWidget* TMainF::BuildProjectPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    diaProjectProperties = Heading(page);
+    layout->addWidget(diaProjectProperties);
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    diaPrjNameCapt = new QLabel(page);
+    diaProjectName = new QLineEdit(page);
+    diaPrjDateCapt = new QLabel(page);
+    diaDate = new QLineEdit(page);
+    diaDate->setEnabled(false);
+    grid->addWidget(diaPrjNameCapt, 0, 0);
+    grid->addWidget(diaProjectName, 0, 1);
+    grid->addWidget(diaPrjDateCapt, 1, 0);
+    grid->addWidget(diaDate, 1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    diaSaveChangesPrj = BuildConfirmPanel(diaPrjConfirm, diaCancel, diaOk);
+    layout->addWidget(diaSaveChangesPrj);
+    return page;
+}
+
+TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
+    TValueRow r;
+    r.Caption = new QLabel;
+    r.Edit = new QLineEdit;
+    r.Hint = new QLabel;
+    r.Hint->setStyleSheet("color: grey; font-weight: normal;");
+    grid->addWidget(r.Caption, row, 0);
+    grid->addWidget(r.Edit, row, 1);
+    grid->addWidget(r.Hint, row, 2);
+    return r;
+}
+
+QWidget* TMainF::BuildBranchPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    diaBranchProperties = Heading(page);
+    layout->addWidget(diaBranchProperties);
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    diaBranchNameCapt = new QLabel;
+    diaBranchName = new QLineEdit;
+    diaBranchManCapt = new QLabel;
+    diaBranchManufacturer = new QComboBox;
+    diaBranchTypeCapt = new QLabel;
+    diaBranchType = new QComboBox;
+    grid->addWidget(diaBranchNameCapt, 0, 0);
+    grid->addWidget(diaBranchName, 0, 1, 1, 2);
+    grid->addWidget(diaBranchManCapt, 1, 0);
+    grid->addWidget(diaBranchManufacturer, 1, 1, 1, 2);
+    grid->addWidget(diaBranchTypeCapt, 2, 0);
+    grid->addWidget(diaBranchType, 2, 1, 1, 2);
+    RequestedFlow = AddValueRow(grid, 3);
+    InitialFlow = AddValueRow(grid, 4);
+    FinalFlow = AddValueRow(grid, 5);
+    InitialPresetting = AddValueRow(grid, 6);
+    FinalPresetting = AddValueRow(grid, 7);
+    // The pressures are filled and checked but never shown.
+    InitialPressure = AddValueRow(grid, 8);
+    FinalPressure = AddValueRow(grid, 9);
+    InitialPressure.SetVisible(false);
+    FinalPressure.SetVisible(false);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    diaSaveChangesBranch = BuildConfirmPanel(diaBranchConfirm, diaBrCancel, diaBrOk);
+    layout->addWidget(diaSaveChangesBranch);
+    return page;
+}
+
+void TMainF::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    mFile = bar->addMenu(QString());
+    mPCProjects = Heading(mFile, "mPCProjects");
+    mNewPrj = Item(mFile, "mNewPrj");
+    mOpenPrj = Item(mFile, "mOpenPrj");
+    mSave = Item(mFile, "mSave");
+    mSaveAsPrj = Item(mFile, "mSaveAsPrj");
+    mImportXLS = Item(mFile, "mImportXLS");
+    mExportXLS2 = Item(mFile, "mExportXLS2");
+    mProjects = Heading(mFile, "mProjects");
+    mOpenPrjFromDevice = Item(mFile, "mOpenPrjFromDevice");
+    mSaveProjectToDevice = Item(mFile, "mSaveProjectToDevice");
+    mRecords = Heading(mFile, "mRecords");
+    mOpenRec = Item(mFile, "mOpenRec");
+    mOpenRecordFromDevice = Item(mFile, "mOpenRecordFromDevice");
+    mFile->addSeparator();
+    mExit = Item(mFile, "mExit");
+
+    mEdit = bar->addMenu(QString());
+    mAddBranch = Item(mEdit, "mAddBranch");
+    mDeleteBranch = Item(mEdit, "mDeleteBranch");
+    mMoveBranchUp = Item(mEdit, "mMoveBranchUp");
+    mMoveBranchDown = Item(mEdit, "mMoveBranchDown");
+
+    mPrint2 = bar->addMenu(QString());
+    mSetupPrinter = Item(mPrint2, "mSetupPrinter");
+    mSetupPage = Item(mPrint2, "mSetupPage");
+    mSetupPrinter->setVisible(false);
+    mSetupPage->setVisible(false);
+    mPrint = Item(mPrint2, "mPrint");
+
+    mOptions = bar->addMenu(QString());
+    mUnits = Item(mOptions, "mUnits");
+    mLanguage = Item(mOptions, "mLanguage");
+
+    // Records, printing and the workbook exchange are wired by their own windows.
+    unwired_ = {mImportXLS, mExportXLS2, mOpenRec, mOpenRecordFromDevice, mPrint, mSetupPrinter};
+    for (QAction* action : unwired_) action->setEnabled(false);
+    mSave->setEnabled(false);
+
+    connect(mNewPrj, &QAction::triggered, this, &TMainF::actNewPrjExecute);
+    connect(mOpenPrj, &QAction::triggered, this, &TMainF::actOpenPrjFileExecute);
+    connect(mSave, &QAction::triggered, this, &TMainF::actSaveExecute);
+    connect(mSaveAsPrj, &QAction::triggered, this, &TMainF::actSaveAsExecute);
+    connect(mOpenPrjFromDevice, &QAction::triggered, this, &TMainF::actReadProjectExecute);
+    connect(mSaveProjectToDevice, &QAction::triggered, this, &TMainF::actSaveProjectV780Execute);
+    connect(mExit, &QAction::triggered, this, &QWidget::close);
+    connect(mAddBranch, &QAction::triggered, this, &TMainF::actAddBranchExecute);
+    connect(mDeleteBranch, &QAction::triggered, this, &TMainF::actDeleteBranchExecute);
+    connect(mMoveBranchUp, &QAction::triggered, this, &TMainF::actMoveBranchUpExecute);
+    connect(mMoveBranchDown, &QAction::triggered, this, &TMainF::actMoveBranchDownExecute);
+    connect(mSetupPage, &QAction::triggered, this, &TMainF::mSetupPageClick);
+    connect(mUnits, &QAction::triggered, this, &TMainF::actUnitsExecute);
+    connect(mLanguage, &QAction::triggered, this, &TMainF::actLanguageExecute);
+    connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
+}
+
+void TMainF::BuildPopup() {
+    PrjTreePopup = new QMenu(PrjTree);
+    mAddBranch2 = Item(PrjTreePopup, "mAddBranch2");
+    mDeleteBranch2 = Item(PrjTreePopup, "mDeleteBranch2");
+    mMoveBranchUp2 = Item(PrjTreePopup, "mMoveBranchUp2");
+    mMoveBranchDown2 = Item(PrjTreePopup, "mMoveBranchDown2");
+    mAddBranch2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    mMoveBranchUp2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    mMoveBranchDown2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    // The shortcuts act while the tree has the focus.
+    for (QAction* action : {mAddBranch2, mDeleteBranch2, mMoveBranchUp2, mMoveBranchDown2}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        PrjTree->addAction(action);
+    }
+    PrjTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PrjTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PrjTreePopup->popup(PrjTree->viewport()->mapToGlobal(at));
+    });
+    connect(mAddBranch2, &QAction::triggered, this, &TMainF::actAddBranchExecute);
+    connect(mDeleteBranch2, &QAction::triggered, this, &TMainF::actDeleteBranchExecute);
+    connect(mMoveBranchUp2, &QAction::triggered, this, &TMainF::actMoveBranchUpExecute);
+    connect(mMoveBranchDown2, &QAction::triggered, this, &TMainF::actMoveBranchDownExecute);
+}
+
+void TMainF::ConnectPages() {
+    connect(PrjTree, &QTreeWidget::itemSelectionChanged, this, &TMainF::PrjTreeChange);
+    connect(diaProjectName, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
+    connect(diaDate, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
+    connect(diaBranchName, &QLineEdit::textChanged, this, &TMainF::CmChangeBranch);
+    for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow, &InitialPresetting,
+                                 &FinalPresetting, &InitialPressure, &FinalPressure})
+        connect(row->Edit, &QLineEdit::textChanged, this, &TMainF::CmChangeBranch);
+    connect(diaBranchManufacturer, &QComboBox::activated, this,
+            &TMainF::diaBranchManufacturerChange);
+    connect(diaBranchType, &QComboBox::activated, this, &TMainF::diaBranchTypeChange);
+    connect(diaOk, &QPushButton::clicked, this, &TMainF::diaOkClick);
+    connect(diaCancel, &QPushButton::clicked, this, &TMainF::diaCancelClick);
+    connect(diaBrOk, &QPushButton::clicked, this, &TMainF::diaBrOkClick);
+    connect(diaBrCancel, &QPushButton::clicked, this, &TMainF::diaBrCancelClick);
+    connect(diaProjectName, &QLineEdit::returnPressed, this, [this] {
+        if (ProjectConfirmPending) diaOkClick();
+    });
+    connect(diaBranchName, &QLineEdit::returnPressed, this, [this] {
+        if (BranchConfirmPending) diaBrOkClick();
+    });
+}
+
+// The captions the window has before a language is applied.
+void TMainF::SetDesignCaptions() {
+    mFile->setTitle("File");
+    mEdit->setTitle("Edit");
+    mPrint2->setTitle("Print");
+    mOptions->setTitle("Options");
+    mPCProjects->setText("------ PC Projects ------");
+    mNewPrj->setText("New");
+    mOpenPrj->setText("Open...");
+    mSave->setText("Save");
+    mSaveAsPrj->setText("Save as...");
+    mImportXLS->setText("Import from Qalvixcalc engineer...");
+    mExportXLS2->setText("Export to Qalvixcalc engineer...");
+    mProjects->setText("----- V780 Projects -----");
+    mOpenPrjFromDevice->setText("Open project from device...");
+    mSaveProjectToDevice->setText("Save project to device...");
+    mRecords->setText("-------- Records --------");
+    mOpenRec->setText("Open record...");
+    mOpenRecordFromDevice->setText("Open record from device...");
+    mExit->setText("Exit");
+    for (QAction* a : {mAddBranch, mAddBranch2}) a->setText("Add branch");
+    for (QAction* a : {mDeleteBranch, mDeleteBranch2}) a->setText("Delete branch...");
+    for (QAction* a : {mMoveBranchUp, mMoveBranchUp2}) a->setText("Move branch up");
+    for (QAction* a : {mMoveBranchDown, mMoveBranchDown2}) a->setText("Move branch down");
+    mSetupPrinter->setText("Setup printer...");
+    mSetupPage->setText("Setup page...");
+    mPrint->setText("Print...");
+    mUnits->setText("Flow and pressure units");
+    mLanguage->setText("Language...");
+    PageEdit->setTabText(0, "   -  Project  -   ");
+    PageEdit->setTabText(1, "   -  Branch  -   ");
+    diaProjectProperties->setText("Project properties");
+    diaBranchProperties->setText("Branch properties");
+    diaPrjConfirm->setText("Confirm changes?");
+    diaBranchConfirm->setText("Confirm changes?");
+    diaPrjNameCapt->setText("Project name");
+    diaPrjDateCapt->setText("Last modified date");
+    diaBranchNameCapt->setText("Branch name");
+    diaBranchManCapt->setText("Valve manufacturer");
+    diaBranchTypeCapt->setText("Valve type");
+    InitialPresetting.Caption->setText("Initial presetting");
+    FinalPresetting.Caption->setText("Final presetting");
+    for (QPushButton* b : {diaOk, diaBrOk}) b->setText("Ok");
+    for (QPushButton* b : {diaCancel, diaBrCancel}) b->setText("Cancel");
+    Button1->setText("Test USB");
+    diaVersion->setText(" Version " + QString(ProgramVersion));
+}
+
+bool TMainF::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PageEdit->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint inPages = PageEdit->mapFrom(PageEdit->tabBar(), mouse->position().toPoint());
+        if (CmBranchActivate(mouse->button(), inPages)) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString TMainF::StatusText() const { return StatusBar1->text(); }
+
+void TMainF::SetStatus(const QString& text) { StatusBar1->setText(text); }
+
+}  // namespace velkor

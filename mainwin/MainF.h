@@ -1,0 +1,236 @@
+#pragma once
+// TMainF, Velkordesk's main window: the project tree on the left, the project
+// and branch pages on the right, the menus and the commands that act on the
+// one project in memory.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+
+#include "DeviceSession.h"
+#include "ProjectDocument.h"
+#include "Settings.h"
+
+class QAction;
+class QComboBox;
+class QGridLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace velkor {
+
+class DeviceConfig;
+class TDeviceTextCodec;
+class TLanguages;
+class TPrompt;
+class TUnits;
+class TValveDatabase;
+
+// The program-wide objects the window works with; the entry point owns them.
+struct TMainContext {
+    TLanguages& Languages;
+    TDeviceTextCodec& Codec;
+    TUnits& Units;
+    TValveDatabase& Valves;
+    DeviceConfig& Config;
+    TPrompt& Prompt;
+    DriverFactory Driver;  // empty: the driver the environment names
+    QString SettingsFile;  // empty: beside the executable
+    QString CacheFolder;   // where the valve cache files live; empty: current folder
+};
+
+enum class StartOutcome { Ready, Terminate };
+
+inline constexpr char ProgramTitle[] = "Velkor 10 User Software";
+inline constexpr char ProgramVersion[] = "0.2.4";
+
+// One branch value row of the branch page: caption, edit and grey hint.
+struct TValueRow {
+    QLabel* Caption = nullptr;
+    QLineEdit* Edit = nullptr;
+    QLabel* Hint = nullptr;
+    void SetVisible(bool visible) const;
+};
+
+class TMainF : public QMainWindow, public TDeviceStatus {
+    Q_OBJECT
+  public:
+    explicit TMainF(TMainContext context, QWidget* parent = nullptr);
+    ~TMainF() override;
+
+    // The dialogs that are windows of their own; tests replace them.
+    // ChooseLanguage: true when the user confirmed a language (then current).
+    std::function<bool()> ChooseLanguage;
+    // ChooseUnits: true when the user confirmed; the indices hold the choice.
+    std::function<bool(int& flow, int& pressure)> ChooseUnits;
+
+    TProjectDocument& Document() { return doc_; }
+    TProject& Project() { return doc_.Project(); }
+    const TSettings& Settings() const { return settings_; }
+    TSettings& Settings() { return settings_; }
+    QString StatusText() const;
+    bool SessionRunning() const { return session_.Busy(); }
+
+    // Start and end of the program.
+    void LoadSettings();
+    void SaveSettings();
+    StartOutcome TimerStartTimer();
+    void CmClose();
+
+    // Tree and pages.
+    void RefreshTree();
+    void ShowProjectPage();
+    void ShowBranchPage(int index);
+    void FillManufacturers();
+    void FillValveTypes(int manufacturer);
+    void UpdateHints();
+    void ShowProjectConfirm();
+    void HideProjectConfirm();
+    void ShowBranchConfirm();
+    void HideBranchConfirm();
+    void ApplyLanguage();
+    void PrjTreeChange();
+    void diaOkClick();
+    void diaCancelClick();
+    void diaBrOkClick();
+    void diaBrCancelClick();
+    // The click on the page tabs; true when it was swallowed.
+    bool CmBranchActivate(Qt::MouseButton button, QPoint position);
+
+    // Commands.
+    void UpdateCommands();
+    void EnableMenus(bool enable);
+    void AskToSave();
+    void actNewPrjExecute();
+    void actOpenPrjFileExecute();
+    void actSaveExecute();
+    void actSaveAsExecute();
+    void actAddBranchExecute();
+    void actDeleteBranchExecute();
+    void actMoveBranchUpExecute();
+    void actMoveBranchDownExecute();
+    void actUnitsExecute();
+    void actLanguageExecute();
+    void actReadValvesExecute();
+    void actReadProjectExecute();
+    void actSaveProjectV780Execute();
+    void Button1Click();
+    void mSetupPageClick();
+
+    // Device session status.
+    void ShowStatus(const QString& text, StatusKind kind) override;
+    void ProcessEvents() override;
+    void Pause(int milliseconds) override;
+
+    // The form's controls.
+    QTreeWidget* PrjTree = nullptr;
+    QMenu* PrjTreePopup = nullptr;
+    QFrame* diaPanelBo = nullptr;
+    QLabel* diaVersion = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTabWidget* PageEdit = nullptr;
+    QWidget* TabPrj = nullptr;
+    QWidget* TabBranch = nullptr;
+    QLabel* StatusBar1 = nullptr;
+    QTimer* TimerStart = nullptr;
+
+    QLabel* diaProjectProperties = nullptr;
+    QLabel* diaPrjNameCapt = nullptr;
+    QLineEdit* diaProjectName = nullptr;
+    QLabel* diaPrjDateCapt = nullptr;
+    QLineEdit* diaDate = nullptr;
+    QFrame* diaSaveChangesPrj = nullptr;
+    QLabel* diaPrjConfirm = nullptr;
+    QPushButton* diaCancel = nullptr;
+    QPushButton* diaOk = nullptr;
+
+    QLabel* diaBranchProperties = nullptr;
+    QLabel* diaBranchNameCapt = nullptr;
+    QLineEdit* diaBranchName = nullptr;
+    QLabel* diaBranchManCapt = nullptr;
+    QComboBox* diaBranchManufacturer = nullptr;
+    QLabel* diaBranchTypeCapt = nullptr;
+    QComboBox* diaBranchType = nullptr;
+    TValueRow RequestedFlow, InitialFlow, FinalFlow;
+    TValueRow InitialPresetting, FinalPresetting;
+    TValueRow InitialPressure, FinalPressure;
+    QFrame* diaSaveChangesBranch = nullptr;
+    QLabel* diaBranchConfirm = nullptr;
+    QPushButton* diaBrCancel = nullptr;
+    QPushButton* diaBrOk = nullptr;
+
+    // Menus: main menu items and the tree's popup items.
+    QMenu *mFile = nullptr, *mEdit = nullptr, *mPrint2 = nullptr, *mOptions = nullptr;
+    QAction *mPCProjects = nullptr, *mNewPrj = nullptr, *mOpenPrj = nullptr, *mSave = nullptr,
+            *mSaveAsPrj = nullptr, *mImportXLS = nullptr, *mExportXLS2 = nullptr,
+            *mProjects = nullptr, *mOpenPrjFromDevice = nullptr, *mSaveProjectToDevice = nullptr,
+            *mRecords = nullptr, *mOpenRec = nullptr, *mOpenRecordFromDevice = nullptr,
+            *mExit = nullptr;
+    QAction *mAddBranch = nullptr, *mDeleteBranch = nullptr, *mMoveBranchUp = nullptr,
+            *mMoveBranchDown = nullptr;
+    QAction *mSetupPrinter = nullptr, *mSetupPage = nullptr, *mPrint = nullptr;
+    QAction *mUnits = nullptr, *mLanguage = nullptr;
+    QAction *mAddBranch2 = nullptr, *mDeleteBranch2 = nullptr, *mMoveBranchUp2 = nullptr,
+            *mMoveBranchDown2 = nullptr;
+
+    bool FillingPages = false;
+    bool ProjectConfirmPending = false;
+    bool BranchConfirmPending = false;
+    bool NewBranchPending = false;
+
+  signals:
+    // The start sequence decided to end the program with this exit code.
+    void Terminated(int exitCode);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    TMainContext ctx_;
+    TProjectDocument doc_;
+    TSettings settings_;
+    TDeviceSession session_;
+    // Items whose commands later parts of the program wire; they stay disabled.
+    QList<QAction*> unwired_;
+    bool closeAfterSession_ = false;
+    bool terminated_ = false;
+    qint64 lastEvents_ = 0;
+
+    void BuildFrame();
+    QWidget* BuildLeftPanel();
+    QWidget* BuildProjectPage();
+    QWidget* BuildBranchPage();
+    TValueRow AddValueRow(QGridLayout* grid, int row);
+    QFrame* BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButton*& ok);
+    void BuildMenus();
+    void BuildPopup();
+    void ConnectPages();
+    void SetDesignCaptions();
+
+    void CmChangePrj();
+    void CmChangeBranch();
+    void diaBranchManufacturerChange(int position);
+    void diaBranchTypeChange(int position);
+    bool StoreBranchPage(TBranch& branch);
+    bool Fail(QWidget* field, const char* message);
+    void FinishBranchConfirm();
+    void UpdateTreeLock();
+    void ShowSelectionText();
+    void SetStatus(const QString& text);
+
+    // Runs one device command with the window locked against other commands.
+    void RunDeviceCommand(const std::function<void()>& command);
+    void SetSessionLock(bool locked);
+    bool SaveTo(const QString& path);
+};
+
+}  // namespace velkor

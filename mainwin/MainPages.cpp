@@ -1,0 +1,418 @@
+// The project tree, the project and branch pages with their confirm panels,
+// and the captions that follow the language.
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include "Lang.h"
+#include "MainF.h"
+#include "Prompt.h"
+#include "Units.h"
+#include "ValveDatabase.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr int HeaderLines = 2;  // "Project name" and "Last change" before the branches
+
+// Sets a flag for a scope and puts back what it was.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+    bool old_;
+};
+
+QTreeWidgetItem* Line(const QString& text) { return new QTreeWidgetItem(QStringList{text}); }
+
+}  // namespace
+
+void TMainF::RefreshTree() {
+    const TProject& project = doc_.Project();
+    const TDeviceTextCodec& codec = ctx_.Codec;
+    const TValveDatabase& valves = ctx_.Valves;
+    const TUnits& units = ctx_.Units;
+    const QString flowUnit = "[" + units.FlowUnitName() + "]: ";
+    const QString branchCapt = TranslateColon("Branch");
+    const QString manCapt = TranslateColon("Manufacturer");
+    const QString typeCapt = TranslateColon("Valve type");
+    const QString reqCapt = Translate("Requested flow") + flowUnit;
+    const QString iniCapt = Translate("Initial flow") + flowUnit;
+    const QString finCapt = Translate("Final flow") + flowUnit;
+    const QString iniPreCapt = TranslateColon("Initial presetting");
+    const QString finPreCapt = TranslateColon("Final presetting");
+
+    auto* root = Line(Translate("Project"));
+    QList<QTreeWidgetItem*> lines;
+    lines << Line(TranslateColon("Project name") + ProjectName(project, codec))
+          << Line(TranslateColon("Last change") + LastChange(project, codec));
+    const int count = BranchCount(project);
+    for (int i = 0; i < count; ++i) {
+        const TBranch& b = project.Branches[i];
+        auto* node = Line(branchCapt + BranchName(b, codec));
+        QList<QTreeWidgetItem*> details{
+            Line(manCapt + valves.ManufacturerNameOfValve(b.Valve_Index)),
+            Line(typeCapt + valves.ValveName(b.Valve_Index)),
+            Line(reqCapt + units.FormatFlow(b.Request_Flow)),
+            Line(iniCapt + units.FormatFlow(b.Initial_Flow)),
+            Line(finCapt + units.FormatFlow(b.Final_Flow))};
+        if (valves.HasPresetting(b.Valve_Index)) {
+            details << Line(iniPreCapt + FormatPresetting(b.Initial_Presetting))
+                    << Line(finPreCapt + FormatPresetting(b.Final_Presetting));
+        }
+        node->addChildren(details);
+        lines << node;
+    }
+    root->addChildren(lines);
+
+    // A rebuild selects nothing and must not count as the user's selection.
+    const QSignalBlocker block(PrjTree);
+    PrjTree->setUpdatesEnabled(false);
+    PrjTree->clear();
+    PrjTree->addTopLevelItem(root);
+    root->setExpanded(true);
+    PrjTree->setUpdatesEnabled(true);
+}
+
+void TMainF::PrjTreeChange() {
+    doc_.CurrentBranch = 0;
+    const QList<QTreeWidgetItem*> selected = PrjTree->selectedItems();
+    if (selected.isEmpty()) return;
+    QTreeWidgetItem* node = selected.first();
+    // A detail line stands for its branch, the project lines for the project.
+    if (node->childCount() == 0 && node->parent()) node = node->parent();
+    QTreeWidgetItem* root = PrjTree->topLevelItem(0);
+    const int branch = node->parent() == root ? root->indexOfChild(node) - HeaderLines : -1;
+    if (branch >= 0 && branch < BranchCount(doc_.Project())) {
+        doc_.CurrentBranch = branch;
+        ShowBranchPage(branch);
+    } else {
+        ShowProjectPage();
+    }
+    UpdateCommands();
+    ShowSelectionText();
+}
+
+void TMainF::ShowSelectionText() {
+    SetStatus(QString::number(doc_.CurrentBranch) + " / " +
+              QString::number(BranchCount(doc_.Project())));
+}
+
+void TMainF::ShowProjectPage() {
+    const FlagScope filling(FillingPages);
+    diaProjectName->setText(ProjectName(doc_.Project(), ctx_.Codec));
+    diaDate->setText(LastChange(doc_.Project(), ctx_.Codec));
+    PageEdit->setCurrentWidget(TabPrj);
+}
+
+void TMainF::ShowBranchPage(int index) {
+    if (index < 0 || index >= MaxBranches) return;
+    const FlagScope filling(FillingPages);
+    const TBranch& b = doc_.Project().Branches[index];
+    TValveDatabase& valves = ctx_.Valves;
+    diaBranchName->setText(BranchName(b, ctx_.Codec));
+
+    valves.SetCurrentValve(b.Valve_Index);
+    const bool known = b.Valve_Index < valves.ValveCount();
+    const int manufacturer = known ? valves.ManufacturerOfValve(b.Valve_Index) : 0;
+    diaBranchManufacturer->setCurrentIndex(manufacturer);
+    if (diaBranchManufacturer->currentIndex() < 0 && diaBranchManufacturer->count() > 0)
+        diaBranchManufacturer->setCurrentIndex(0);
+    FillValveTypes(diaBranchManufacturer->currentIndex());
+    // A valve the database does not hold is not replaced by another one
+    // behind the user's back: no type is selected until the user picks one.
+    diaBranchType->setCurrentIndex(known ? valves.ValvePositionInManufacturer(b.Valve_Index) : -1);
+    UpdateHints();
+
+    const TUnits& u = ctx_.Units;
+    InitialPressure.Caption->setText(u.PressureCaption(Translate("Initial pressure")));
+    FinalPressure.Caption->setText(u.PressureCaption(Translate("Final pressure")));
+    RequestedFlow.Caption->setText(u.FlowCaption(Translate("Requested flow")));
+    InitialFlow.Caption->setText(u.FlowCaption(Translate("Initial flow")));
+    FinalFlow.Caption->setText(u.FlowCaption(Translate("Final flow")));
+
+    InitialPressure.Edit->setText(u.FormatPressure(b.Initial_Pressure));
+    FinalPressure.Edit->setText(u.FormatPressure(b.Final_Pressure));
+    RequestedFlow.Edit->setText(u.FormatFlow(b.Request_Flow));
+    InitialFlow.Edit->setText(u.FormatFlow(b.Initial_Flow));
+    FinalFlow.Edit->setText(u.FormatFlow(b.Final_Flow));
+    InitialPresetting.Edit->setText(FormatPresetting(b.Initial_Presetting));
+    FinalPresetting.Edit->setText(FormatPresetting(b.Final_Presetting));
+    PageEdit->setCurrentWidget(TabBranch);
+}
+
+void TMainF::FillManufacturers() {
+    const FlagScope filling(FillingPages);
+    diaBranchManufacturer->clear();
+    diaBranchManufacturer->addItems(ctx_.Valves.ManufacturerNameList());
+}
+
+void TMainF::FillValveTypes(int manufacturer) {
+    if (manufacturer < 0) return;
+    const FlagScope filling(FillingPages);
+    diaBranchType->clear();
+    diaBranchType->addItems(ctx_.Valves.ValveTypeNames(manufacturer));
+    diaBranchType->setCurrentIndex(-1);
+}
+
+void TMainF::UpdateHints() {
+    const TValveDatabase& valves = ctx_.Valves;
+    const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
+    const QString range =
+        presetting ? QString::asprintf("( %4.2f to %4.2f )", double(valves.CurrentValve.Min()),
+                                       double(valves.CurrentValve.Max()))
+                   : QString();
+    for (const TValueRow* row : {&InitialPresetting, &FinalPresetting}) {
+        row->Hint->setText(range);
+        row->SetVisible(presetting);
+    }
+    const TUnits& u = ctx_.Units;
+    const QString pressure =
+        "( " + u.FormatPressure(MinPressure) + " to " + u.FormatPressure(MaxPressure) + " )";
+    const QString flow = "( " + u.FormatFlow(MinFlow) + " to " + u.FormatFlow(MaxFlow) + " )";
+    InitialPressure.Hint->setText(pressure);
+    FinalPressure.Hint->setText(pressure);
+    for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow})
+        row->Hint->setText(flow);
+    diaSaveChangesPrj->setVisible(ProjectConfirmPending);
+    diaSaveChangesBranch->setVisible(BranchConfirmPending);
+}
+
+// --- confirm panels ---------------------------------------------------------
+
+void TMainF::UpdateTreeLock() {
+    const bool pending = ProjectConfirmPending || BranchConfirmPending;
+    PrjTree->setEnabled(!pending);
+    EnableMenus(!pending);
+}
+
+void TMainF::ShowProjectConfirm() {
+    ProjectConfirmPending = true;
+    diaSaveChangesPrj->show();
+    UpdateTreeLock();
+}
+
+void TMainF::HideProjectConfirm() {
+    ProjectConfirmPending = false;
+    diaSaveChangesPrj->hide();
+    UpdateTreeLock();
+}
+
+void TMainF::ShowBranchConfirm() {
+    if (doc_.CurrentBranch < 0) return;
+    BranchConfirmPending = true;
+    diaSaveChangesBranch->show();
+    UpdateTreeLock();
+}
+
+void TMainF::HideBranchConfirm() {
+    BranchConfirmPending = false;
+    NewBranchPending = false;
+    diaSaveChangesBranch->hide();
+    UpdateTreeLock();
+}
+
+void TMainF::CmChangePrj() {
+    if (!FillingPages) ShowProjectConfirm();
+}
+
+void TMainF::CmChangeBranch() {
+    if (!FillingPages) ShowBranchConfirm();
+}
+
+void TMainF::diaBranchManufacturerChange(int position) {
+    if (FillingPages || position < 0) return;
+    FillValveTypes(position);
+    ShowBranchConfirm();
+}
+
+void TMainF::diaBranchTypeChange(int position) {
+    if (FillingPages || position < 0) return;
+    ctx_.Valves.SelectValve(diaBranchManufacturer->currentIndex(), position);
+    UpdateHints();
+    ShowBranchConfirm();
+}
+
+bool TMainF::Fail(QWidget* field, const char* message) {
+    field->setFocus();
+    ctx_.Prompt.Inform(Translate(message), Translate("Error"), PromptIcon::Error);
+    return false;
+}
+
+void TMainF::diaOkClick() {
+    const QString name = diaProjectName->text();
+    if (name.isEmpty()) {
+        Fail(diaProjectName, "Please fill name");
+        return;
+    }
+    SetProjectName(doc_.Project(), ctx_.Codec, name);
+    StampLastChange(doc_.Project());
+    RefreshTree();
+    ShowProjectPage();
+    doc_.Changed();
+    HideProjectConfirm();
+    PrjTree->setFocus();
+    UpdateCommands();
+}
+
+void TMainF::diaCancelClick() {
+    ShowProjectPage();
+    HideProjectConfirm();
+    PrjTree->setFocus();
+}
+
+// Checks the page field by field and stores each value as soon as it passes,
+// so a later failure leaves the earlier fields stored.
+bool TMainF::StoreBranchPage(TBranch& b) {
+    const QString name = diaBranchName->text();
+    if (name.isEmpty()) return Fail(diaBranchName, "Please fill name");
+    SetBranchName(b, ctx_.Codec, name);
+    const int manufacturer = diaBranchManufacturer->currentIndex();
+    if (manufacturer < 0) return Fail(diaBranchManufacturer, "Select manufacturer");
+    const int type = diaBranchType->currentIndex();
+    if (type < 0) return Fail(diaBranchType, "Select type");
+    b.Valve_Index = std::uint16_t(ctx_.Valves.SelectValve(manufacturer, type));
+    UpdateHints();
+
+    const TUnits& u = ctx_.Units;
+    struct PressureField {
+        const TValueRow& row;
+        double& value;
+    };
+    for (const PressureField& f : {PressureField{InitialPressure, b.Initial_Pressure},
+                                   PressureField{FinalPressure, b.Final_Pressure}}) {
+        const double value = u.ParsePressure(f.row.Edit->text());
+        if (!IsValidPressure(value)) return Fail(f.row.Edit, "Please fill valid pressure");
+        f.value = value;
+    }
+    for (const PressureField& f :
+         {PressureField{RequestedFlow, b.Request_Flow}, PressureField{InitialFlow, b.Initial_Flow},
+          PressureField{FinalFlow, b.Final_Flow}}) {
+        const double value = u.ParseFlow(f.row.Edit->text());
+        if (!IsValidFlow(value)) return Fail(f.row.Edit, "Please fill valid flow");
+        f.value = value;
+    }
+    const TValveDatabase& valves = ctx_.Valves;
+    const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
+    for (const PressureField& f : {PressureField{InitialPresetting, b.Initial_Presetting},
+                                   PressureField{FinalPresetting, b.Final_Presetting}}) {
+        const QString text = f.row.Edit->text();
+        const double value = ParseNumber(text);
+        if (presetting && text.isEmpty()) {
+            f.value = NoPresetting;
+            continue;
+        }
+        if (presetting && (value < valves.CurrentValve.Min() || value > valves.CurrentValve.Max()))
+            return Fail(f.row.Edit, "Please fill valid presetting");
+        f.value = value;
+    }
+    return true;
+}
+
+void TMainF::diaBrOkClick() {
+    const int current = doc_.CurrentBranch;
+    if (current < 0 || current >= BranchCount(doc_.Project())) return;
+    if (!StoreBranchPage(doc_.Project().Branches[current])) return;
+    ShowBranchPage(current);
+    StampLastChange(doc_.Project());
+    ShowProjectPage();
+    RefreshTree();
+    ShowBranchPage(current);
+    doc_.Changed();
+    HideBranchConfirm();
+    PrjTree->setFocus();
+}
+
+void TMainF::diaBrCancelClick() {
+    if (NewBranchPending && BranchCount(doc_.Project()) > 0) {
+        RemoveBranch(doc_.Project(), doc_.CurrentBranch);
+        doc_.CurrentBranch = 0;
+        RefreshTree();
+        HideBranchConfirm();
+        ShowProjectPage();
+        return;
+    }
+    ShowBranchPage(doc_.CurrentBranch);
+    HideBranchConfirm();
+    PrjTree->setFocus();
+}
+
+bool TMainF::CmBranchActivate(Qt::MouseButton button, QPoint position) {
+    if (doc_.CurrentBranch > 0 || PageEdit->currentWidget() != TabPrj || button != Qt::LeftButton ||
+        position.y() >= 30 || IsLocked(doc_.Project()))
+        return false;
+    if (ProjectConfirmPending) return true;
+    // With branch changes pending the tab leads back to them.
+    if (BranchConfirmPending) return false;
+    PrjTree->setFocus();
+    if (ctx_.Prompt.AskYesNo(Translate("Add new branch?"), Translate("Branches")))
+        actAddBranchExecute();
+    return true;
+}
+
+// --- language ---------------------------------------------------------------
+
+void TMainF::ApplyLanguage() {
+    ctx_.Codec.ApplyInterfaceLanguage(ctx_.Languages.CurrentLanguage());
+    ctx_.Languages.LoadCatalog();
+    diaVersion->setText(TranslateSpaced("Version") + ProgramVersion);
+
+    mFile->setTitle(Translate("File"));
+    mProjects->setText(Translate("-------- Projects --------"));
+    mNewPrj->setText(Translate("New"));
+    mOpenPrj->setText(TranslateEllipsis("Open"));
+    mSave->setText(Translate("Save"));
+    mSaveAsPrj->setText(TranslateEllipsis("Save as"));
+    mRecords->setText(Translate("-------- Records --------"));
+    mOpenRec->setText(TranslateEllipsis("Open"));
+    mExit->setText(Translate("Exit"));
+    mOpenPrjFromDevice->setText(TranslateEllipsis("Open project from Velkor10"));
+    mSaveProjectToDevice->setText(Translate("Save project to Velkor10"));
+    mOpenRecordFromDevice->setText(TranslateEllipsis("Open record from Velkor10"));
+    mPCProjects->setText(Translate("------ PC Projects ------"));
+    mEdit->setTitle(Translate("Edit"));
+    for (QAction* a : {mAddBranch, mAddBranch2}) a->setText(Translate("Add branch"));
+    for (QAction* a : {mDeleteBranch, mDeleteBranch2})
+        a->setText(TranslateEllipsis("Delete branch"));
+    for (QAction* a : {mMoveBranchUp, mMoveBranchUp2}) a->setText(Translate("Move branch up"));
+    for (QAction* a : {mMoveBranchDown, mMoveBranchDown2})
+        a->setText(Translate("Move branch down"));
+    mPrint2->setTitle(Translate("Print"));
+    mSetupPrinter->setText(TranslateEllipsis("Setup printer"));
+    mPrint->setText(TranslateEllipsis("Print"));
+    mOptions->setTitle(Translate("Options"));
+    mUnits->setText(TranslateEllipsis("Flow and pressure units"));
+    mLanguage->setText(TranslateEllipsis("Language"));
+    diaProjectProperties->setText(Translate("Project properties"));
+    diaBranchProperties->setText(Translate("Branch properties"));
+    diaPrjConfirm->setText(Translate("Confirm changes ?"));
+    diaBranchConfirm->setText(Translate("Confirm changes ?"));
+    diaPrjNameCapt->setText(Translate("Project name"));
+    diaPrjDateCapt->setText(Translate("Last change"));
+    PageEdit->setTabText(0, Translate("   -  Project  -   "));
+    PageEdit->setTabText(1, Translate("   -  Branch  -   "));
+    diaBranchNameCapt->setText(Translate("Branch name"));
+    diaBranchManCapt->setText(Translate("Manufacturer"));
+    diaBranchTypeCapt->setText(Translate("Type"));
+    InitialPresetting.Caption->setText(Translate("Initial presetting"));
+    FinalPresetting.Caption->setText(Translate("Final presetting"));
+    mImportXLS->setText(TranslateEllipsis("Import from Qalvixcalc engineer"));
+    mExportXLS2->setText(TranslateEllipsis("Export to Qalvixcalc engineer"));
+
+    UpdateCommands();
+    SetStatus(QString());
+}
+
+}  // namespace velkor

@@ -1,0 +1,142 @@
+// Start sequence, settings, closing, and the device commands with the window
+// kept alive but locked while a session runs.
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <thread>
+
+#include "DeviceConfig.h"
+#include "Lang.h"
+#include "MainF.h"
+#include "PageSetup.h"
+#include "Prompt.h"
+#include "Units.h"
+#include "ValveDatabase.h"
+
+namespace velkor {
+
+namespace {
+
+// How often a device session lets the window repaint at the least.
+constexpr qint64 RepaintEveryMs = 100;
+
+}  // namespace
+
+void TMainF::LoadSettings() {
+    settings_ = velkor::LoadSettings(ctx_.SettingsFile);
+    ctx_.Units.FlowUnit = settings_.FlowUnit;
+    ctx_.Units.PressureUnit = settings_.PressureUnit;
+    ctx_.Languages.SetCurrentLanguage(settings_.Language);
+}
+
+void TMainF::SaveSettings() {
+    settings_.FlowUnit = ctx_.Units.FlowUnit;
+    settings_.PressureUnit = ctx_.Units.PressureUnit;
+    velkor::SaveSettings(settings_, ctx_.SettingsFile);
+}
+
+StartOutcome TMainF::TimerStartTimer() {
+    TimerStart->stop();
+    LoadSettings();
+    ctx_.Languages.LoadLanguageList();
+    ApplyLanguage();
+    if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
+        ctx_.Prompt.Inform(Translate("Connect device and press Ok"),
+                           Translate("Reading Valves from device"));
+        actReadValvesExecute();
+        if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
+            ctx_.Prompt.Inform(Translate("Application will be terminated"),
+                               Translate("Error reading valves"), PromptIcon::Error);
+            return StartOutcome::Terminate;
+        }
+    }
+    FillManufacturers();
+    actNewPrjExecute();
+    ProjectConfirmPending = false;
+    BranchConfirmPending = false;
+    diaSaveChangesBranch->hide();
+    UpdateHints();
+    NewBranchPending = false;
+    UpdateTreeLock();
+    return StartOutcome::Ready;
+}
+
+void TMainF::CmClose() {
+    SaveSettings();
+    AskToSave();
+}
+
+void TMainF::closeEvent(QCloseEvent* event) {
+    if (terminated_) {
+        event->accept();
+        return;
+    }
+    // The link belongs to the running session: close once it has ended.
+    if (session_.Busy()) {
+        closeAfterSession_ = true;
+        event->ignore();
+        return;
+    }
+    CmClose();
+    event->accept();
+}
+
+void TMainF::mSetupPageClick() {
+    TPageMargins margins = settings_.Margins;
+    if (ChoosePageMargins(this, margins)) settings_.Margins = margins;
+}
+
+// --- device commands --------------------------------------------------------
+
+void TMainF::SetSessionLock(bool locked) {
+    menuBar()->setEnabled(!locked);
+    centralWidget()->setEnabled(!locked);
+}
+
+void TMainF::RunDeviceCommand(const std::function<void()>& command) {
+    if (session_.Busy()) return;
+    SetSessionLock(true);
+    command();
+    SetSessionLock(false);
+    if (closeAfterSession_) {
+        closeAfterSession_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TMainF::Button1Click() {
+    RunDeviceCommand([this] { TestConnection(session_); });
+}
+
+void TMainF::actReadValvesExecute() {
+    RunDeviceCommand([this] {
+        const ValveReadResult read = ReadValveDatabase(session_, ctx_.Valves, ctx_.CacheFolder);
+        if (read.Session == SessionResult::Done) FillManufacturers();
+    });
+}
+
+void TMainF::ShowStatus(const QString& text, StatusKind) {
+    SetStatus(text);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastEvents_ >= RepaintEveryMs) ProcessEvents();
+}
+
+void TMainF::ProcessEvents() {
+    lastEvents_ = QDateTime::currentMSecsSinceEpoch();
+    QCoreApplication::processEvents();
+}
+
+void TMainF::Pause(int milliseconds) {
+    ProcessEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace velkor

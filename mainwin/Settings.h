@@ -1,0 +1,53 @@
+#pragma once
+// The user's choices carried from one run to the next: velkordesk.ini beside
+// the executable. Read once at start, written when the main window closes.
+// The workbook columns and the sheet password are read but never written, so
+// whatever the user put into the file stays there.
+
+#include <QString>
+
+namespace velkor {
+
+struct TPageMargins {
+    int Left = 25;  // millimetres
+    int Right = 25;
+    int Top = 25;
+    int Bottom = 25;
+};
+
+// Columns and rows of the calculator workbook. A key that is present sets the
+// import and the export column alike.
+struct TWorkbookSettings {
+    int FirstLine = 10;
+    int ImportName1 = 2;
+    int ImportName2 = 3;
+    int ImportName3 = 4;
+    int ImportValve = 18;
+    int ImportRequestedFlow = 17;
+    int ImportDimension = 20;
+    int ExportValve = 21;
+    int ExportFinalFlow = 22;
+    int ExportFinalPresetting = 23;
+    // Lifts the sheet protection; never logged or shown.
+    QString SheetPassword = QStringLiteral("PelmoKrantD");
+};
+
+struct TSettings {
+    int FlowUnit = 1;      // m3/min
+    int PressureUnit = 2;  // kPa
+    int Language = 0;
+    TPageMargins Margins;
+    TWorkbookSettings Workbook;
+};
+
+// The program file's path with ".ini" in place of its extension.
+QString DefaultSettingsPath();
+
+// Missing file or keys give the defaults; the unit indices are clamped to
+// their lists, everything else is used as read.
+TSettings LoadSettings(const QString& path);
+// Writes the units, the language and the four margins; false when the file
+// could not be written.
+bool SaveSettings(const TSettings& settings, const QString& path);
+
+}  // namespace velkor

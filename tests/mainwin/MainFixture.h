@@ -1,0 +1,140 @@
+#pragma once
+// A main window over program-wide objects of its own, a temporary folder for
+// the settings and cache files, scripted prompts and an in-process instrument.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <memory>
+
+#include "DeviceConfig.h"
+#include "DeviceText.h"
+#include "Emulator.h"
+#include "EmulatorDriver.h"
+#include "Lang.h"
+#include "MainF.h"
+#include "QStringPrinter.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "Units.h"
+#include "ValveDatabase.h"
+#include "ValveFixture.h"
+
+namespace velkor::test {
+
+// Two makers: "Alpha" with a 0..6 presetting valve and a valve without
+// presetting, "Beta" with three presetting valves.
+inline std::vector<MakerSpec> DemoMakers() {
+    return {{"Alpha", {{"A-Preset", 0, 0.0f, 6.0f}, {"A-Plain", 2, 0.0f, 0.0f}}},
+            {"Beta", {{"B-One", 1, 1.0f, 8.0f}, {"B-Two", 1, 0.5f, 4.0f}, {"B-Three", 4}}}};
+}
+
+inline void FillDatabase(TValveDatabase& db, const std::vector<MakerSpec>& makers) {
+    db.ManufacturerTable.fill(0);
+    db.ManufacturerNames.fill(0);
+    db.ManufacturerTable[0] = std::uint8_t(makers.size());
+    int v = 0;
+    for (std::size_t m = 0; m < makers.size(); ++m) {
+        db.ManufacturerTable[1 + m] = std::uint8_t(makers[m].valves.size());
+        PutText(db.ManufacturerNames.data() + 16 * m, 16, makers[m].name);
+        for (const ValveSpec& spec : makers[m].valves)
+            db.Valves[v++] = MakeValve(makers[m].name, spec);
+    }
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    TLanguages languages{LanguageCopy()};
+    TCatalogScope catalog{languages};
+    TDeviceTextCodec codec;
+    TUnits units;
+    TValveDatabase valves{codec};
+    DeviceConfig config;
+    TScriptedPrompt prompt;
+    sim::TEmulator emulator;
+    bool instrument = false;  // whether the driver finds the emulator
+    std::unique_ptr<TMainF> win;
+
+    void SetUp() override { MakeWindow(); }
+
+    void MakeWindow() {
+        win.reset();
+        DriverFactory driver = [this]() -> std::unique_ptr<TUsbDriver> {
+            if (!instrument) return nullptr;
+            return std::make_unique<sim::TEmulatorDriver>(emulator);
+        };
+        win = std::make_unique<TMainF>(TMainContext{languages, codec, units, valves, config, prompt,
+                                                    driver, Path("velkordesk.ini"), Path("")});
+    }
+
+    QString Path(const QString& name) const {
+        return QString::fromStdString((dir.Path() / name.toStdString()).string());
+    }
+
+    // The shipped language folder, copied so that to-do files land here.
+    QString LanguageCopy() {
+        const QString target = QString::fromStdString((dir.Path() / "language").string()) + "/";
+        QDir().mkpath(target);
+        const QDir source(VELKOR_SOURCE_DIR "/data/language");
+        for (const QString& name : source.entryList({"messages*"}, QDir::Files))
+            QFile::copy(source.filePath(name), target + name);
+        return target;
+    }
+
+    void WriteCache() {
+        TValveDatabase db(codec);
+        FillDatabase(db, DemoMakers());
+        ASSERT_TRUE(db.WriteValveCache(Path("")));
+    }
+
+    // The start sequence with the cache present; the prompts it shows are dropped.
+    void Start() {
+        WriteCache();
+        ASSERT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+        prompt.Clear();
+    }
+
+    TProject& Project() { return win->Project(); }
+
+    // A branch with a name and a valve, values empty.
+    void AddBranchEntry(const QString& name, int valve = 0) {
+        TProject& p = Project();
+        const int index = InsertBranch(p, BranchCount(p) - 1);
+        InitBranch(p, index);
+        SetBranchName(p.Branches[index], codec, name);
+        p.Branches[index].Valve_Index = std::uint16_t(valve);
+    }
+
+    void MakeBranches(int count) {
+        for (int i = 0; i < count; ++i) AddBranchEntry(QString("B%1").arg(i + 1), i % 5);
+        win->RefreshTree();
+        win->UpdateCommands();
+    }
+
+    QTreeWidgetItem* Root() { return win->PrjTree->topLevelItem(0); }
+    QTreeWidgetItem* BranchNode(int i) { return Root()->child(2 + i); }
+    void Select(QTreeWidgetItem* item) { win->PrjTree->setCurrentItem(item); }
+    void SelectBranch(int i) { Select(BranchNode(i)); }
+
+    QStringList Lines(QTreeWidgetItem* node) {
+        QStringList lines;
+        for (int i = 0; i < node->childCount(); ++i) lines << node->child(i)->text(0);
+        return lines;
+    }
+
+    // Types into a field as a user would, so the confirm panel appears.
+    static void Type(QLineEdit* edit, const QString& text) { edit->setText(text); }
+    void ChooseValve(int manufacturer, int type) {
+        win->diaBranchManufacturer->setCurrentIndex(manufacturer);
+        emit win->diaBranchManufacturer->activated(manufacturer);
+        win->diaBranchType->setCurrentIndex(type);
+        emit win->diaBranchType->activated(type);
+    }
+};
+
+}  // namespace velkor::test

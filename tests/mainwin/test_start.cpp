@@ -1,0 +1,142 @@
+// Settings file, start sequence and closing.
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QTimer>
+
+#include "MainFixture.h"
+
+namespace velkor::test {
+namespace {
+
+using StartTest = MainWindowTest;
+
+TEST_F(StartTest, FirstStartUsesDefaultsAndWritesOnlyTheSevenKeys) {
+    Start();
+    EXPECT_EQ(units.FlowUnit, 1);
+    EXPECT_EQ(units.PressureUnit, 2);
+    EXPECT_EQ(languages.CurrentLanguage(), 0);
+    const TPageMargins& m = win->Settings().Margins;
+    EXPECT_EQ((std::array{m.Left, m.Right, m.Top, m.Bottom}), (std::array{25, 25, 25, 25}));
+
+    win->CmClose();
+    const QSettings ini(Path("velkordesk.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.allKeys().size(), 7);
+    EXPECT_EQ(ini.value("Units/Flow").toInt(), 1);
+    EXPECT_EQ(ini.value("Units/Pressure").toInt(), 2);
+    EXPECT_EQ(ini.value("Options/Language").toInt(), 0);
+    EXPECT_EQ(ini.value("Print/Bottom").toInt(), 25);
+    EXPECT_FALSE(ini.childGroups().contains("XLS"));
+}
+
+TEST_F(StartTest, UnitIndicesAreClampedToTheirLists) {
+    struct Case {
+        int flow, pressure, wantFlow, wantPressure;
+    };
+    for (const Case c : {Case{9, 11, 8, 10}, Case{-3, -3, 0, 0}, Case{4, 5, 4, 5}}) {
+        QSettings ini(Path("velkordesk.ini"), QSettings::IniFormat);
+        ini.setValue("Units/Flow", c.flow);
+        ini.setValue("Units/Pressure", c.pressure);
+        ini.sync();
+        const TSettings s = LoadSettings(Path("velkordesk.ini"));
+        EXPECT_EQ(s.FlowUnit, c.wantFlow) << c.flow;
+        EXPECT_EQ(s.PressureUnit, c.wantPressure) << c.pressure;
+    }
+}
+
+TEST_F(StartTest, WorkbookKeysAreSharedByImportAndExportAndNeverWritten) {
+    const TSettings defaults = LoadSettings(Path("velkordesk.ini"));
+    EXPECT_EQ(defaults.Workbook.ImportValve, 18);
+    EXPECT_EQ(defaults.Workbook.ExportValve, 21);
+    EXPECT_EQ(defaults.Workbook.ImportRequestedFlow, 17);
+    EXPECT_EQ(defaults.Workbook.ExportFinalFlow, 22);
+
+    {
+        QSettings ini(Path("velkordesk.ini"), QSettings::IniFormat);
+        ini.setValue("XLS/col_valve", 5);
+        ini.setValue("XLS/sheet_password", "secret");
+    }
+    Start();
+    const TWorkbookSettings& xls = win->Settings().Workbook;
+    EXPECT_EQ(xls.ImportValve, 5);
+    EXPECT_EQ(xls.ExportValve, 5);
+    EXPECT_EQ(xls.ExportFinalFlow, 22);
+    EXPECT_EQ(xls.SheetPassword, "secret");
+
+    win->Settings().Workbook.ImportValve = 9;  // never goes to the file
+    win->CmClose();
+    const QSettings ini(Path("velkordesk.ini"), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("XLS/col_valve").toInt(), 5);
+    EXPECT_EQ(ini.value("XLS/sheet_password").toString(), "secret");
+}
+
+TEST_F(StartTest, CacheWithoutInstrumentStartsQuietlyWithANewProject) {
+    WriteCache();
+    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_TRUE(win->windowTitle().endsWith(" - New project")) << win->windowTitle().toStdString();
+    EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
+    EXPECT_TRUE(win->Document().Untitled);
+    EXPECT_EQ(win->StatusText(), "New project");
+}
+
+TEST_F(StartTest, NoCacheAndNoInstrumentEndsTheProgram) {
+    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Terminate);
+    EXPECT_EQ(prompt.ShownTexts(),
+              (QStringList{"Connect device and press Ok", "Application will be terminated"}));
+    EXPECT_EQ(prompt.Shown()[0].title, "Reading Valves from device");
+    EXPECT_EQ(prompt.Shown()[1].title, "Error reading valves");
+    EXPECT_EQ(win->StatusText(), "Device is not connected!");
+    EXPECT_FALSE(QFile::exists(Path("velkordesk.ini")));
+}
+
+TEST_F(StartTest, OnlyOneCacheFileCountsAsNoCache) {
+    WriteCache();
+    QFile::remove(Path("valves.bin"));
+    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Terminate);
+}
+
+TEST_F(StartTest, NoCacheReadsTheDatabaseFromTheInstrument) {
+    instrument = true;
+    WriteValveDatabase(emulator, DemoMakers());
+    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Connect device and press Ok"});
+    EXPECT_TRUE(QFile::exists(Path("valves.bin")));
+    EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
+}
+
+TEST_F(StartTest, ClosingAModifiedUntitledProjectAsksAndStillCloses) {
+    Start();
+    MakeBranches(1);
+    win->Document().Changed();
+    prompt.Script(PromptButton::Yes);
+    prompt.Script(std::optional<QString>{});  // save-as dialog cancelled
+    win->show();
+    EXPECT_TRUE(win->close());
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(prompt.Shown()[0].text, "Save now?");
+    EXPECT_EQ(prompt.Shown()[1].kind, ShownPrompt::Kind::SaveFile);
+    EXPECT_TRUE(QFile::exists(Path("velkordesk.ini")));
+}
+
+// A close that arrives while a device session processes events waits for the
+// session: the link is not torn down under it, and the window closes after.
+TEST_F(StartTest, CloseDuringASessionWaitsForItsEnd) {
+    Start();
+    instrument = true;
+    win->show();
+    bool closedDuringSession = false;
+    QTimer::singleShot(0, win.get(), [&] {
+        win->close();
+        closedDuringSession = win->SessionRunning() && win->isVisible();
+    });
+    win->Button1Click();
+    EXPECT_TRUE(closedDuringSession);
+    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(win->isVisible());
+}
+
+}  // namespace
+}  // namespace velkor::test
