@@ -1,0 +1,161 @@
+// Velkorflash's window: layout, Start with its outcomes, progress, the script
+// view and closing during an upgrade.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "EmulatorDriver.h"
+#include "MainF.h"
+#include "ScriptFixture.h"
+#include "ScriptedPrompt.h"
+
+namespace velkor::flash::test {
+namespace {
+
+using upgrade::test::HexData;
+using upgrade::test::MemoryScript;
+
+const QString Success = "The device was upgraded succesfully.\r\rDisconnect the device.";
+
+class FlashWindow : public ::testing::Test {
+  protected:
+    // Long enough for the window to get several chances to run per pass.
+    MemoryScript script{"$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(6000)};
+    sim::TEmulator emulator;
+    TScriptedPrompt prompt;
+    int linksMade = 0;
+    TMainF window{script.Device(), prompt, [this] {
+                      ++linksMade;
+                      return std::make_unique<sim::TEmulatorDriver>(emulator);
+                  }};
+
+    // Runs fn at each chance the window gets while Start runs.
+    void DuringUpgrade(std::function<void()> fn) {
+        auto* timer = new QTimer(&window);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, &window, [this, fn, timer] {
+            if (window.UpgradeRunning())
+                fn();
+            else
+                timer->stop();
+        });
+        timer->start();
+    }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(window.UpgradeRunning());
+        EXPECT_TRUE(window.Send->isEnabled());
+        EXPECT_FALSE(window.Timer2->isActive());
+        EXPECT_EQ(window.StatusBar1->currentMessage(), QString());
+    }
+};
+
+TEST_F(FlashWindow, OpensNarrowWithTheInstructions) {
+    EXPECT_EQ(window.windowTitle(), "USB Firmware Upgrade 2.0");
+    EXPECT_EQ(window.width(), TMainF::NarrowWidth);
+    const QStringList lines = window.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines[1], QString(70, '-'));
+    EXPECT_EQ(lines[3], "1. Swith on the device.");
+    EXPECT_EQ(lines[9], "4. Wait until the upgrade will be finished. ");
+    EXPECT_FALSE(window.Memo1->isEnabled());
+    EXPECT_EQ(window.Send->text(), "Start");
+    EXPECT_FALSE(window.Vstupni1->isVisibleTo(&window));
+    EXPECT_FALSE(window.Timer2->isActive());
+}
+
+TEST_F(FlashWindow, StartUpgradesProgramsAndReportsSuccess) {
+    window.Send->click();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
+    EXPECT_EQ(prompt.Shown().value(0).title, "Message");
+    EXPECT_EQ(emulator.ProgramCount(), 1u);
+    ExpectIdle();
+}
+
+TEST_F(FlashWindow, FailureIsReportedAndTheNextStartBeginsAfresh) {
+    emulator.Faults.noReply = true;
+    window.Send->click();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Upgrade failed"});
+    EXPECT_EQ(prompt.Shown().value(0).title, "Error");
+    ExpectIdle();
+
+    emulator.Faults.noReply = false;
+    prompt.Clear();
+    window.Send->click();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
+    EXPECT_EQ(linksMade, 2);
+}
+
+TEST_F(FlashWindow, SecondPressDuringAnUpgradeStartsNothing) {
+    bool enabledWhileRunning = true;
+    DuringUpgrade([&] {
+        enabledWhileRunning = enabledWhileRunning && window.Send->isEnabled();
+        window.Send->click();
+        window.SendClick();
+    });
+    window.Send->click();
+    EXPECT_FALSE(enabledWhileRunning);
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
+    EXPECT_EQ(emulator.ProgramCount(), 1u);
+    EXPECT_EQ(linksMade, 1);
+    ExpectIdle();
+}
+
+TEST_F(FlashWindow, ProgressFillsTheFirstHalfWhileWritingAndTheSecondWhileVerifying) {
+    QList<std::pair<QString, int>> seen;
+    DuringUpgrade([&] {
+        if (!window.Timer2->isActive()) return;  // still connecting
+        window.Timer2Timer();
+        seen.append({window.StatusBar1->currentMessage(), window.ProgressBar1->value()});
+    });
+    window.Send->click();
+    bool writing = false;
+    bool verifying = false;
+    for (const auto& [text, bar] : seen) {
+        static const QRegularExpression pattern(
+            "^Firmware data (writing|verification) - (\\d+) %$");
+        const auto match = pattern.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        const int percent = match.captured(2).toInt();
+        if (match.captured(1) == "writing") {
+            writing = true;
+            EXPECT_EQ(bar, percent / 2);
+        } else {
+            verifying = true;
+            EXPECT_EQ(bar, 50 + percent / 2);
+        }
+    }
+    EXPECT_TRUE(writing);
+    EXPECT_TRUE(verifying);
+}
+
+TEST_F(FlashWindow, CapitalIOnStartWidensTheWindowAndShowsTheScript) {
+    QKeyEvent lower(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i");
+    QCoreApplication::sendEvent(window.Send, &lower);
+    EXPECT_EQ(window.width(), TMainF::NarrowWidth);
+
+    QKeyEvent upper(QEvent::KeyPress, Qt::Key_I, Qt::ShiftModifier, "I");
+    QCoreApplication::sendEvent(window.Send, &upper);
+    EXPECT_EQ(window.width(), TMainF::WideWidth);
+    EXPECT_TRUE(window.Vstupni1->isVisibleTo(&window));
+    EXPECT_TRUE(window.Vstupni1->toPlainText().startsWith("$firmwaretoprogram"));
+}
+
+TEST_F(FlashWindow, ClosingDuringAnUpgradeStopsItWithoutProgramming) {
+    DuringUpgrade([&] { window.close(); });
+    window.Send->click();
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_EQ(emulator.ProgramCount(), 0u);
+    EXPECT_FALSE(window.UpgradeRunning());
+}
+
+}  // namespace
+}  // namespace velkor::flash::test
