@@ -1,0 +1,72 @@
+// Writing and reading a project of 1500 branches to and from a velkor-sim
+// process with the real pauses between EEPROM chunks. Goal: each direction
+// takes at most 10 % more than its required pauses (5 ms per chunk read, 15 ms
+// per chunk written; 2,250 chunks of branches).
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchSupport.h"
+#include "DeviceConfig.h"
+#include "DeviceText.h"
+#include "ProjectDocument.h"
+#include "ProjectTransfer.h"
+#include "ScriptedPrompt.h"
+#include "SimProcess.h"
+
+using namespace velkor;
+
+namespace {
+
+class SilentStatus : public TDeviceStatus {
+  public:
+    void ShowStatus(const QString&, StatusKind) override {}
+};
+
+int Chunks(int bytes) { return (bytes + 51) / 52; }
+
+}  // namespace
+
+int main() {
+    test::SimProcess sim({"--seed-demo"});
+    test::DeviceEnvironment env("sim:" + sim.SocketPath());
+    SilentStatus status;
+    TDeviceSession session(status);
+    DeviceConfig config;
+    TDeviceTextCodec codec;
+    TScriptedPrompt prompt;
+    TProjectViews views;
+    TProjectDocument document;
+    const TProjectTransferContext context{session, config, codec, prompt, views};
+
+    for (int i = 0; i < MaxBranches; ++i) {
+        InsertBranch(document.Project(), i - 1);
+        InitBranch(document.Project(), i);
+        document.Project().Branches[i].Request_Flow = 100.0 + i;
+    }
+    prompt.Script(PromptButton::Yes);
+    const double writeSeconds = bench::SecondsOf([&] {
+        if (!SaveProjectToDevice(context, document).Transferred) std::abort();
+    });
+    const double readSeconds = bench::SecondsOf([&] {
+        if (!ReadProjectFromDevice(context, document).Transferred) std::abort();
+    });
+    if (BranchCount(document.Project()) != MaxBranches) std::abort();
+
+    const int branchChunks = Chunks(MaxBranches * int(BranchSize));
+    const int configChunks = Chunks(int(DeviceConfig::Size));
+    // Save: read the configuration, write it, write the header, the branches.
+    const double writePauses = (configChunks * 5 + (configChunks + 1 + branchChunks) * 15) / 1000.0;
+    // Read: the configuration, the header, the branches.
+    const double readPauses = (configChunks + 1 + branchChunks) * 5 / 1000.0;
+    std::printf("branch chunks:       %d\n", branchChunks);
+    std::printf(
+        "write: %.2f s, required pauses %.2f s (branches alone %.2f s), ratio %.3f"
+        "  (goal <= 1.10)\n",
+        writeSeconds, writePauses, branchChunks * 0.015, writeSeconds / writePauses);
+    std::printf(
+        "read:  %.2f s, required pauses %.2f s (branches alone %.2f s), ratio %.3f"
+        "  (goal <= 1.10)\n",
+        readSeconds, readPauses, branchChunks * 0.005, readSeconds / readPauses);
+    return 0;
+}
