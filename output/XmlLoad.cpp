@@ -1,7 +1,13 @@
 #include "XmlLoad.h"
 
+#include <QLocale>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -21,11 +27,53 @@ constexpr bool EndsRead(char16_t c) { return c == u'\n' || c == u'\t' || c == u'
 
 enum class TReadState { Before, InName, InText, InClose, Done };
 
+// Characters below 64 that end a read: LF, TAB and CR.
+constexpr std::uint64_t LineStops = (1ull << u'\n') | (1ull << u'\t') | (1ull << u'\r');
+
 // First position in [p, end) holding a character that ends the read or the
-// given mark.
+// given mark ("<" or ">"). Letters are above 63 and pass with one test.
 const char16_t* FindStop(const char16_t* p, const char16_t* end, char16_t mark) {
-    while (p != end && *p != mark && !EndsRead(*p)) ++p;
+#ifdef __SSE2__
+    // Eight characters at a time while they last: names and values are
+    // mostly longer than that.
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i markSet = _mm_set1_epi16(static_cast<short>(mark));
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(chars, lineFeed), _mm_cmpeq_epi16(chars, tab)),
+            _mm_or_si128(_mm_cmpeq_epi16(chars, carriageReturn), _mm_cmpeq_epi16(chars, markSet)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    const std::uint64_t stops = LineStops | (1ull << mark);
+    while (p != end && (*p >= 64 || ((stops >> *p) & 1) == 0)) ++p;
     return p;
+}
+
+// The writer's own number format, "-123.456000": with a point or a comma as
+// the locale's decimal separator ParseNumber reads it as the C library does
+// (the point through its exchanged try), so it can skip the locale lookups
+// that make it slow. False for any other text.
+bool ParsePlainNumber(QStringView text, double& value) {
+    constexpr qsizetype MaxPlainLength = 40;
+    if (text.isEmpty() || text.size() > MaxPlainLength) return false;
+    std::array<char, MaxPlainLength> ascii{};
+    int points = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        if (c == u'.') ++points;
+        if (!digit && !(c == u'.' && i > 0) && !(c == u'-' && i == 0)) return false;
+        ascii[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    const char* end = ascii.data() + text.size();
+    if (points > 1 || end[-1] == '.' || (text[0] == u'-' && (text.size() == 1 || text[1] == u'.')))
+        return false;
+    return std::from_chars(ascii.data(), end, value).ptr == end;
 }
 
 void AppendRun(QString& to, const char16_t* from, const char16_t* end) {
@@ -56,6 +104,8 @@ bool CXmlLoad::Open(const QString& path) {
     }
     buffer_.resize(ChunkUnits);
     lineStart_ = true;
+    const QString point = QLocale().decimalPoint();
+    plainNumbers_ = point == u"." || point == u",";
     return true;
 }
 
@@ -109,8 +159,14 @@ bool CXmlLoad::CheckHeader() {
 }
 
 std::int32_t CXmlLoad::ReadNext() {
-    ElementName.resize(0);
-    ElementText.resize(0);
+    // resize keeps the capacity for the next element.
+    if (!ElementName.isEmpty()) ElementName.resize(0);
+    if (!ElementText.isEmpty()) ElementText.resize(0);
+    // Most reads are the indentation tabs and line ends: settle them at once.
+    if (position_ < filled_ && EndsRead(buffer_[position_])) {
+        if (buffer_[position_++] == u'\n') lineStart_ = true;
+        return Depth;
+    }
     TReadState state = TReadState::Before;
     bool stopped = false;
     bool tagBeginsLine = false;
@@ -183,7 +239,10 @@ bool CXmlLoad::GetShort(QStringView name, std::int16_t& value) const {
 
 bool CXmlLoad::GetDouble(QStringView name, double& value) const {
     if (ElementName != name) return false;
-    value = ParseNumber(ElementText);
+    double plain = 0;
+    value = plainNumbers_ && ParsePlainNumber(ElementText, plain)
+                ? static_cast<double>(static_cast<float>(plain))
+                : static_cast<double>(ParseNumber(ElementText));
     return true;
 }
 

@@ -10,6 +10,25 @@ namespace velkor {
 
 namespace {
 
+// Element names; constants, so that their lengths are known when compiling.
+constexpr QStringView ProjectTag = u"Project";
+constexpr QStringView DeviceTag = u"Device";
+constexpr QStringView VersionTag = u"Version";
+constexpr QStringView NameTag = u"Name";
+constexpr QStringView LastChangeTag = u"Last_Change";
+constexpr QStringView BranchCountTag = u"Branch_Count";
+constexpr QStringView StateTag = u"State";
+constexpr QStringView BranchesTag = u"Branches";
+constexpr QStringView BranchTag = u"Branch";
+constexpr QStringView ValveIndexTag = u"Valve_Index";
+constexpr QStringView ValveChksmTag = u"Valve_Chksm";
+constexpr QStringView RequestFlowTag = u"Request_Flow";
+constexpr QStringView InitialPressureTag = u"Initial_Pressure";
+constexpr QStringView InitialPresettingTag = u"Initial_Presetting";
+constexpr QStringView InitialFlowTag = u"Initial_Flow";
+constexpr QStringView FinalPresettingTag = u"Final_Presetting";
+constexpr QStringView FinalFlowTag = u"Final_Flow";
+constexpr QStringView FinalPressureTag = u"Final_Pressure";
 constexpr char16_t DeviceTitle[] = u"Velkor 10 User Software";
 constexpr char16_t VersionText[] = u"0.2.4";
 
@@ -20,30 +39,30 @@ constexpr int BranchDepth = 3;
 TProjectFileResult Failure(const QString& reason) { return {false, reason}; }
 
 void WriteBranch(CXmlSave& writer, const TBranch& branch, const TDeviceTextCodec& codec) {
-    writer.OpenElement(u"Branch");
-    writer.WriteString(u"Name", BranchName(branch, codec));
-    writer.WriteInt(u"Valve_Index", branch.Valve_Index);
-    writer.WriteInt(u"Valve_Chksm", branch.Valve_Chksm);
-    writer.WriteDouble(u"Request_Flow", branch.Request_Flow);
-    writer.WriteDouble(u"Initial_Pressure", branch.Initial_Pressure);
-    writer.WriteDouble(u"Initial_Presetting", branch.Initial_Presetting);
-    writer.WriteDouble(u"Initial_Flow", branch.Initial_Flow);
-    writer.WriteDouble(u"Final_Presetting", branch.Final_Presetting);
-    writer.WriteDouble(u"Final_Flow", branch.Final_Flow);
-    writer.WriteDouble(u"Final_Pressure", branch.Final_Pressure);
-    writer.CloseElement(u"Branch");
+    writer.OpenElement(BranchTag);
+    writer.WriteString(NameTag, BranchName(branch, codec));
+    writer.WriteInt(ValveIndexTag, branch.Valve_Index);
+    writer.WriteInt(ValveChksmTag, branch.Valve_Chksm);
+    writer.WriteDouble(RequestFlowTag, branch.Request_Flow);
+    writer.WriteDouble(InitialPressureTag, branch.Initial_Pressure);
+    writer.WriteDouble(InitialPresettingTag, branch.Initial_Presetting);
+    writer.WriteDouble(InitialFlowTag, branch.Initial_Flow);
+    writer.WriteDouble(FinalPresettingTag, branch.Final_Presetting);
+    writer.WriteDouble(FinalFlowTag, branch.Final_Flow);
+    writer.WriteDouble(FinalPressureTag, branch.Final_Pressure);
+    writer.CloseElement(BranchTag);
 }
 
 void ReadProjectElement(const CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec) {
     QString text;
     std::int16_t number = 0;
-    if (loader.GetString(u"Name", text)) {
+    if (loader.GetString(NameTag, text)) {
         SetProjectName(project, codec, text);
-    } else if (loader.GetString(u"Last_Change", text)) {
+    } else if (loader.GetString(LastChangeTag, text)) {
         SetLastChange(project, codec, text);
-    } else if (loader.GetShort(u"Branch_Count", number)) {
+    } else if (loader.GetShort(BranchCountTag, number)) {
         project.Branch_Count = number;
-    } else if (loader.GetShort(u"State", number)) {
+    } else if (loader.GetShort(StateTag, number)) {
         project.State = static_cast<std::uint16_t>(number);
     }
 }
@@ -67,25 +86,25 @@ void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTex
     QString text;
     std::uint16_t word = 0;
     double number = 0;
-    if (loader.GetString(u"Name", text)) {
+    if (loader.GetString(NameTag, text)) {
         SetBranchName(branch, codec, text);
-    } else if (ReadWord(loader, u"Valve_Index", word)) {
+    } else if (ReadWord(loader, ValveIndexTag, word)) {
         branch.Valve_Index = word;
-    } else if (ReadWord(loader, u"Valve_Chksm", word)) {
+    } else if (ReadWord(loader, ValveChksmTag, word)) {
         branch.Valve_Chksm = word;
-    } else if (ReadDouble(loader, u"Request_Flow", number)) {
+    } else if (ReadDouble(loader, RequestFlowTag, number)) {
         branch.Request_Flow = number;
-    } else if (ReadDouble(loader, u"Initial_Pressure", number)) {
+    } else if (ReadDouble(loader, InitialPressureTag, number)) {
         branch.Initial_Pressure = number;
-    } else if (ReadDouble(loader, u"Initial_Presetting", number)) {
+    } else if (ReadDouble(loader, InitialPresettingTag, number)) {
         branch.Initial_Presetting = number;
-    } else if (ReadDouble(loader, u"Initial_Flow", number)) {
+    } else if (ReadDouble(loader, InitialFlowTag, number)) {
         branch.Initial_Flow = number;
-    } else if (ReadDouble(loader, u"Final_Presetting", number)) {
+    } else if (ReadDouble(loader, FinalPresettingTag, number)) {
         branch.Final_Presetting = number;
-    } else if (ReadDouble(loader, u"Final_Flow", number)) {
+    } else if (ReadDouble(loader, FinalFlowTag, number)) {
         branch.Final_Flow = number;
-    } else if (ReadDouble(loader, u"Final_Pressure", number)) {
+    } else if (ReadDouble(loader, FinalPressureTag, number)) {
         branch.Final_Pressure = number;
     }
 }
@@ -109,10 +128,11 @@ QString ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec
             continue;
         }
         rootOpened = true;
+        if (loader.ElementName.isEmpty()) continue;  // a tab or line end
         if (depth == ProjectDepth) {
             ReadProjectElement(loader, project, codec);
         } else if (depth == BranchDepth) {
-            if (loader.ElementName == u"Branch") {
+            if (loader.ElementName == BranchTag) {
                 branch = std::min(branch + 1, MaxBranches);
             } else if (branch >= 0 && branch < MaxBranches) {
                 ReadBranchElement(loader, project.Branches[static_cast<std::size_t>(branch)],
@@ -138,18 +158,18 @@ TProjectFileResult WriteProjectFile(const TProject& project, const QString& path
         return Failure(QStringLiteral("Cannot create the file: %1").arg(writer.ErrorString()));
     const int count = BranchCount(project);
     writer.WriteHeader();
-    writer.OpenElement(u"Project");
-    writer.WriteString(u"Device", DeviceTitle);
-    writer.WriteString(u"Version", VersionText);
-    writer.WriteString(u"Name", ProjectName(project, codec));
-    writer.WriteString(u"Last_Change", LastChange(project, codec));
-    writer.WriteInt(u"Branch_Count", count);
-    writer.WriteShort(u"State", static_cast<std::int16_t>(project.State));
-    writer.OpenElement(u"Branches");
+    writer.OpenElement(ProjectTag);
+    writer.WriteString(DeviceTag, DeviceTitle);
+    writer.WriteString(VersionTag, VersionText);
+    writer.WriteString(NameTag, ProjectName(project, codec));
+    writer.WriteString(LastChangeTag, LastChange(project, codec));
+    writer.WriteInt(BranchCountTag, count);
+    writer.WriteShort(StateTag, static_cast<std::int16_t>(project.State));
+    writer.OpenElement(BranchesTag);
     for (int i = 0; i < count; ++i)
         WriteBranch(writer, project.Branches[static_cast<std::size_t>(i)], codec);
-    writer.CloseElement(u"Branches");
-    writer.CloseElement(u"Project");
+    writer.CloseElement(BranchesTag);
+    writer.CloseElement(ProjectTag);
     if (!writer.Close())
         return Failure(QStringLiteral("Cannot write the file: %1").arg(writer.ErrorString()));
     return {true, {}};

@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "TestDocuments.h"
+#include "Units.h"
 #include "XmlLoad.h"
 #include "XmlSave.h"
 
@@ -329,6 +330,33 @@ TEST(XmlLoad, GetDoubleIsTolerantAndSinglePrecision) {
             double value = -1;
             EXPECT_TRUE(element.Loader().GetDouble(u"Flow", value));
             EXPECT_EQ(value, c.Value) << c.Text << " in " << QLocale().name().toStdString();
+        }
+    }
+}
+
+TEST(XmlLoad, GetDoubleAgreesWithTheTolerantParserInEveryLocale) {
+    const char* texts[] = {"-9999999.000000",
+                           "123.456789",
+                           "0.100000",
+                           "1.500",
+                           "7",
+                           "-0.5",
+                           "16777217.000000",
+                           "1e5",
+                           "+3",
+                           "2,5",
+                           "-",
+                           "1.2.3",
+                           "12."};
+    for (const auto language : {QLocale::English, QLocale::German, QLocale::French, QLocale::Czech,
+                                QLocale::Swedish, QLocale::Arabic}) {
+        test::DefaultLocale locale(language);
+        for (const char* text : texts) {
+            LoadedElement element("Flow", text);
+            double value = -1;
+            element.Loader().GetDouble(u"Flow", value);
+            EXPECT_EQ(value, static_cast<double>(ParseNumber(text)))
+                << text << " in " << QLocale().name().toStdString();
         }
     }
 }

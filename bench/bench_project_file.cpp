@@ -1,0 +1,77 @@
+// Writing and reading a project file of 1500 branches, beside merely loading
+// the file's bytes and decoding them into UTF-16 text.
+// Goals: write and read each under 20 ms; read within 3x of load-and-decode.
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "BenchSupport.h"
+#include "ProjectFile.h"
+#include "TempDir.h"
+
+using namespace velkor;
+
+namespace {
+
+std::unique_ptr<TProject> FullProject(const TDeviceTextCodec& codec) {
+    auto project = std::make_unique<TProject>();
+    SetProjectName(*project, codec, "Bench project");
+    StampLastChange(*project);
+    for (int i = 0; i < MaxBranches; ++i) {
+        InitBranch(*project, InsertBranch(*project, i - 1));
+        TBranch& branch = project->Branches[static_cast<std::size_t>(i)];
+        SetBranchName(branch, codec, QStringLiteral("Riser %1 left").arg(i));
+        branch.Valve_Index = static_cast<std::uint16_t>(i % 700);
+        branch.Valve_Chksm = static_cast<std::uint16_t>(i * 37);
+        branch.Request_Flow = 123.456789 + i;
+        branch.Initial_Presetting = 2.5;
+        branch.Initial_Pressure = 15000.25 + i;
+        branch.Initial_Flow = 98.7654 * i;
+        if (i % 3) branch.Final_Presetting = 3.75;
+        if (i % 2) branch.Final_Pressure = 9999.5;
+    }
+    return project;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage = 3;
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "bench.proj").string());
+    const auto project = FullProject(codec);
+    auto target = std::make_unique<TProject>();
+
+    double write = 1e9, read = 1e9, load = 1e9;
+    qsizetype units = 0;
+    for (int round = 0; round < rounds; ++round) {
+        write = std::min(write, bench::SecondsOf([&] {
+                             if (!WriteProjectFile(*project, path, codec)) std::abort();
+                         }));
+        read = std::min(read, bench::SecondsOf([&] {
+                            if (!ReadProjectFile(*target, path, codec)) std::abort();
+                        }));
+        load = std::min(load, bench::SecondsOf([&] {
+                            QFile file(path);
+                            if (!file.open(QIODevice::ReadOnly)) std::abort();
+                            const QByteArray bytes = file.readAll();
+                            const QString text = QString::fromUtf16(
+                                reinterpret_cast<const char16_t*>(bytes.constData()),
+                                bytes.size() / 2);
+                            units = text.size();
+                        }));
+    }
+    std::printf("branches:             %d (%lld UTF-16 units)\n", MaxBranches,
+                static_cast<long long>(units));
+    std::printf("WriteProjectFile:     %.2f ms  (goal < 20)\n", 1e3 * write);
+    std::printf("ReadProjectFile:      %.2f ms  (goal < 20)\n", 1e3 * read);
+    std::printf("load and decode:      %.2f ms\n", 1e3 * load);
+    std::printf("read / load:          %.2f  (goal <= 3)\n", read / load);
+    return 0;
+}
