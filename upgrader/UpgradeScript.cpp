@@ -1,6 +1,5 @@
 #include "UpgradeScript.h"
 
-#include <QLocale>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -21,13 +20,6 @@ int UpperHexValue(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::optional<float> ToFloat(const QLocale& locale, const std::string& text) {
-    bool ok = false;
-    const double value = locale.toDouble(QString::fromLatin1(text), &ok);
-    if (!ok) return std::nullopt;
-    return static_cast<float>(value);
 }
 
 }  // namespace
@@ -60,16 +52,20 @@ std::optional<std::int32_t> ParseScriptNumber(std::string_view text) {
 }
 
 float ParseScriptFloat(const std::string& text) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    if (auto value = ToFloat(locale, text)) return *value;
-    std::string commas = text;
-    std::replace(commas.begin(), commas.end(), '.', ',');
-    if (auto value = ToFloat(locale, commas)) return *value;
-    std::string points = commas;
-    std::replace(points.begin(), points.end(), ',', '.');
-    if (auto value = ToFloat(locale, points)) return *value;
-    return 0.0f;
+    // Trying the locale's separator, then "." as ",", then "," as "." accepts
+    // exactly the decimal numbers written with one kind of separator, on
+    // every locale; reading them directly keeps the locale lookup out of a
+    // pass that converts thousands of values.
+    std::string normal = text.starts_with('+') ? text.substr(1) : text;
+    const bool hasPoint = normal.find('.') != std::string::npos;
+    const bool hasComma = normal.find(',') != std::string::npos;
+    if (hasPoint && hasComma) return 0.0f;
+    std::replace(normal.begin(), normal.end(), ',', '.');
+    double value = 0.0;
+    const char* end = normal.data() + normal.size();
+    const auto result = std::from_chars(normal.data(), end, value);
+    if (result.ec != std::errc() || result.ptr != end || normal.empty()) return 0.0f;
+    return static_cast<float>(value);
 }
 
 std::array<std::uint8_t, 4> EncodePfloat(float value) {

@@ -94,8 +94,8 @@ class TUpgradeScript {
 // The number rules of the script: optional sign, then decimal digits or hex
 // digits after "0x", "0X", "$", "x" or "X". Nothing when empty or invalid.
 std::optional<std::int32_t> ParseScriptNumber(std::string_view text);
-// Decimal with the locale's separator, then with "." as ",", then "," as ".";
-// 0 when nothing works. Rounded to single precision.
+// A decimal number with "." or "," as separator, whatever the locale; 0 when
+// it cannot be read. Rounded to single precision.
 float ParseScriptFloat(const std::string& text);
 // Exponent byte, sign with mantissa bits 22..16, bits 15..8, bits 7..0.
 std::array<std::uint8_t, 4> EncodePfloat(float value);

@@ -238,6 +238,9 @@ TEST(ScriptFloats, DoNotDependOnTheLocale) {
         EXPECT_EQ(ParseScriptFloat("0.32"), 0.32f);
         EXPECT_EQ(ParseScriptFloat("1,5"), 1.5f);  // never read as a thousands group
         EXPECT_EQ(ParseScriptFloat("x"), 0.0f);
+        EXPECT_EQ(ParseScriptFloat("+2,5"), 2.5f);
+        EXPECT_EQ(ParseScriptFloat("1.000,5"), 0.0f);  // two kinds of separator
+        EXPECT_EQ(ParseScriptFloat(""), 0.0f);
     }
     QLocale::setDefault(saved);
 }
