@@ -1,0 +1,211 @@
+// velkor project show: a project file as a table or as one JSON object, with
+// the values as the branch page shows them.
+
+#include <QStringList>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DeviceText.h"
+#include "Project.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "Units.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct ShowOptions {
+    bool Json = false;
+    int FlowUnit = DefaultFlowUnit;
+    int PressureUnit = DefaultPressureUnit;
+};
+
+enum class TValueKind { Flow, Pressure, Presetting };
+
+struct TValueColumn {
+    const char* Key;
+    const char* Caption;
+    TValueKind Kind;
+    double (*Value)(const TBranch&);
+};
+
+// The branch values in the order of the branch page. The record is packed,
+// so its doubles are read by value rather than through member pointers.
+const std::array<TValueColumn, 7> ValueColumns{{
+    {"request_flow", "Request flow", TValueKind::Flow,
+     [](const TBranch& b) { return b.Request_Flow; }},
+    {"initial_presetting", "Initial presetting", TValueKind::Presetting,
+     [](const TBranch& b) { return b.Initial_Presetting; }},
+    {"initial_pressure", "Initial pressure", TValueKind::Pressure,
+     [](const TBranch& b) { return b.Initial_Pressure; }},
+    {"initial_flow", "Initial flow", TValueKind::Flow,
+     [](const TBranch& b) { return b.Initial_Flow; }},
+    {"final_presetting", "Final presetting", TValueKind::Presetting,
+     [](const TBranch& b) { return b.Final_Presetting; }},
+    {"final_pressure", "Final pressure", TValueKind::Pressure,
+     [](const TBranch& b) { return b.Final_Pressure; }},
+    {"final_flow", "Final flow", TValueKind::Flow, [](const TBranch& b) { return b.Final_Flow; }},
+}};
+
+QString Shown(const TValueColumn& column, double value, const ShowOptions& options) {
+    switch (column.Kind) {
+        case TValueKind::Flow:
+            return FormatFlow(value, options.FlowUnit);
+        case TValueKind::Pressure:
+            return FormatPressure(value, options.PressureUnit);
+        case TValueKind::Presetting:
+            return FormatPresetting(value);
+    }
+    return {};
+}
+
+QString Caption(const TValueColumn& column, const ShowOptions& options) {
+    switch (column.Kind) {
+        case TValueKind::Flow:
+            return FlowCaption(column.Caption, options.FlowUnit);
+        case TValueKind::Pressure:
+            return PressureCaption(column.Caption, options.PressureUnit);
+        case TValueKind::Presetting:
+            return column.Caption;
+    }
+    return {};
+}
+
+std::string JsonString(const QString& text) {
+    std::string out = "\"";
+    for (const char c : text.toStdString()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// 17 significant digits with a point whatever the locale; JSON has no
+// infinities, so a value that is not finite is null.
+std::string JsonNumber(double value) {
+    if (!std::isfinite(value)) return "null";
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::general, 17);
+    return std::string(text.data(), result.ptr);
+}
+
+void PrintJson(const TProject& project, const TDeviceTextCodec& codec, const ShowOptions& options) {
+    std::string out = "{\"name\": " + JsonString(ProjectName(project, codec)) +
+                      ", \"last_change\": " + JsonString(LastChange(project, codec)) +
+                      ", \"state\": " + std::to_string(project.State) + ", \"branches\": [";
+    for (int i = 0; i < BranchCount(project); ++i) {
+        const TBranch& branch = project.Branches[static_cast<std::size_t>(i)];
+        out += i ? ",\n  {" : "\n  {";
+        out += "\"name\": " + JsonString(BranchName(branch, codec)) +
+               ", \"valve_index\": " + std::to_string(branch.Valve_Index) +
+               ", \"valve_chksm\": " + std::to_string(branch.Valve_Chksm);
+        std::string shown;
+        for (const TValueColumn& column : ValueColumns) {
+            const double value = column.Value(branch);
+            out += ", \"" + std::string(column.Key) + "\": " + JsonNumber(value);
+            shown += std::string(shown.empty() ? "" : ", ") + "\"" + column.Key +
+                     "\": " + JsonString(Shown(column, value, options));
+        }
+        out += ", \"shown\": {" + shown + "}}";
+    }
+    out += BranchCount(project) ? "\n]}\n" : "]}\n";
+    std::cout << out;
+}
+
+// Left-aligned first columns, right-aligned values.
+void PrintTable(const std::vector<QStringList>& rows, int leftColumns) {
+    std::vector<qsizetype> widths;
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (static_cast<std::size_t>(c) >= widths.size()) widths.push_back(0);
+            widths[static_cast<std::size_t>(c)] =
+                std::max(widths[static_cast<std::size_t>(c)], row[c].size());
+        }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const auto width = widths[static_cast<std::size_t>(c)];
+            if (c) line += QStringLiteral("  ");
+            line += c < leftColumns ? row[c].leftJustified(width) : row[c].rightJustified(width);
+        }
+        std::cout << line.trimmed().toStdString() << "\n";
+    }
+}
+
+void PrintReadable(const TProject& project, const TDeviceTextCodec& codec,
+                   const ShowOptions& options) {
+    std::cout << "Project:      " << ProjectName(project, codec).toStdString() << "\n"
+              << "Last change:  " << LastChange(project, codec).toStdString() << "\n"
+              << "State:        " << project.State << (IsLocked(project) ? " (locked)" : "") << "\n"
+              << "Branches:     " << BranchCount(project) << "\n";
+    if (BranchCount(project) == 0) return;
+    std::vector<QStringList> rows;
+    QStringList header{"#", "Name", "Valve", "Checksum"};
+    for (const TValueColumn& column : ValueColumns) header << Caption(column, options);
+    rows.push_back(header);
+    for (int i = 0; i < BranchCount(project); ++i) {
+        const TBranch& branch = project.Branches[static_cast<std::size_t>(i)];
+        QStringList row{QString::number(i + 1), BranchName(branch, codec),
+                        QString::number(branch.Valve_Index), QString::number(branch.Valve_Chksm)};
+        for (const TValueColumn& column : ValueColumns)
+            row << Shown(column, column.Value(branch), options);
+        rows.push_back(row);
+    }
+    std::cout << "\n";
+    PrintTable(rows, 2);
+}
+
+int Show(const Args& given) {
+    Args args = given;
+    ShowOptions options;
+    options.Json = TakeFlag(args, "--json");
+    options.FlowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    options.PressureUnit =
+        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    TDeviceTextCodec codec;
+    codec.DeviceLanguage =
+        static_cast<std::uint16_t>(TakeIntOption(args, "--device-language", 3, 0, 65535));
+    if (args.size() != 1 || args.front().starts_with("--"))
+        UsageError("project show needs one FILE.proj");
+    const QString path = QString::fromStdString(args.front());
+
+    TProjectDocument document;
+    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
+    if (!read) {
+        std::cerr << "velkor: " << args.front() << ": " << read.Reason.toStdString() << std::endl;
+        return 1;
+    }
+    if (options.Json)
+        PrintJson(document.Project(), codec, options);
+    else
+        PrintReadable(document.Project(), codec, options);
+    return 0;
+}
+
+const VerbRegistration show(
+    "project show",
+    "project show FILE.proj [--json] [--flow-unit N] [--pressure-unit N] [--device-language N]\n"
+    "                            print a project file as the branch page shows it",
+    Show);
+
+}  // namespace
+
+}  // namespace velkor::cli
