@@ -200,11 +200,15 @@ TEST_F(ProjectFile, RoundTripKeepsSpecialValuesAndState) {
         auto project = SampleProject();
         project->State = state;
         ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+        // The state word is written as a signed number: 128, -32768, -1, 0.
+        EXPECT_TRUE(
+            DocumentText(ReadBytes(dir_ / "p.proj"))
+                .contains(
+                    QStringLiteral("\t<State>%1</State>\n").arg(static_cast<std::int16_t>(state))));
         const auto read = Read();
         ExpectSameContent(*read, *project);
         EXPECT_EQ(IsLocked(*read), (state & 0x80) != 0);
     }
-    EXPECT_TRUE(DocumentText(ReadBytes(dir_ / "p.proj")).contains("\t<State>0</State>\n"));
 }
 
 TEST_F(ProjectFile, EmptyProjectHasAnEmptyBranchBlock) {
