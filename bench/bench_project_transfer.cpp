@@ -25,6 +25,15 @@ class SilentStatus : public TDeviceStatus {
 
 int Chunks(int bytes) { return (bytes + 51) / 52; }
 
+// The same pauses as plain sleeps, without any exchange: what the pauses cost
+// on this machine right now (a loaded machine wakes sleepers late).
+double SleptPauses(int chunks, int msPerChunk) {
+    SilentStatus sleeper;
+    return bench::SecondsOf([&] {
+        for (int i = 0; i < chunks; ++i) sleeper.Pause(msPerChunk);
+    });
+}
+
 }  // namespace
 
 int main() {
@@ -53,6 +62,11 @@ int main() {
     });
     if (BranchCount(document.Project()) != MaxBranches) std::abort();
 
+    // Read: configuration, header, branches; write: the configuration read,
+    // then configuration, header and branches written.
+    const double readSlept = SleptPauses(2 + 1 + 2250, 5);
+    const double writeSlept = SleptPauses(2, 5) + SleptPauses(2 + 1 + 2250, 15);
+
     const int branchChunks = Chunks(MaxBranches * int(BranchSize));
     const int configChunks = Chunks(int(DeviceConfig::Size));
     // Save: read the configuration, write it, write the header, the branches.
@@ -68,5 +82,9 @@ int main() {
         "read:  %.2f s, required pauses %.2f s (branches alone %.2f s), ratio %.3f"
         "  (goal <= 1.10)\n",
         readSeconds, readPauses, branchChunks * 0.005, readSeconds / readPauses);
+    std::printf(
+        "the same pauses slept without exchanges: write %.2f s, read %.2f s;\n"
+        "transfer / slept pauses: write %.3f, read %.3f\n",
+        writeSlept, readSlept, writeSeconds / writeSlept, readSeconds / readSlept);
     return 0;
 }

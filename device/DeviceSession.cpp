@@ -11,6 +11,9 @@ namespace {
 constexpr std::uint32_t Instance = 0;
 constexpr std::uint16_t SessionTimeoutMs = 250;
 
+// Thrown at a pause or event round after RequestStop.
+struct SessionStopped {};
+
 // Clears the busy flag however the session ends.
 class BusyFlag {
   public:
@@ -49,19 +52,35 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         link.SetSlaveAddress(frame::AnySlave);
         link.Timeout = SessionTimeoutMs;
         link.BytesRead = 0;
-        link.Pause = [this](int ms) { status_.Pause(ms); };
+        link.Pause = [this](int ms) {
+            StopIfRequested();
+            status_.Pause(ms);
+        };
+        stopRequested_ = false;
         Show(QString());
         try {
             work(link);
+        } catch (const SessionStopped&) {
+            result = SessionResult::Stopped;
         } catch (const std::exception&) {
             result = SessionResult::Failed;
             Show(TranslateBang(count != 0 ? device_text::NotResponding : device_text::NotConnected),
                  StatusKind::Failure);
         }
         link.Close(Instance);
+        stopRequested_ = false;
     }
     if (closing) closing();
     return result;
+}
+
+void TDeviceSession::StopIfRequested() const {
+    if (stopRequested_) throw SessionStopped{};
+}
+
+void TDeviceSession::ProcessEvents() {
+    status_.ProcessEvents();
+    StopIfRequested();
 }
 
 void TDeviceSession::Show(const QString& text, StatusKind kind) { status_.ShowStatus(text, kind); }

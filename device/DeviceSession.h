@@ -41,6 +41,7 @@ enum class SessionResult {
     Done,     // the work ran to its end (which may be an early, regular end)
     Failed,   // the work threw; the failure status is shown
     Refused,  // another session was running; nothing was done
+    Stopped,  // RequestStop ended the work at its next pause or event round
 };
 
 namespace device_text {
@@ -66,10 +67,16 @@ class TDeviceSession {
     // session runs (a window processing events may try to start one).
     SessionResult Run(const Work& work, const Closing& closing = {});
     bool Busy() const { return busy_; }
+    // For a window that closes during a session: the work ends at its next
+    // pause or event round as if the link had failed, but without a failure
+    // status; the link is closed and the closing steps run as always.
+    void RequestStop() {
+        if (busy_) stopRequested_ = true;
+    }
 
     // The status sink and the translated texts, for the works.
     void Show(const QString& text, StatusKind kind = StatusKind::Step);
-    void ProcessEvents() { status_.ProcessEvents(); }
+    void ProcessEvents();
     QString Translate(const QString& english) const;
     QString TranslateEllipsis(const QString& english) const { return Translate(english) + "..."; }
     QString TranslateBang(const QString& english) const { return Translate(english) + "!"; }
@@ -83,6 +90,9 @@ class TDeviceSession {
     Translator translate_;
     DriverFactory driver_;
     bool busy_ = false;
+    bool stopRequested_ = false;
+
+    void StopIfRequested() const;
 };
 
 // The "Test USB" command: "Sending...", a connection check, "Device is

@@ -78,6 +78,35 @@ TEST(DeviceSession, AnyExceptionBecomesTheStatusAndClosingStepsStillRun) {
     EXPECT_EQ(device.Status.Kinds.back(), StatusKind::Failure);
 }
 
+TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {
+    EmulatedDevice device;
+    bool closed = false;
+    // Asked while the host processes its events, or from within the work: the
+    // work ends at the next event round or at the pause after the chunk.
+    for (const bool duringEvents : {true, false}) {
+        SCOPED_TRACE(duringEvents);
+        closed = false;
+        const std::uint64_t before = device.Emulator.ExchangeCount();
+        device.Status.OnEvents = [&] { device.Session.RequestStop(); };
+        const SessionResult result = device.Session.Run(
+            [&](TFix64& link) {
+                std::uint8_t buffer[104];
+                if (duringEvents)
+                    device.Session.ProcessEvents();
+                else
+                    device.Session.RequestStop();
+                link.ReadEeprom(0, buffer, std::uint16_t(sizeof buffer));
+            },
+            [&] { closed = true; });
+        EXPECT_EQ(result, SessionResult::Stopped);
+        EXPECT_EQ(device.Emulator.ExchangeCount() - before, duringEvents ? 0u : 1u);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(device.Status.Kinds.contains(StatusKind::Failure));
+    }
+    device.Status.OnEvents = nullptr;
+    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done) << "the next session runs";
+}
+
 TEST(DeviceSession, DecorationsFollowTheTranslation) {
     RecordingStatus status;
     sim::TEmulator emulator;
