@@ -27,7 +27,8 @@
 #include "Lang.h"
 #include "LanguageDialog.h"
 #include "Logo.h"
-#include "UnitChoice.h"
+#include "Selunit.h"
+#include "Units.h"
 
 namespace velkor {
 
@@ -71,7 +72,17 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
     ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
-    ChooseUnits = [this](int& flow, int& pressure) { return RunUnitDialog(this, flow, pressure); };
+    // The unit dialog is created with the window and lives as long.
+    auto* unitDialog = new TFUnitSel(this);
+    ChooseUnits = [unitDialog](int& flow, int& pressure) {
+        TUnits chosen;
+        chosen.FlowUnit = flow;
+        chosen.PressureUnit = pressure;
+        if (!unitDialog->Edit(chosen)) return false;
+        flow = chosen.FlowUnit;
+        pressure = chosen.PressureUnit;
+        return true;
+    };
     QCoreApplication::setApplicationName(ProgramTitle);
 
     QFont font(QStringLiteral("Arial"));

@@ -1,0 +1,314 @@
+// Project and branch commands, their enabling, the save question, language
+// and units.
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "MainFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class CommandsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+    // Saves the current project as a file and reopens nothing.
+    QString SaveAsFile(const QString& name) {
+        const QString path = Path(name);
+        prompt.Script(std::optional<QString>(path));
+        win->actSaveAsExecute();
+        return path;
+    }
+};
+
+TEST_F(CommandsTest, AddRefusesTheBranchAfter1500) {
+    MakeBranches(MaxBranches - 1);
+    SelectBranch(0);
+    win->actAddBranchExecute();
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_EQ(BranchCount(Project()), MaxBranches);
+    win->diaBrCancelClick();  // removes it again
+    win->actAddBranchExecute();
+    win->diaBranchName->setText("Last");
+    ChooseValve(0, 0);
+    win->diaBrOkClick();
+    ASSERT_EQ(BranchCount(Project()), MaxBranches);
+
+    prompt.Clear();
+    win->actAddBranchExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Cannot add branch (maximum 1500 branches)"});
+    EXPECT_EQ(BranchCount(Project()), MaxBranches);
+}
+
+TEST_F(CommandsTest, DeleteKeepsACurrentBranchOrFallsBackToTheProject) {
+    MakeBranches(4);
+    SelectBranch(3);
+    prompt.Script(PromptButton::Yes);
+    win->actDeleteBranchExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Do you agree?"});
+    EXPECT_EQ(BranchCount(Project()), 3);
+    EXPECT_EQ(win->Document().CurrentBranch, 2);
+    EXPECT_EQ(win->diaBranchName->text(), "B3");
+    EXPECT_TRUE(win->Document().Modified);
+
+    MakeWindow();
+    Start();
+    MakeBranches(1);
+    SelectBranch(0);
+    prompt.Script(PromptButton::Yes);
+    win->actDeleteBranchExecute();
+    EXPECT_EQ(BranchCount(Project()), 0);
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+    EXPECT_FALSE(win->mDeleteBranch->isEnabled());
+    EXPECT_FALSE(win->mDeleteBranch2->isEnabled());
+}
+
+TEST_F(CommandsTest, DeleteAnsweredNoKeepsTheBranch) {
+    MakeBranches(2);
+    SelectBranch(1);
+    prompt.Script(PromptButton::No);
+    win->actDeleteBranchExecute();
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_FALSE(win->Document().Modified);
+}
+
+TEST_F(CommandsTest, MoveEnablingAtTheEndsOfTheList) {
+    MakeBranches(3);
+    struct Case {
+        int branch;  // -1: the project node
+        bool up, down;
+    };
+    for (const Case c :
+         {Case{-1, false, true}, Case{0, false, true}, Case{1, true, true}, Case{2, true, false}}) {
+        SCOPED_TRACE(c.branch);
+        if (c.branch < 0)
+            Select(Root());
+        else
+            SelectBranch(c.branch);
+        EXPECT_EQ(win->mMoveBranchUp->isEnabled(), c.up);
+        EXPECT_EQ(win->mMoveBranchUp2->isEnabled(), c.up);
+        EXPECT_EQ(win->mMoveBranchDown->isEnabled(), c.down);
+        EXPECT_EQ(win->mMoveBranchDown2->isEnabled(), c.down);
+    }
+}
+
+TEST_F(CommandsTest, MovesSwapNeighboursAndFollowTheBranch) {
+    MakeBranches(3);
+    SelectBranch(1);
+    win->actMoveBranchDownExecute();
+    EXPECT_EQ(win->StatusText(), "Moving branch down");
+    EXPECT_EQ(win->Document().CurrentBranch, 2);
+    EXPECT_EQ(BranchName(Project().Branches[2], codec), "B2");
+    win->actMoveBranchDownExecute();
+    EXPECT_EQ(win->StatusText(), "Cannot move branch");
+    win->actMoveBranchUpExecute();
+    win->actMoveBranchUpExecute();
+    EXPECT_EQ(win->Document().CurrentBranch, 0);
+    EXPECT_EQ(BranchName(Project().Branches[0], codec), "B2");
+    win->actMoveBranchUpExecute();
+    EXPECT_EQ(win->StatusText(), "Cannot move branch");
+}
+
+TEST_F(CommandsTest, LockedProjectCannotBeEdited) {
+    MakeBranches(3);
+    SetLocked(Project(), true);
+    SelectBranch(1);
+    for (QAction* a :
+         {win->mAddBranch, win->mAddBranch2, win->mDeleteBranch, win->mDeleteBranch2,
+          win->mMoveBranchUp, win->mMoveBranchUp2, win->mMoveBranchDown, win->mMoveBranchDown2})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{win->diaBranchName, win->diaProjectName,
+                                                      win->diaBranchType, win->RequestedFlow.Edit})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(win->mSaveAsPrj->isEnabled());
+    prompt.Clear();
+    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+}
+
+TEST_F(CommandsTest, ConfirmPanelLocksTheMainMenuButNotTheInstrumentItems) {
+    MakeBranches(1);
+    SelectBranch(0);
+    Type(win->diaBranchName, "X");
+    for (QAction* a : {win->mNewPrj, win->mOpenPrj, win->mSave, win->mSaveAsPrj, win->mExit,
+                       win->mAddBranch, win->mDeleteBranch, win->mUnits, win->mLanguage})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_TRUE(win->mOpenPrjFromDevice->isEnabled());
+    win->diaBrCancelClick();
+    EXPECT_TRUE(win->mSaveAsPrj->isEnabled());
+    EXPECT_FALSE(win->mPrint->isEnabled());  // printing comes with its own window
+}
+
+TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
+    MakeBranches(2);
+    SetProjectName(Project(), codec, "Kept");
+    Project().Branches[1].Final_Flow = 1234.5;
+    Project().Branches[1].Valve_Chksm = 77;
+    const QString path = SaveAsFile("kept.proj");
+    EXPECT_EQ(win->StatusText(), "Project saved");
+    EXPECT_EQ(win->windowTitle(), "Velkor 10 User Software - " + path);
+    EXPECT_FALSE(win->mSave->isEnabled());
+
+    win->Document().Changed();
+    win->UpdateCommands();
+    EXPECT_TRUE(win->mSave->isEnabled());
+    EXPECT_TRUE(win->windowTitle().endsWith("*"));
+    win->actSaveExecute();
+    EXPECT_FALSE(win->Document().Modified);
+
+    win->actNewPrjExecute();
+    prompt.Script(std::optional<QString>(path));
+    win->actOpenPrjFileExecute();
+    EXPECT_EQ(win->StatusText(), "Project opened");
+    EXPECT_EQ(ProjectName(Project(), codec), "Kept");
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_EQ(Project().Branches[1].Final_Flow, 1234.5);
+    EXPECT_EQ(Project().Branches[1].Valve_Chksm, 77);
+    EXPECT_TRUE(win->Document().HasFile);
+}
+
+TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
+    MakeBranches(1);
+    win->Document().Changed();
+    const QString bad = Path("missing-folder/p.proj");
+    prompt.Script(std::optional<QString>(bad));
+    win->actSaveAsExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_TRUE(prompt.Shown()[1].text.contains(bad)) << prompt.Shown()[1].text.toStdString();
+    EXPECT_EQ(prompt.Shown()[1].title, "Error");
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_TRUE(win->Document().Untitled);
+    EXPECT_NE(win->StatusText(), "Project saved");
+
+    // A file project whose file became unwritable.
+    const QString path = SaveAsFile("p.proj");
+    win->Document().Changed();
+    win->Document().DocumentName = bad;
+    win->actMoveBranchUpExecute();  // leaves a status text of its own
+    prompt.Clear();
+    win->actSaveExecute();
+    EXPECT_EQ(prompt.Shown().size(), 1);
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_EQ(win->StatusText(), "Cannot move branch");
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(CommandsTest, OpenThatCannotReadLeavesTheProjectAsItWas) {
+    MakeBranches(2);
+    const QString path = SaveAsFile("good.proj");
+    QFile bad(Path("bad.proj"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a project\n");
+    bad.close();
+    for (const QString& name : {Path("bad.proj"), Path("absent.proj")}) {
+        prompt.Clear();
+        prompt.Script(std::optional<QString>(name));
+        win->actOpenPrjFileExecute();
+        ASSERT_EQ(prompt.Shown().size(), 2);
+        EXPECT_TRUE(prompt.Shown()[1].text.contains(name));
+        EXPECT_EQ(win->Document().DocumentName, path);
+        EXPECT_EQ(BranchCount(Project()), 2);
+        EXPECT_NE(win->StatusText(), "Project opened");
+    }
+}
+
+TEST_F(CommandsTest, OpenCancelledChangesNothing) {
+    MakeBranches(2);
+    win->actOpenPrjFileExecute();  // the scripted prompt cancels the dialog
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_TRUE(win->Document().Untitled);
+}
+
+TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
+    // A file project: Yes saves to the same file.
+    MakeBranches(1);
+    const QString path = SaveAsFile("ask.proj");
+    win->Document().Changed();
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);
+    win->actNewPrjExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Save now?"});
+    EXPECT_EQ(prompt.Shown()[0].title, "Project was not saved to disk");
+    EXPECT_TRUE(win->windowTitle().endsWith(" - New project"));
+    TProject reread{};
+    ASSERT_TRUE(ReadProjectFile(reread, path, codec));
+    EXPECT_EQ(BranchCount(reread), 1);
+
+    // An instrument project without a file: only the instrument question.
+    win->Document().DeviceBound = true;
+    win->Document().Untitled = false;
+    win->Document().Changed();
+    prompt.Clear();
+    prompt.Script(PromptButton::No);
+    win->actNewPrjExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Save now to Velkor10?"});
+
+    // Untitled, its save-as cancelled: the command goes on.
+    MakeBranches(1);
+    win->Document().Changed();
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);
+    prompt.Script(std::optional<QString>{});
+    win->actNewPrjExecute();
+    EXPECT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(BranchCount(Project()), 0);
+}
+
+TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
+    win->ChooseLanguage = [this] {
+        languages.SetCurrentLanguage(1);  // Czech
+        return true;
+    };
+    win->actLanguageExecute();
+    EXPECT_EQ(win->StatusText(), "");
+    EXPECT_EQ(win->Settings().Language, 1);
+    const QString projects = Translate("-------- Projects --------");
+    EXPECT_NE(projects, "-------- Projects --------");
+    EXPECT_EQ(win->mProjects->text(), projects);
+    EXPECT_EQ(win->mOpenPrj->text(), Translate("Open") + "...");
+    EXPECT_NE(win->mFile->title(), "File");
+    EXPECT_EQ(win->diaVersion->text(), " " + Translate("Version") + " 0.2.4");
+    EXPECT_EQ(Root()->text(0), Translate("Project"));
+    EXPECT_EQ(win->mSetupPage->text(), "Setup page...");
+    EXPECT_EQ(win->Button1->text(), "Test USB");
+    EXPECT_EQ(codec.DeviceLanguage, 0);
+
+    win->ChooseLanguage = [] { return false; };
+    win->actLanguageExecute();
+    EXPECT_EQ(win->mProjects->text(), projects);
+}
+
+TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {
+    MakeBranches(1);
+    Project().Branches[0].Request_Flow = 1500;
+    win->RefreshTree();
+    SelectBranch(0);
+    win->ChooseUnits = [](int& flow, int& pressure) {
+        flow = 2;      // m3/h
+        pressure = 0;  // Pa
+        return true;
+    };
+    win->actUnitsExecute();
+    EXPECT_EQ(units.FlowUnit, 2);
+    EXPECT_EQ(Lines(BranchNode(0))[2], "Requested flow[m3/h]: 1.5");
+    EXPECT_EQ(win->RequestedFlow.Edit->text(), "1.5");
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+    win->CmClose();
+    EXPECT_EQ(LoadSettings(Path("velkordesk.ini")).FlowUnit, 2);
+
+    win->ChooseUnits = [](int& flow, int&) {
+        flow = 5;
+        return false;
+    };
+    win->actUnitsExecute();
+    EXPECT_EQ(units.FlowUnit, 2);
+}
+
+}  // namespace
+}  // namespace velkor::test

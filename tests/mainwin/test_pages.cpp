@@ -1,0 +1,282 @@
+// The project tree, selection, the pages and their confirm panels.
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "MainFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class PagesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+    TBranch& Branch(int i) { return Project().Branches[i]; }
+    // The branch page of branch i with a first edit typed, confirm panel up.
+    void EditBranch(int i) {
+        SelectBranch(i);
+        Type(win->diaBranchName, BranchName(Branch(i), codec));
+    }
+};
+
+TEST_F(PagesTest, TreeLinesOfABranch) {
+    AddBranchEntry("Riser 1", 0);   // Alpha A-Preset, has a presetting
+    Branch(0).Request_Flow = 6000;  // l/h = 0.1 m3/min
+    Branch(0).Initial_Presetting = 2.5;
+    AddBranchEntry("Riser 2", 1);  // A-Plain, no presetting
+    SetProjectName(Project(), codec, "Tower");
+    win->RefreshTree();
+
+    EXPECT_EQ(Root()->text(0), "Project");
+    EXPECT_TRUE(Root()->isExpanded());
+    EXPECT_EQ(Root()->child(0)->text(0), "Project name: Tower");
+    EXPECT_EQ(BranchNode(0)->text(0), "Branch: Riser 1");
+    EXPECT_FALSE(BranchNode(0)->isExpanded());
+    EXPECT_EQ(
+        Lines(BranchNode(0)),
+        (QStringList{"Manufacturer: Alpha", "Valve type: A-Preset", "Requested flow[m3/min]: 0.1",
+                     "Initial flow[m3/min]: ", "Final flow[m3/min]: ", "Initial presetting: 2.50",
+                     "Final presetting: "}));
+    EXPECT_EQ(Lines(BranchNode(1)).size(), 5);
+}
+
+TEST_F(PagesTest, ValveBeyondTheDatabaseGivesEmptyNamesAndNoType) {
+    AddBranchEntry("Foreign", 900);
+    win->RefreshTree();
+    EXPECT_EQ(Lines(BranchNode(0)).mid(0, 2), (QStringList{"Manufacturer: ", "Valve type: "}));
+    SelectBranch(0);
+    EXPECT_EQ(win->diaBranchType->currentIndex(), -1);
+    Type(win->diaBranchName, "Foreign 2");
+    prompt.Clear();
+    win->diaBrOkClick();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Select type"});
+    EXPECT_EQ(Branch(0).Valve_Index, 900);
+}
+
+TEST_F(PagesTest, SelectionPicksTheBranchOfAnyOfItsLines) {
+    MakeBranches(3);
+    SelectBranch(1);
+    EXPECT_EQ(win->StatusText(), "1 / 3");
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabBranch);
+    EXPECT_EQ(win->diaBranchName->text(), "B2");
+
+    Select(Root());
+    EXPECT_EQ(win->StatusText(), "0 / 3");
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+
+    Select(BranchNode(2)->child(1));  // "Valve type" line
+    EXPECT_EQ(win->Document().CurrentBranch, 2);
+    EXPECT_EQ(win->diaBranchName->text(), "B3");
+
+    Select(Root()->child(0));  // "Project name" line
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+    EXPECT_EQ(win->Document().CurrentBranch, 0);
+}
+
+TEST_F(PagesTest, ProjectNameIsCutTo16Characters) {
+    Type(win->diaProjectName, "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_TRUE(win->ProjectConfirmPending);
+    EXPECT_FALSE(win->PrjTree->isEnabled());
+    EXPECT_FALSE(win->mNewPrj->isEnabled());
+    win->diaOkClick();
+    EXPECT_EQ(win->diaProjectName->text(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Root()->child(0)->text(0), "Project name: ABCDEFGHIJKLMNOP");
+    EXPECT_FALSE(win->diaDate->text().isEmpty());
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_TRUE(win->PrjTree->isEnabled());
+    EXPECT_TRUE(win->mNewPrj->isEnabled());
+}
+
+TEST_F(PagesTest, EmptyProjectNameIsRefusedAndThePanelStays) {
+    Type(win->diaProjectName, "x");
+    Type(win->diaProjectName, "");
+    win->diaOkClick();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Please fill name"});
+    EXPECT_EQ(prompt.Shown()[0].title, "Error");
+    EXPECT_TRUE(win->ProjectConfirmPending);
+    win->diaCancelClick();
+    EXPECT_FALSE(win->ProjectConfirmPending);
+    EXPECT_FALSE(win->Document().Modified);
+}
+
+// The checks run in a fixed order and every value that passed is stored
+// before a later one fails.
+TEST_F(PagesTest, BranchChecksRunInOrderAndStoreWhatPassed) {
+    struct Case {
+        const char* field;
+        QString text;
+        QString message;
+        bool pressureStored, requestStored;
+    };
+    const QList<Case> cases{
+        {"name", "", "Please fill name", false, false},
+        {"initialPressure", "5000", "Please fill valid pressure", false, false},
+        {"finalPressure", "-300", "Please fill valid pressure", true, false},
+        {"requested", "333334", "Please fill valid flow", true, false},  // > 10000000 l/h
+        {"final", "abc-1", "Please fill valid flow", true, true},        // parses as 0: valid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompt.Clear();
+        MakeWindow();
+        Start();
+        MakeBranches(1);
+        EditBranch(0);
+        Type(win->diaBranchName, "Named");
+        Type(win->InitialPressure.Edit, "12.5");  // kPa
+        Type(win->RequestedFlow.Edit, "2");       // m3/min
+        QLineEdit* field = std::string(c.field) == "name"              ? win->diaBranchName
+                           : std::string(c.field) == "initialPressure" ? win->InitialPressure.Edit
+                           : std::string(c.field) == "finalPressure"   ? win->FinalPressure.Edit
+                           : std::string(c.field) == "requested"       ? win->RequestedFlow.Edit
+                                                                       : win->FinalFlow.Edit;
+        Type(field, c.text);
+        win->diaBrOkClick();
+        const bool passed = std::string(c.field) == "final";
+        EXPECT_EQ(prompt.ShownTexts(), passed ? QStringList{} : QStringList{c.message});
+        EXPECT_EQ(BranchName(Branch(0), codec) == "Named", std::string(c.field) != "name");
+        EXPECT_EQ(Branch(0).Initial_Pressure != NoValue, c.pressureStored);
+        EXPECT_EQ(Branch(0).Request_Flow != NoValue, c.requestStored);
+        EXPECT_EQ(win->BranchConfirmPending, !passed);
+    }
+}
+
+TEST_F(PagesTest, PresettingMustLieInTheValveRange) {
+    struct Case {
+        QString text;
+        bool accepted;
+        double stored;
+    };
+    for (const Case& c : {Case{"6.5", false, 0}, Case{"6", true, 6.0}, Case{"0", true, 0.0},
+                          Case{"-0.1", false, 0}, Case{"", true, NoPresetting}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompt.Clear();
+        MakeWindow();
+        Start();
+        MakeBranches(1);  // valve 0: A-Preset, 0 .. 6
+        EditBranch(0);
+        Type(win->InitialPresetting.Edit, c.text);
+        Type(win->FinalPresetting.Edit, "3");
+        win->diaBrOkClick();
+        EXPECT_EQ(prompt.ShownTexts().isEmpty(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(Branch(0).Initial_Presetting, c.stored);
+            EXPECT_EQ(Branch(0).Final_Presetting, 3.0);
+        }
+    }
+}
+
+TEST_F(PagesTest, PresettingHintsFollowTheValve) {
+    MakeBranches(2);  // valve 0 with, valve 1 without presetting
+    SelectBranch(0);
+    EXPECT_EQ(win->InitialPresetting.Hint->text(), "( 0.00 to 6.00 )");
+    EXPECT_FALSE(win->InitialPresetting.Edit->isHidden());
+    EXPECT_EQ(win->RequestedFlow.Hint->text(), "( 0.0 to 166.7 )");
+    EXPECT_EQ(win->InitialPressure.Hint->text(), "( -200.0 to 2000.0 )");
+    EXPECT_TRUE(win->InitialPressure.Edit->isHidden());
+    SelectBranch(1);
+    EXPECT_TRUE(win->InitialPresetting.Edit->isHidden());
+    EXPECT_TRUE(win->FinalPresetting.Hint->isHidden());
+}
+
+TEST_F(PagesTest, EmptyRequestedFlowStoresNoValue) {
+    MakeBranches(1);
+    Branch(0).Request_Flow = 3000;
+    EditBranch(0);
+    Type(win->RequestedFlow.Edit, "");
+    win->diaBrOkClick();
+    EXPECT_EQ(Branch(0).Request_Flow, NoValue);
+    EXPECT_EQ(BranchNode(0)->child(2)->text(0), "Requested flow[m3/min]: ");
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabBranch);
+    EXPECT_TRUE(win->Document().Modified);
+}
+
+TEST_F(PagesTest, ValveWithoutPresettingStoresZeroInBoth) {
+    MakeBranches(1);
+    EditBranch(0);
+    ChooseValve(0, 1);  // A-Plain
+    EXPECT_TRUE(win->InitialPresetting.Edit->isHidden());
+    win->diaBrOkClick();
+    EXPECT_TRUE(prompt.ShownTexts().isEmpty());
+    EXPECT_EQ(Branch(0).Valve_Index, 1);
+    EXPECT_EQ(Branch(0).Initial_Presetting, 0.0);
+    EXPECT_EQ(Branch(0).Final_Presetting, 0.0);
+}
+
+TEST_F(PagesTest, ChangingTheManufacturerAsksForTheType) {
+    MakeBranches(1);
+    EditBranch(0);
+    win->diaBranchManufacturer->setCurrentIndex(1);
+    emit win->diaBranchManufacturer->activated(1);
+    EXPECT_EQ(win->diaBranchType->count(), 3);
+    win->diaBrOkClick();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Select type"});
+    ChooseValve(1, 2);
+    win->diaBrOkClick();
+    EXPECT_EQ(Branch(0).Valve_Index, 4);
+}
+
+TEST_F(PagesTest, CancelRemovesANewBranchAndRestoresAnExistingOne) {
+    MakeBranches(2);
+    Select(Root());
+    win->actAddBranchExecute();
+    EXPECT_EQ(BranchCount(Project()), 3);
+    EXPECT_EQ(win->Document().CurrentBranch, 1);
+    win->diaBrCancelClick();
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_EQ(BranchName(Branch(1), codec), "B2");
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+    EXPECT_FALSE(win->BranchConfirmPending);
+
+    EditBranch(1);
+    Type(win->diaBranchName, "Changed");
+    win->diaBrCancelClick();
+    EXPECT_EQ(win->diaBranchName->text(), "B2");
+    EXPECT_EQ(BranchName(Branch(1), codec), "B2");
+}
+
+TEST_F(PagesTest, ConfirmingANewBranchKeepsIt) {
+    MakeBranches(5);
+    SelectBranch(2);
+    win->actAddBranchExecute();
+    EXPECT_EQ(win->Document().CurrentBranch, 3);
+    Type(win->diaBranchName, "Inserted");
+    ChooseValve(1, 0);
+    win->diaBrOkClick();
+    EXPECT_EQ(BranchCount(Project()), 6);
+    EXPECT_EQ(BranchName(Branch(3), codec), "Inserted");
+    EXPECT_FALSE(win->NewBranchPending);
+}
+
+TEST_F(PagesTest, TabClickOnTheProjectPageOffersANewBranch) {
+    MakeBranches(1);
+    Select(Root());
+    prompt.Script(PromptButton::No);
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Add new branch?"});
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
+    EXPECT_EQ(BranchCount(Project()), 1);
+
+    prompt.Script(PromptButton::Yes);
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_TRUE(win->NewBranchPending);
+
+    // Below the tabs, with the right button, or with project changes pending
+    // the question is not asked.
+    win->diaBrCancelClick();
+    prompt.Clear();
+    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, {200, 40}));
+    EXPECT_FALSE(win->CmBranchActivate(Qt::RightButton, {200, 10}));
+    Type(win->diaProjectName, "x");
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+}
+
+}  // namespace
+}  // namespace velkor::test
