@@ -41,16 +41,6 @@ float TValve::FloatAt(std::size_t offset) const {
 
 TValveDatabase::TValveDatabase(const TDeviceTextCodec& codec) : codec_(&codec) {}
 
-TValveDatabase& TValveDatabase::operator=(const TValveDatabase& other) {
-    ManufacturerTable = other.ManufacturerTable;
-    ManufacturerNames = other.ManufacturerNames;
-    Valves = other.Valves;
-    CurrentValveIndex = other.CurrentValveIndex;
-    CurrentValve = other.CurrentValve;
-    codec_ = other.codec_;
-    return *this;
-}
-
 int TValveDatabase::ManufacturerCount() const {
     return std::min<int>(ManufacturerTable[0], MaxManufacturers);
 }

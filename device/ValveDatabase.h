@@ -64,8 +64,7 @@ class TValveDatabase {
 
     // Names are decoded with the codec's language at the time of the lookup.
     explicit TValveDatabase(const TDeviceTextCodec& codec);
-    TValveDatabase(const TValveDatabase&) = default;
-    TValveDatabase& operator=(const TValveDatabase& other);
+    const TDeviceTextCodec& Codec() const { return *codec_; }
 
     // The tables as the instrument holds them; the counts below never reach
     // beyond what the tables have room for, whatever the bytes say.
@@ -122,7 +121,7 @@ struct ValveReadResult {
 
 // Reads the database from the instrument as one session. The tables are
 // replaced, and the cache files written into cacheFolder, only after the whole
-// database was read.
+// database was read; the caller then refills its manufacturer list.
 ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
                                   const QString& cacheFolder);
 

@@ -43,10 +43,7 @@ ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& datab
     ValveReadResult result;
     result.Session = session.Run([&](TFix64& link) {
         // Into a fresh copy: a failed read leaves the tables in use as they were.
-        TValveDatabase fresh(database);
-        fresh.ManufacturerTable.fill(0);
-        fresh.ManufacturerNames.fill(0);
-        fresh.Valves.assign(TValveDatabase::MaxValves, TValve{});
+        TValveDatabase fresh(database.Codec());
         ReadTables(session, link, fresh, result.Cut);
         ReadValves(session, link, fresh);
         fresh.SetCurrentValve(database.CurrentValveIndex);
