@@ -10,6 +10,7 @@
 #include <set>
 
 #include "BundledScript.h"
+#include "EmulatorDriver.h"
 #include "LinkSink.h"
 #include "ScriptFixture.h"
 #include "SimProcess.h"
@@ -158,6 +159,51 @@ TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
     const UpgradeResult result = procedure.Run();
     EXPECT_EQ(result.failure, procedure_text::Stopped);
     EXPECT_EQ(ProgramCount(sim), 0);
+}
+
+// Passes frames to an in-process instrument and notes each request's command
+// and the time limit its reply was awaited with.
+class WatchingDriver : public sim::TEmulatorDriver {
+  public:
+    WatchingDriver(sim::TEmulator& emulator, std::vector<std::pair<int, int>>& seen)
+        : TEmulatorDriver(emulator), seen_(seen) {}
+    bool Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) override {
+        command_ = block[frame::Command];
+        return TEmulatorDriver::Write(handle, block, timeoutMs);
+    }
+    bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
+              std::uint16_t timeoutMs) override {
+        seen_.push_back({command_, timeoutMs});
+        return TEmulatorDriver::Read(handle, block, bytesRead, timeoutMs);
+    }
+
+  private:
+    std::vector<std::pair<int, int>>& seen_;
+    int command_ = 0;
+};
+
+TEST(UpgradeExchanges, PingTwoLongEraseWritesReadsThenProgramming) {
+    sim::TEmulator emulator;
+    std::vector<std::pair<int, int>> seen;
+    MemoryScript script("$firmwaretoprogram\n$erase 2\n#0x20000\n41\n");
+    TUpgradeProcedure procedure(script.Device());
+    procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
+    ASSERT_TRUE(procedure.Run().succeeded);
+    const std::vector<std::pair<int, int>> expected = {
+        {2, 250}, {10, 2400}, {22, 250}, {21, 250}, {200, 250}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(UpgradeExchanges, TimeLimitIsRestoredAfterAFailedErase) {
+    sim::TEmulator emulator;
+    std::vector<std::pair<int, int>> seen;
+    TFix64 link(command::PingFlash);
+    link.LoadDriver(std::make_unique<WatchingDriver>(emulator, seen));
+    ASSERT_TRUE(link.Open(0));
+    emulator.Faults.noReply = true;
+    TLinkSink sink(link);
+    EXPECT_THROW(sink.Erase(3), LinkError);
+    EXPECT_EQ(link.Timeout, 250);
 }
 
 TEST(SimulatorApplyScript, WritesTheBundledScriptThatThenVerifies) {

@@ -149,6 +149,16 @@ TEST_F(FlashWindow, CapitalIOnStartWidensTheWindowAndShowsTheScript) {
     EXPECT_TRUE(window.Vstupni1->toPlainText().startsWith("$firmwaretoprogram"));
 }
 
+TEST(FlashWindowScriptView, ShowsCentralEuropeanBytesAsTheirLetters) {
+    MemoryScript script(
+        "$const cstr16 1=\"\x8A"
+        "umavent\"\n");
+    TScriptedPrompt prompt;
+    TMainF window(script.Device(), prompt);
+    EXPECT_EQ(window.Vstupni1->toPlainText(), QString::fromUtf8("$const cstr16 1=\"Šumavent\"\n"));
+    EXPECT_EQ(script.Device().pos(), 0);  // the passes read it from the start
+}
+
 TEST_F(FlashWindow, ClosingDuringAnUpgradeStopsItWithoutProgramming) {
     DuringUpgrade([&] { window.close(); });
     window.Send->click();
