@@ -1,5 +1,7 @@
 // velkor flash: the whole upgrade procedure of Velkorflash from a shell.
 
+#include <unistd.h>
+
 #include <iostream>
 
 #include "BundledScript.h"
@@ -10,25 +12,32 @@ namespace velkor::cli {
 
 namespace {
 
-// One progress line, rewritten in place while the passes run.
+// One progress line, rewritten in place on a terminal; elsewhere (logs,
+// pipes) one line per tenth of a pass.
 class ProgressLine {
   public:
     void Show(const QString& text) {
         if (text == shown_) return;
+        shown_ = text;
         const std::string line = text.toStdString();
+        if (!terminal_) {
+            if (!line.ends_with("0 %") && !line.ends_with("...")) return;
+            std::cerr << line << '\n';
+            return;
+        }
         std::cerr << '\r' << line
                   << std::string(width_ > line.size() ? width_ - line.size() : 0, ' ')
                   << std::flush;
         width_ = std::max(width_, line.size());
-        shown_ = text;
     }
     void End() {
-        if (width_) std::cerr << '\n';
+        if (terminal_ && width_) std::cerr << '\n';
         width_ = 0;
         shown_.clear();
     }
 
   private:
+    const bool terminal_ = ::isatty(STDERR_FILENO) != 0;
     QString shown_;
     std::size_t width_ = 0;
 };
