@@ -1,0 +1,123 @@
+// The device commands of the main window against an in-process instrument.
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "DemoSeed.h"
+#include "MainFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class DeviceCommandsTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        instrument = true;
+        WriteValveDatabase(emulator, DemoMakers());
+    }
+};
+
+TEST_F(DeviceCommandsTest, TestUsbReportsTheConnection) {
+    win->Button1Click();
+    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
+    instrument = false;
+    win->Button1Click();
+    EXPECT_EQ(win->StatusText(), "Device is not connected!");
+    EXPECT_TRUE(win->menuBar()->isEnabled());
+}
+
+TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
+    win->actReadProjectExecute();
+    EXPECT_EQ(win->StatusText(), "The project was successfully read");
+    EXPECT_EQ(BranchCount(Project()), demo.branches);
+    EXPECT_TRUE(win->Document().DeviceBound);
+    EXPECT_TRUE(win->windowTitle().startsWith("Velkor 10 User Software - Velkor 10: "));
+    EXPECT_EQ(Root()->childCount(), 2 + demo.branches);
+    EXPECT_TRUE(win->mSaveProjectToDevice->isEnabled());
+    EXPECT_FALSE(win->mSave->isEnabled());
+}
+
+TEST_F(DeviceCommandsTest, EmptyInstrumentLeavesTheProject) {
+    MakeBranches(2);
+    emulator.Eeprom().Write(256, std::vector<std::uint8_t>(100, 0));  // no projects
+    win->actReadProjectExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no projects in device"});
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_TRUE(win->Document().Untitled);
+}
+
+// A project made in the window, saved, reopened, sent to the instrument and
+// read back keeps every value.
+TEST_F(DeviceCommandsTest, ProjectSurvivesFileAndInstrument) {
+    win->actAddBranchExecute();
+    Type(win->diaBranchName, "Loop 1");
+    ChooseValve(0, 0);
+    Type(win->RequestedFlow.Edit, "1.5");
+    Type(win->InitialFlow.Edit, "1.2");
+    Type(win->InitialPresetting.Edit, "3.25");
+    Type(win->FinalPresetting.Edit, "4");
+    win->diaBrOkClick();
+    win->actAddBranchExecute();
+    Type(win->diaBranchName, "Loop 2");
+    ChooseValve(1, 2);
+    win->diaBrOkClick();
+    Select(Root());
+    Type(win->diaProjectName, "Round trip");
+    win->diaOkClick();
+    ASSERT_TRUE(prompt.ShownTexts().isEmpty()) << prompt.ShownTexts().join('|').toStdString();
+    const TProject made = Project();
+
+    const QString path = Path("trip.proj");
+    prompt.Script(std::optional<QString>(path));
+    win->actSaveAsExecute();
+    win->actNewPrjExecute();
+    prompt.Script(std::optional<QString>(path));
+    win->actOpenPrjFileExecute();
+    prompt.Script(PromptButton::Yes);  // overwrite the instrument's project
+    win->actSaveProjectV780Execute();
+    EXPECT_EQ(win->StatusText(), "The project was successfully written");
+    win->actNewPrjExecute();
+    win->actReadProjectExecute();
+
+    const TProject& back = Project();
+    ASSERT_EQ(BranchCount(back), 2);
+    EXPECT_EQ(ProjectName(back, codec), "Round trip");
+    EXPECT_EQ(LastChange(back, codec), LastChange(made, codec));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TBranch &a = made.Branches[i], &b = back.Branches[i];
+        EXPECT_EQ(BranchName(a, codec), BranchName(b, codec));
+        EXPECT_EQ(a.Valve_Index, b.Valve_Index);
+        EXPECT_EQ(a.Valve_Chksm, b.Valve_Chksm);
+        for (auto field :
+             {&TBranch::Request_Flow, &TBranch::Initial_Presetting, &TBranch::Initial_Pressure,
+              &TBranch::Initial_Flow, &TBranch::Final_Presetting, &TBranch::Final_Pressure,
+              &TBranch::Final_Flow})
+            EXPECT_EQ(float(a.*field), float(b.*field));  // the file keeps single precision
+    }
+    EXPECT_EQ(made.Branches[0].Initial_Presetting, 3.25);
+}
+
+TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
+    sim::SeedDemo(emulator);
+    win->actReadProjectExecute();
+    SelectBranch(0);
+    Type(win->diaBranchName, "Renamed");
+    win->diaBrOkClick();
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);  // save now to the instrument
+    prompt.Script(PromptButton::Yes);  // overwrite
+    win->actNewPrjExecute();
+    EXPECT_EQ(prompt.ShownTexts().first(), "Save now to Velkor10?");
+    EXPECT_EQ(win->StatusText(), "New project");
+    win->actReadProjectExecute();
+    EXPECT_EQ(BranchName(Project().Branches[0], codec), "Renamed");
+}
+
+}  // namespace
+}  // namespace velkor::test
