@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTimer>
@@ -76,6 +77,8 @@ void TMainF::FormCreate() {
     setAutoFillBackground(true);
     CreateControls();
     SetClientWidth(NarrowWidth);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void TMainF::CreateControls() {

@@ -3,6 +3,7 @@
 sources/. Deterministic: the same sources always give the same bytes.
 
     python3 generate.py            # writes velkor10.upg beside this file
+    python3 generate.py --check    # fails when velkor10.upg is not what the sources give
 """
 
 import struct
@@ -398,6 +399,11 @@ def main():
     message_banks(script)
     valve_database(script)
     valve_pictures(script, pictures)
+    if "--check" in sys.argv[1:]:
+        if not OUTPUT.exists() or OUTPUT.read_bytes() != script.bytes():
+            sys.exit(f"{OUTPUT.name} is out of date: run generate.py")
+        print(f"{OUTPUT.name} matches its sources")
+        return
     OUTPUT.write_bytes(script.bytes())
     print(f"{OUTPUT.name}: {OUTPUT.stat().st_size} bytes")
 
