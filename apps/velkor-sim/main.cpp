@@ -126,7 +126,11 @@ void ApplyScript(const std::string& path, velkor::sim::TEmulator& emulator, std:
     if (!script) Fail("cannot open the upgrade script " + path);
     FlashSink sink(emulator);
     velkor::upgrade::TUpgradeScript pass(*script, sink);
-    pass.ScriptPass(velkor::upgrade::PassMode::Writing);
+    try {
+        pass.ScriptPass(velkor::upgrade::PassMode::Writing);
+    } catch (const velkor::upgrade::ScriptError& e) {
+        Fail("upgrade script " + path + ": " + e.what());
+    }
     log << "upgrade script applied: " << path << std::endl;
 }
 
