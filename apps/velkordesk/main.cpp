@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <exception>
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     // The records window, record dialog and print preview join here as they come.
     QObject::connect(&mainWindow, &velkor::TMainF::Terminated, &app,
                      [](int code) { QCoreApplication::exit(code); });
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mainWindow.move(screen->availableGeometry().center() - mainWindow.rect().center());
     mainWindow.show();
     mainWindow.TimerStart->start();
     return app.exec();
