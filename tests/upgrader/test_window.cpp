@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -147,6 +148,20 @@ TEST_F(FlashWindow, CapitalIOnStartWidensTheWindowAndShowsTheScript) {
     EXPECT_EQ(window.width(), TMainF::WideWidth);
     EXPECT_TRUE(window.Vstupni1->isVisibleTo(&window));
     EXPECT_TRUE(window.Vstupni1->toPlainText().startsWith("$firmwaretoprogram"));
+}
+
+TEST_F(FlashWindow, ClosingEndsTheProgramWithStatusOneIdleOrMidUpgrade) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);  // as velkorflash runs
+    window.show();
+    QTimer::singleShot(0, &window, [this] { window.close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+
+    window.show();
+    DuringUpgrade([this] { window.close(); });
+    QTimer::singleShot(0, window.Send, &QPushButton::click);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+    EXPECT_EQ(emulator.ProgramCount(), 0u);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
 TEST(FlashWindowScriptView, ShowsCentralEuropeanBytesAsTheirLetters) {
