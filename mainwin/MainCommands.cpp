@@ -65,6 +65,13 @@ void TMainF::EnableMenus(bool enable) {
     if (enable) UpdateCommands();
 }
 
+void TMainF::WireItem(QAction* item, const std::function<void()>& handler) {
+    unwired_.removeAll(item);
+    connect(item, &QAction::triggered, this, handler);
+    item->setEnabled(!ProjectConfirmPending && !BranchConfirmPending);
+    UpdateCommands();
+}
+
 void TMainF::AskToSave() {
     if (!doc_.Modified) return;
     if (doc_.HasFile || doc_.Untitled) {

@@ -417,7 +417,7 @@ void TMainF::SetDesignCaptions() {
 bool TMainF::eventFilter(QObject* watched, QEvent* event) {
     if (watched == PageEdit->tabBar() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const QPoint inPages = PageEdit->mapFrom(PageEdit->tabBar(), mouse->position().toPoint());
+        const QPoint inPages = PageEdit->tabBar()->mapTo(PageEdit, mouse->position().toPoint());
         if (CmBranchActivate(mouse->button(), inPages)) return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -72,6 +72,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // ChooseUnits: true when the user confirmed; the indices hold the choice.
     std::function<bool(int& flow, int& pressure)> ChooseUnits;
 
+    // Gives an item whose command a later part of the program provides its
+    // handler; until then the item stays disabled.
+    void WireItem(QAction* item, const std::function<void()>& handler);
+
     TProjectDocument& Document() { return doc_; }
     TProject& Project() { return doc_.Project(); }
     const TSettings& Settings() const { return settings_; }

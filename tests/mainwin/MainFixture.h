@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <memory>
 
@@ -114,6 +116,12 @@ class MainWindowTest : public ::testing::Test {
         for (int i = 0; i < count; ++i) AddBranchEntry(QString("B%1").arg(i + 1), i % 5);
         win->RefreshTree();
         win->UpdateCommands();
+    }
+
+    // The middle of the branch tab, in the page control's coordinates.
+    QPoint BranchTab() {
+        const QTabBar* tabs = win->PageEdit->tabBar();
+        return tabs->mapTo(win->PageEdit, tabs->tabRect(1).center());
     }
 
     QTreeWidgetItem* Root() { return win->PrjTree->topLevelItem(0); }

@@ -129,7 +129,7 @@ TEST_F(CommandsTest, LockedProjectCannotBeEdited) {
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(win->mSaveAsPrj->isEnabled());
     prompt.Clear();
-    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, BranchTab()));
 }
 
 TEST_F(CommandsTest, ConfirmPanelLocksTheMainMenuButNotTheInstrumentItems) {

@@ -1,8 +1,10 @@
 // The project tree, selection, the pages and their confirm panels.
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 
 #include "MainFixture.h"
@@ -257,25 +259,39 @@ TEST_F(PagesTest, TabClickOnTheProjectPageOffersANewBranch) {
     MakeBranches(1);
     Select(Root());
     prompt.Script(PromptButton::No);
-    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, BranchTab()));
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Add new branch?"});
     EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
     EXPECT_EQ(BranchCount(Project()), 1);
 
     prompt.Script(PromptButton::Yes);
-    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, BranchTab()));
     EXPECT_EQ(BranchCount(Project()), 2);
     EXPECT_TRUE(win->NewBranchPending);
 
-    // Below the tabs, with the right button, or with project changes pending
-    // the question is not asked.
+    // Below the tabs, on the project tab, with the right button, or with
+    // project changes pending the question is not asked.
     win->diaBrCancelClick();
     prompt.Clear();
-    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, {200, 40}));
-    EXPECT_FALSE(win->CmBranchActivate(Qt::RightButton, {200, 10}));
+    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, BranchTab() + QPoint(0, 30)));
+    EXPECT_FALSE(win->CmBranchActivate(Qt::RightButton, BranchTab()));
+    const int tabWidth = win->PageEdit->tabBar()->tabRect(1).width();
+    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, BranchTab() - QPoint(tabWidth, 0)));
     Type(win->diaProjectName, "x");
-    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, {200, 10}));
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, BranchTab()));
     EXPECT_TRUE(prompt.Shown().isEmpty());
+}
+
+// The same through a real mouse press on the tab bar.
+TEST_F(PagesTest, MousePressOnTheBranchTabAsks) {
+    QTabBar* tabs = win->PageEdit->tabBar();
+    const QPointF at = tabs->tabRect(1).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, tabs->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    prompt.Script(PromptButton::No);
+    QCoreApplication::sendEvent(tabs, &press);
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Add new branch?"});
+    EXPECT_EQ(win->PageEdit->currentWidget(), win->TabPrj);
 }
 
 }  // namespace
