@@ -184,6 +184,8 @@ struct TLoadCase {
     std::vector<TRead> Reads;
 };
 
+void PrintTo(const TLoadCase& c, std::ostream* out) { *out << c.Name; }
+
 class XmlLoadCases : public testing::TestWithParam<TLoadCase> {};
 
 TEST_P(XmlLoadCases, ReadsElementsAndDepths) {
@@ -232,6 +234,8 @@ struct THeaderCase {
     QByteArray Bytes;
     bool Accepted;
 };
+
+void PrintTo(const THeaderCase& c, std::ostream* out) { *out << c.Name; }
 
 class XmlHeaderCases : public testing::TestWithParam<THeaderCase> {};
 

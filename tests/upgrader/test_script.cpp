@@ -38,6 +38,9 @@ struct EmitCase {
     Bytes expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EmitCase& c, std::ostream* out) { *out << c.name; }
+
 class EmittedBytes : public ::testing::TestWithParam<EmitCase> {};
 
 TEST_P(EmittedBytes, MatchTheEncoding) {
@@ -90,6 +93,8 @@ struct FailureCase {
     QByteArray script;
     const char* failure;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptFailures : public ::testing::TestWithParam<FailureCase> {};
 
