@@ -1,5 +1,7 @@
 #include "DeviceSession.h"
 
+#include "FillFormat.h"
+
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -90,26 +92,7 @@ QString TDeviceSession::Translate(const QString& english) const {
 }
 
 QString TDeviceSession::TranslateFormat(const QString& english, const QString& argument) const {
-    const QString format = Translate(english);
-    QString text;
-    bool used = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                text += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 's' && !used) {
-                text += argument;
-                used = true;
-                ++i;
-                continue;
-            }
-        }
-        text += format[i];
-    }
-    return text;
+    return FillFormat(Translate(english), argument);
 }
 
 SessionResult TestConnection(TDeviceSession& session) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "FillFormat.h"
+
 namespace velkor {
 
 namespace {
@@ -89,31 +91,6 @@ QByteArray Utf16Le(const QString& text) {
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     return bytes;
-}
-
-// The pattern is data from a file, never a printf format: only the first "%s"
-// and "%%" have a meaning, everything else is kept as written.
-QString FillFormat(const QString& pattern, const QString& argument) {
-    QString result;
-    bool argumentUsed = false;
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == u'%' && i + 1 < pattern.size()) {
-            const QChar next = pattern[i + 1];
-            if (next == u'%') {
-                result += u'%';
-                ++i;
-                continue;
-            }
-            if (next == u's' && !argumentUsed) {
-                result += argument;
-                argumentUsed = true;
-                ++i;
-                continue;
-            }
-        }
-        result += pattern[i];
-    }
-    return result;
 }
 
 }  // namespace
