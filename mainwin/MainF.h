@@ -206,6 +206,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Items whose commands later parts of the program wire; they stay disabled.
     QList<QAction*> unwired_;
     bool closeAfterSession_ = false;
+    bool closing_ = false;
     bool terminated_ = false;
     qint64 lastEvents_ = 0;
 

@@ -79,13 +79,22 @@ void TMainF::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // A close asked for while the closing questions run (a save to the
+    // instrument processes events) is the same close.
+    if (closing_) {
+        event->ignore();
+        return;
+    }
     // The link belongs to the running session: close once it has ended.
     if (session_.Busy()) {
         closeAfterSession_ = true;
         event->ignore();
         return;
     }
+    closing_ = true;
     CmClose();
+    closing_ = false;
+    closeAfterSession_ = false;
     event->accept();
 }
 

@@ -38,7 +38,6 @@ class TVelkordeskApp : public QApplication {
 int main(int argc, char** argv) {
     TVelkordeskApp app(argc, argv);
     QApplication::setApplicationName(velkor::ProgramTitle);
-    QApplication::setApplicationDisplayName(velkor::ProgramTitle);
 
     velkor::TLanguages languages;
     const velkor::TCatalogScope catalog(languages);
