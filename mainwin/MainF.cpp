@@ -83,7 +83,6 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
         pressure = chosen.PressureUnit;
         return true;
     };
-    QCoreApplication::setApplicationName(ProgramTitle);
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "DeviceConfig.h"
@@ -112,9 +113,12 @@ void TMainF::SetSessionLock(bool locked) {
 
 void TMainF::RunDeviceCommand(const std::function<void()>& command) {
     if (session_.Busy()) return;
-    SetSessionLock(true);
-    command();
-    SetSessionLock(false);
+    {
+        SetSessionLock(true);
+        const std::unique_ptr<TMainF, void (*)(TMainF*)> unlock(
+            this, [](TMainF* window) { window->SetSessionLock(false); });
+        command();
+    }
     if (closeAfterSession_) {
         closeAfterSession_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -126,12 +128,14 @@ TEST_F(StartTest, CloseDuringASessionWaitsForItsEnd) {
     Start();
     instrument = true;
     win->show();
-    bool closedDuringSession = false;
+    bool closedDuringSession = false, menusLocked = false;
     QTimer::singleShot(0, win.get(), [&] {
+        menusLocked = !win->menuBar()->isEnabled() && !win->Button1->isEnabled();
         win->close();
         closedDuringSession = win->SessionRunning() && win->isVisible();
     });
     win->Button1Click();
+    EXPECT_TRUE(menusLocked);  // no second command can start meanwhile
     EXPECT_TRUE(closedDuringSession);
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     QCoreApplication::processEvents();
