@@ -151,6 +151,8 @@ QWidget* TMainF::BuildLeftPanel() {
     PrjTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PrjTree->header()->setStretchLastSection(false);
     PrjTree->setUniformRowHeights(true);
+    // Narrow steps leave the long translated lines room in a 300-pixel panel.
+    PrjTree->setIndentation(14);
     layout->addWidget(PrjTree, 1);
 
     diaPanelBo = new QFrame(panel);

@@ -35,6 +35,13 @@ done
 echo "Simulator: $socket (log: $demo/sim.log)"
 echo "Velkordesk works in $demo/work; try File > Open project from Velkor10..."
 
+# The demo's flows are a few hundred litres per hour: unless the user chose
+# units already, show them in l/h rather than as 0.0 m3/min.
+settings="$root/build/bin/velkordesk.ini"
+if [ ! -f "$settings" ]; then
+    printf '[Units]\nFlow=5\nPressure=2\n' > "$settings"
+fi
+
 run=("$root/build/bin/velkordesk")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: running on a virtual X server (xvfb-run)." >&2
