@@ -1,6 +1,7 @@
 // The device commands of the main window against an in-process instrument.
 
 #include <QAction>
+#include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -40,6 +41,22 @@ TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
     EXPECT_EQ(Root()->childCount(), 2 + demo.branches);
     EXPECT_TRUE(win->mSaveProjectToDevice->isEnabled());
     EXPECT_FALSE(win->mSave->isEnabled());
+}
+
+// The instrument items stay enabled under a confirm panel; a project read then
+// drops the edits begun on the project it replaces.
+TEST_F(DeviceCommandsTest, ReadingDropsPendingPageEdits) {
+    sim::SeedDemo(emulator);
+    MakeBranches(2);
+    win->actAddBranchExecute();
+    Type(win->diaBranchName, "Unconfirmed");
+    ASSERT_TRUE(win->mOpenPrjFromDevice->isEnabled());
+    win->actReadProjectExecute();
+    EXPECT_FALSE(win->BranchConfirmPending);
+    EXPECT_FALSE(win->NewBranchPending);
+    EXPECT_TRUE(win->diaSaveChangesBranch->isHidden());
+    EXPECT_TRUE(win->PrjTree->isEnabled());
+    EXPECT_TRUE(win->mNewPrj->isEnabled());
 }
 
 TEST_F(DeviceCommandsTest, EmptyInstrumentLeavesTheProject) {
