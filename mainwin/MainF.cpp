@@ -27,6 +27,7 @@
 #include "Lang.h"
 #include "LanguageDialog.h"
 #include "Logo.h"
+#include "PageSetup.h"
 #include "Selunit.h"
 #include "Units.h"
 
@@ -72,6 +73,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
     ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
+    ChooseMargins = [this](TPageMargins& margins) { return ChoosePageMargins(this, margins); };
     // The unit dialog is created with the window and lives as long.
     auto* unitDialog = new TFUnitSel(this);
     ChooseUnits = [unitDialog](int& flow, int& pressure) {

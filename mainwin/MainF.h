@@ -71,6 +71,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::function<bool()> ChooseLanguage;
     // ChooseUnits: true when the user confirmed; the indices hold the choice.
     std::function<bool(int& flow, int& pressure)> ChooseUnits;
+    // ChooseMargins: true when the user confirmed the page set-up.
+    std::function<bool(TPageMargins& margins)> ChooseMargins;
 
     // Gives an item whose command a later part of the program provides its
     // handler; until then the item stays disabled.

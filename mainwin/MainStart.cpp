@@ -17,7 +17,6 @@
 #include "DeviceConfig.h"
 #include "Lang.h"
 #include "MainF.h"
-#include "PageSetup.h"
 #include "Prompt.h"
 #include "Units.h"
 #include "ValveDatabase.h"
@@ -101,7 +100,7 @@ void TMainF::closeEvent(QCloseEvent* event) {
 
 void TMainF::mSetupPageClick() {
     TPageMargins margins = settings_.Margins;
-    if (ChoosePageMargins(this, margins)) settings_.Margins = margins;
+    if (ChooseMargins && ChooseMargins(margins)) settings_.Margins = margins;
 }
 
 // --- device commands --------------------------------------------------------

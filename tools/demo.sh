@@ -12,12 +12,14 @@ root="$PWD"
 demo="$root/demo"
 rm -rf "$demo"
 mkdir -p "$demo/state" "$demo/work"
+# The simulator answers at the pace of full-speed USB, so the valve database
+# read shows its progress as with a real instrument.
 # Socket paths are short-lived and limited to 107 bytes: keep it under /tmp.
 sockdir="$(mktemp -d /tmp/velkor-demo.XXXXXX)"
 socket="$sockdir/velkor.sock"
 
 "$root/build/bin/velkor-sim" --socket "$socket" --state "$demo/state" \
-    --apply-script bundled --seed-demo --log "$demo/sim.log" &
+    --apply-script bundled --seed-demo --usb-pacing --log "$demo/sim.log" &
 sim=$!
 stop_sim() {
     kill "$sim" 2>/dev/null || true

@@ -1,5 +1,6 @@
 // Settings file, start sequence and closing.
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -30,6 +31,29 @@ TEST_F(StartTest, FirstStartUsesDefaultsAndWritesOnlyTheSevenKeys) {
     EXPECT_EQ(ini.value("Options/Language").toInt(), 0);
     EXPECT_EQ(ini.value("Print/Bottom").toInt(), 25);
     EXPECT_FALSE(ini.childGroups().contains("XLS"));
+}
+
+TEST_F(StartTest, PageSetupChangesTheMarginsOnlyWhenConfirmed) {
+    Start();
+    win->ChooseMargins = [](TPageMargins& m) {
+        m.Left = 10;
+        m.Bottom = 40;
+        return false;
+    };
+    win->mSetupPage->trigger();
+    EXPECT_EQ(win->Settings().Margins.Left, 25);
+    win->ChooseMargins = [](TPageMargins& m) {
+        m.Left = 10;
+        m.Bottom = 40;
+        return true;
+    };
+    win->mSetupPage->trigger();
+    win->CmClose();
+    const TSettings saved = LoadSettings(Path("velkordesk.ini"));
+    EXPECT_EQ(saved.Margins.Left, 10);
+    EXPECT_EQ(saved.Margins.Bottom, 40);
+    EXPECT_EQ(saved.Margins.Top, 25);
+    EXPECT_FALSE(win->mSetupPage->isVisible());
 }
 
 TEST_F(StartTest, UnitIndicesAreClampedToTheirLists) {
