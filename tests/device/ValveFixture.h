@@ -36,13 +36,13 @@ inline void PutText(std::uint8_t* field, std::size_t n, const std::string& text)
     std::memcpy(field, text.data(), std::min(n, text.size()));
 }
 
-inline TValve MakeValve(const std::string& maker, const ValveSpec& spec) {
+inline TValve MakeValve(const std::string& maker, const ValveSpec& entry) {
     TValve v;
-    PutText(v.Bytes.data(), TValve::NameSize, spec.name);
-    PutText(v.Bytes.data() + TValve::DescOffset, TValve::DescSize, maker + "\x10" + spec.name);
-    v.Bytes[TValve::TypOffset] = spec.typ;
-    std::memcpy(v.Bytes.data() + TValve::MinOffset, &spec.min, 4);
-    std::memcpy(v.Bytes.data() + TValve::MaxOffset, &spec.max, 4);
+    PutText(v.Bytes.data(), TValve::NameSize, entry.name);
+    PutText(v.Bytes.data() + TValve::DescOffset, TValve::DescSize, maker + "\x10" + entry.name);
+    v.Bytes[TValve::TypOffset] = entry.typ;
+    std::memcpy(v.Bytes.data() + TValve::MinOffset, &entry.min, 4);
+    std::memcpy(v.Bytes.data() + TValve::MaxOffset, &entry.max, 4);
     return v;
 }
 
@@ -57,8 +57,8 @@ inline void WriteValveDatabase(sim::TEmulator& emulator, const std::vector<Maker
     for (std::size_t m = 0; m < makers.size(); ++m) {
         if (m < 16) table[1 + m] = std::uint8_t(makers[m].valves.size());
         PutText(names.data() + 16 * m, 16, makers[m].name);
-        for (const ValveSpec& spec : makers[m].valves) {
-            const TValve v = MakeValve(makers[m].name, spec);
+        for (const ValveSpec& entry : makers[m].valves) {
+            const TValve v = MakeValve(makers[m].name, entry);
             records.insert(records.end(), v.Bytes.begin(), v.Bytes.end());
         }
     }
