@@ -43,8 +43,8 @@ inline void FillDatabase(TValveDatabase& db, const std::vector<MakerSpec>& maker
     for (std::size_t m = 0; m < makers.size(); ++m) {
         db.ManufacturerTable[1 + m] = std::uint8_t(makers[m].valves.size());
         PutText(db.ManufacturerNames.data() + 16 * m, 16, makers[m].name);
-        for (const ValveSpec& spec : makers[m].valves)
-            db.Valves[v++] = MakeValve(makers[m].name, spec);
+        for (const ValveSpec& entry : makers[m].valves)
+            db.Valves[v++] = MakeValve(makers[m].name, entry);
     }
 }
 
