@@ -14,7 +14,7 @@ using namespace velkor;
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 3000;
-    test::SimProcess sim;
+    test::SimProcess sim({}, /*logging=*/false);
     test::TempDir dir;
     bench::EchoPeer echo((dir / "echo.sock").string());
 

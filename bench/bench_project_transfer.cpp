@@ -37,7 +37,7 @@ double SleptPauses(int chunks, int msPerChunk) {
 }  // namespace
 
 int main() {
-    test::SimProcess sim({"--seed-demo"});
+    test::SimProcess sim({"--seed-demo"}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     SilentStatus status;
     TDeviceSession session(status);

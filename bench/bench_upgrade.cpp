@@ -85,7 +85,7 @@ int main() {
     upgrade::TUpgradeScript(*script, counter).ScriptPass(upgrade::PassMode::Writing);
     const int blocks = counter.blocks;
 
-    test::SimProcess sim;
+    test::SimProcess sim({}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     double upgradeSeconds = 1e9, bareSeconds = 1e9;
     for (int round = 0; round < 5; ++round) {

@@ -43,7 +43,7 @@ double BareExchanges(int n) {
 }  // namespace
 
 int main() {
-    test::SimProcess sim({"--apply-script", "bundled"});
+    test::SimProcess sim({"--apply-script", "bundled"}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     test::TempDir cache;
     const QString folder = QString::fromStdString(cache.Path().string());

@@ -31,9 +31,10 @@ bool Accepts(const std::string& path) {
 
 std::string SimProcess::ExecutablePath() { return VELKOR_SIM_EXECUTABLE; }
 
-SimProcess::SimProcess(const std::vector<std::string>& extraArgs) {
-    std::vector<std::string> args = {ExecutablePath(),  "--socket", SocketPath(), "--state",
-                                     StateDir().string(), "--log", LogFile().string()};
+SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging) {
+    std::vector<std::string> args = {ExecutablePath(), "--socket", SocketPath(), "--state",
+                                     StateDir().string()};
+    if (logging) args.insert(args.end(), {"--log", LogFile().string()});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid_ = ::fork();
     if (pid_ == 0) {

@@ -14,7 +14,8 @@ namespace velkor::test {
 class SimProcess {
 public:
     // extraArgs: fault options and the like. Waits until the socket accepts.
-    explicit SimProcess(const std::vector<std::string>& extraArgs = {});
+    // Without logging (benchmarks) the simulator writes no line per exchange.
+    explicit SimProcess(const std::vector<std::string>& extraArgs = {}, bool logging = true);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
