@@ -9,7 +9,7 @@
 #include "Project.h"
 #include "ProjectDocument.h"
 #include "Prompt.h"
-#include "SpecialValues.h"
+#include "SentinelValues.h"
 
 namespace velkor {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "DeviceText.h"
-#include "SpecialValues.h"
+#include "SentinelValues.h"
 
 namespace velkor {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "SpecialValues.h"
+#include "SentinelValues.h"
 
 namespace velkor {
 

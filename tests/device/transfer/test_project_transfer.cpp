@@ -10,7 +10,7 @@
 #include "ProjectDocument.h"
 #include "ProjectTransfer.h"
 #include "ScriptedPrompt.h"
-#include "SpecialValues.h"
+#include "SentinelValues.h"
 
 namespace velkor {
 namespace {
