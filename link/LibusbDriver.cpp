@@ -105,7 +105,9 @@ bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& tran
     if (pipe == pipes_.end()) return false;
     libusb_device_handle* dev = devices_.at(pipe->second.instance).handle;
     const auto transfer = pipe->second.interrupt ? libusb_interrupt_transfer : libusb_bulk_transfer;
-    return transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, timeoutMs) == 0;
+    // libusb reads a time limit of 0 as "wait for ever"; the link never means that.
+    const unsigned int limit = timeoutMs == 0 ? 1u : timeoutMs;
+    return transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, limit) == 0;
 }
 
 bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block,
