@@ -104,8 +104,6 @@ bool CXmlLoad::Open(const QString& path) {
     }
     buffer_.resize(ChunkUnits);
     lineStart_ = true;
-    const QString point = QLocale().decimalPoint();
-    plainNumbers_ = point == u"." || point == u",";
     return true;
 }
 
@@ -240,7 +238,10 @@ bool CXmlLoad::GetShort(QStringView name, std::int16_t& value) const {
 bool CXmlLoad::GetDouble(QStringView name, double& value) const {
     if (ElementName != name) return false;
     double plain = 0;
-    value = plainNumbers_ && ParsePlainNumber(ElementText, plain)
+    // The writer's own form (a point, whatever the locale) reads directly, also
+    // where the locale's decimal mark is neither "." nor ","; anything else
+    // goes through the tolerant parse.
+    value = ParsePlainNumber(ElementText, plain)
                 ? static_cast<double>(static_cast<float>(plain))
                 : static_cast<double>(ParseNumber(ElementText));
     return true;

@@ -67,8 +67,6 @@ class CXmlLoad {
     std::size_t filled_ = 0;
     // Nothing but blanks read since the last line end.
     bool lineStart_ = true;
-    // The default locale reads the writer's numbers as they are written.
-    bool plainNumbers_ = false;
     QString error_;
 
     bool Refill();

@@ -353,7 +353,7 @@ TEST(XmlLoad, GetDoubleAgreesWithTheTolerantParserInEveryLocale) {
                            "1.2.3",
                            "12."};
     for (const auto language : {QLocale::English, QLocale::German, QLocale::French, QLocale::Czech,
-                                QLocale::Swedish, QLocale::Arabic}) {
+                                QLocale::Swedish}) {
         test::DefaultLocale locale(language);
         for (const char* text : texts) {
             LoadedElement element("Flow", text);
@@ -362,6 +362,22 @@ TEST(XmlLoad, GetDoubleAgreesWithTheTolerantParserInEveryLocale) {
             EXPECT_EQ(value, static_cast<double>(ParseNumber(text)))
                 << text << " in " << QLocale().name().toStdString();
         }
+    }
+}
+
+// Where the decimal mark is neither "." nor "," the tolerant parser finds no
+// number in the writer's texts; the loader still reads them as written.
+TEST(XmlLoad, GetDoubleReadsTheWritersNumbersWhateverTheDecimalMark) {
+    test::DefaultLocale locale(QLocale::Arabic);
+    const struct {
+        const char* Text;
+        double Value;
+    } cases[] = {{"-9999999.000000", -9999999.0}, {"123.456789", 123.456787109375}, {"7", 7}};
+    for (const auto& c : cases) {
+        LoadedElement element("Flow", c.Text);
+        double value = -1;
+        element.Loader().GetDouble(u"Flow", value);
+        EXPECT_EQ(value, c.Value) << c.Text;
     }
 }
 

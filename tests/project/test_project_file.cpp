@@ -259,6 +259,16 @@ TEST_F(ProjectFile, ReadsCommasAndPointsInEveryLocale) {
     }
 }
 
+// The writer always puts a point; a locale whose decimal mark is neither a
+// point nor a comma ("٫") must still read the program's own files.
+TEST_F(ProjectFile, RoundTripInALocaleWithAnotherDecimalMark) {
+    test::DefaultLocale locale(QLocale::Arabic);
+    ASSERT_NE(QLocale().decimalPoint(), ".");
+    auto project = SampleProject();
+    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    ExpectSameContent(*Read(), *project);
+}
+
 TEST_F(ProjectFile, NamesAreCutToTheirField) {
     const struct {
         const char* Written;
