@@ -65,13 +65,13 @@ void ReplaceNonNumbers(TProject& project) {
 void ReadConfig(const TProjectTransferContext& c, TFix64& link) {
     c.Session.Show(c.Session.TranslateEllipsis("Reading config"));
     ReadDeviceConfig(link, c.Config, c.Codec);
-    c.Session.Show(QString());
 }
 
 // The instrument's project, or nothing when it holds none.
 std::unique_ptr<TProject> ReadProject(const TProjectTransferContext& c, TFix64& link,
                                       const TProject& current) {
     ReadConfig(c, link);
+    c.Session.Show(QString());
     if (c.Config.ProjectCount() == 0) {
         c.Prompt.Message(c.Session.Translate("There are no projects in device"),
                          c.Session.Translate("Projects"), PromptIcon::Information,

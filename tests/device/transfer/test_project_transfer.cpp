@@ -116,6 +116,7 @@ TEST_F(ProjectTransfer, NoProjectsInTheInstrumentLeavesEverythingAsItWas) {
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(prompt.Shown()[0].text, "There are no projects in device");
     EXPECT_EQ(prompt.Shown()[0].title, "Projects");
+    EXPECT_EQ(device.Status.Last(), "") << "the read clears the status after the configuration";
     EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
     EXPECT_EQ(document.DocumentName, "/tmp/local.proj");
     EXPECT_TRUE(document.Modified);
@@ -220,6 +221,8 @@ TEST_F(ProjectTransfer, SaveAsksFirstAndNoWritesNothingButRefreshes) {
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(prompt.Shown()[0].text, "Do you want to overwrite the project  Velkor 10?");
     EXPECT_EQ(prompt.Shown()[0].title, "Saving project");
+    // Only the read clears the status after the configuration block.
+    EXPECT_EQ(device.Status.Last(), "Reading config...");
     EXPECT_EQ(Eeprom(memory_map::ProjectSlotAddress, theirs.bytes.size()), theirs.bytes);
     EXPECT_EQ(Eeprom(memory_map::ConfigAddress, DeviceConfig::Size), configBefore);
     EXPECT_EQ(views.Calls, QStringList({"tree", "commands"}));
