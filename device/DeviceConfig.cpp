@@ -12,8 +12,16 @@ void LimitProjectCount(DeviceConfig& config) {
 }
 
 void ReadDeviceConfig(TFix64& link, DeviceConfig& config, TDeviceTextCodec& codec) {
-    link.ReadEeprom(memory_map::ConfigAddress, config.Bytes.data(),
-                    std::uint16_t(DeviceConfig::Size));
+    // The block's language field is the conversion's language: a read that
+    // fails after the first chunk has still switched it.
+    config.SetDeviceLanguage(codec.DeviceLanguage);
+    try {
+        link.ReadEeprom(memory_map::ConfigAddress, config.Bytes.data(),
+                        std::uint16_t(DeviceConfig::Size));
+    } catch (...) {
+        codec.DeviceLanguage = config.DeviceLanguage();
+        throw;
+    }
     codec.DeviceLanguage = config.DeviceLanguage();
     LimitProjectCount(config);
 }

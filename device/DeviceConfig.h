@@ -44,7 +44,8 @@ void LimitProjectCount(DeviceConfig& config);
 
 // Reads the block into config, then limits the project count. The block's
 // language becomes the language of the text conversion. A read that fails
-// part-way leaves the chunks received so far in config and throws.
+// part-way leaves the chunks received so far in config (the language too, when
+// its chunk arrived) and throws.
 void ReadDeviceConfig(TFix64& link, DeviceConfig& config, TDeviceTextCodec& codec);
 
 // Writes the block with the language the text conversion uses right now.

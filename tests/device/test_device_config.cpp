@@ -57,18 +57,29 @@ TEST(DeviceConfig, WriteKeepsUninterpretedBytesAndSendsTheCurrentLanguage) {
 }
 
 TEST(DeviceConfig, FailedReadKeepsWhatCameBeforeTheFailure) {
-    test::EmulatedDevice device;
-    device.Emulator.Eeprom().Write(memory_map::ConfigAddress, PatternBlock(4, 3, 5));
-    device.Emulator.Faults.vanishAfter = 1;  // first chunk only
-    DeviceConfig config;
-    config.Bytes.fill(0xEE);
-    const auto result =
-        device.Session.Run([&](TFix64& link) { ReadDeviceConfig(link, config, device.Codec); });
-    EXPECT_EQ(result, SessionResult::Failed);
-    EXPECT_EQ(config.Bytes[0], 0x30);
-    EXPECT_EQ(config.ProjectIndex(), 3) << "not limited after a failed read";
-    EXPECT_EQ(config.Bytes[99], 0xEE);
-    EXPECT_EQ(device.Codec.DeviceLanguage, 0);
+    // The first chunk holds bytes 0..51 and with them the language field.
+    struct Case {
+        std::uint64_t chunksServed;
+        std::uint8_t firstByte;
+        std::uint16_t language;
+    };
+    for (const Case& c : {Case{1, 0x30, 4}, Case{0, 0xEE, 7}}) {
+        SCOPED_TRACE(c.chunksServed);
+        test::EmulatedDevice device;
+        device.Emulator.Eeprom().Write(memory_map::ConfigAddress, PatternBlock(4, 3, 5));
+        device.Emulator.Faults.vanishAfter = c.chunksServed;
+        device.Codec.DeviceLanguage = 7;  // from the interface language
+        DeviceConfig config;
+        config.Bytes.fill(0xEE);
+        const auto result =
+            device.Session.Run([&](TFix64& link) { ReadDeviceConfig(link, config, device.Codec); });
+        EXPECT_EQ(result, SessionResult::Failed);
+        EXPECT_EQ(config.Bytes[0], c.firstByte);
+        EXPECT_EQ(config.Bytes[99], 0xEE);
+        EXPECT_NE(config.ProjectIndex(), 0) << "not limited after a failed read";
+        EXPECT_EQ(device.Codec.DeviceLanguage, c.language);
+        EXPECT_EQ(config.DeviceLanguage(), c.language);
+    }
 }
 
 }  // namespace
