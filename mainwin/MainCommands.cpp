@@ -44,6 +44,7 @@ void TMainF::UpdateCommands() {
     mAddBranch2->setEnabled(!locked);
     mNewPrj->setEnabled(menus);
     mSaveProjectToDevice->setEnabled(!doc_.Untitled);
+    if (!unwired_.contains(mExportXLS2)) mExportXLS2->setEnabled(!doc_.Untitled);
 
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),

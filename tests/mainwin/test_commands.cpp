@@ -173,6 +173,18 @@ TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
     EXPECT_TRUE(win->Document().HasFile);
 }
 
+TEST_F(CommandsTest, InstrumentSaveAndWorkbookExportNeedATitledProject) {
+    win->WireItem(win->mExportXLS2, [] {});
+    for (QAction* a : {win->mSaveProjectToDevice, win->mExportXLS2}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_FALSE(a->isEnabled());
+        SaveAsFile("titled.proj");
+        EXPECT_TRUE(a->isEnabled());
+        win->actNewPrjExecute();
+        EXPECT_FALSE(a->isEnabled());
+    }
+}
+
 TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
     MakeBranches(1);
     win->Document().Changed();
