@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace velkor {
 
@@ -29,6 +30,14 @@ QMessageBox::Icon ToIcon(PromptIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// "proj" of "Project files (*.proj);;All Files (*)"; empty when the first
+// filter names no single extension.
+QString DefaultSuffix(const QString& filter) {
+    static const QRegularExpression firstPattern(QStringLiteral(R"(^[^;(]*\(\*\.(\w+)\))"));
+    const QRegularExpressionMatch match = firstPattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 }  // namespace
 
 PromptButton TWidgetPrompt::Message(const QString& text, const QString& title, PromptIcon icon,
@@ -51,7 +60,14 @@ std::optional<QString> TWidgetPrompt::OpenFileName(const QString& title, const Q
 
 std::optional<QString> TWidgetPrompt::SaveFileName(const QString& title, const QString& suggested,
                                                    const QString& filter) {
-    const QString name = QFileDialog::getSaveFileName(parent_, title, suggested, filter);
+    QFileDialog dialog(parent_, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the extension of the first filter to a bare name before
+    // it asks about replacing a file, so it asks about the file to be written.
+    dialog.setDefaultSuffix(DefaultSuffix(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString name = dialog.selectedFiles().constFirst();
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 

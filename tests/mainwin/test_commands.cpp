@@ -2,13 +2,19 @@
 // and units.
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "MainFixture.h"
+#include "WidgetPrompt.h"
 
 namespace velkor::test {
 namespace {
@@ -320,6 +326,40 @@ TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {
     };
     win->actUnitsExecute();
     EXPECT_EQ(units.FlowUnit, 2);
+}
+
+// The save dialog puts the project extension on a bare name itself, so that
+// the file it asks about replacing is the file that would be written.
+TEST(SaveDialog, AsksBeforeReplacingTheFileTheExtensionNames) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path().string());
+    QFile existing(folder + "/kept.proj");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    QString question;
+    QPointer<QFileDialog> dialog;
+    const auto answerAndLeave = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->done(QMessageBox::No);
+        }
+        QTimer::singleShot(0, [&] {
+            if (dialog) dialog->reject();
+        });
+    };
+    QTimer::singleShot(0, [&] {
+        dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        QTimer::singleShot(0, answerAndLeave);
+        dialog->selectFile(folder + "/kept");
+        static_cast<QDialog*>(dialog.data())->accept();  // as the Save button does
+    });
+    TWidgetPrompt widgets;
+    const std::optional<QString> chosen =
+        widgets.SaveFileName("Save as...", folder, "Project files (*.proj);;All Files (*)");
+    EXPECT_FALSE(chosen);
+    EXPECT_TRUE(question.contains("kept.proj")) << question.toStdString();
 }
 
 }  // namespace
