@@ -97,7 +97,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     ConnectPages();
     SetDesignCaptions();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
-    resize(846, 561 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    // The client area lies under the menu and holds the status bar.
+    resize(846, 561 + menuBar()->sizeHint().height());
 
     TimerStart = new QTimer(this);
     TimerStart->setSingleShot(true);

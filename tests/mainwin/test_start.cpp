@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "MainFixture.h"
@@ -31,6 +32,14 @@ TEST_F(StartTest, FirstStartUsesDefaultsAndWritesOnlyTheSevenKeys) {
     EXPECT_EQ(ini.value("Options/Language").toInt(), 0);
     EXPECT_EQ(ini.value("Print/Bottom").toInt(), 25);
     EXPECT_FALSE(ini.childGroups().contains("XLS"));
+}
+
+TEST_F(StartTest, ClientAreaUnderTheMenuIs846By561WithTheStatusBar) {
+    win->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(win->centralWidget()->width(), 846);
+    EXPECT_EQ(win->height() - win->menuBar()->height(), 561);
+    EXPECT_EQ(win->centralWidget()->height() + win->statusBar()->height(), 561);
 }
 
 TEST_F(StartTest, PageSetupChangesTheMarginsOnlyWhenConfirmed) {
