@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSettings>
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "FillFormat.h"
+#include "IniText.h"
 
 namespace velkor {
 
@@ -106,20 +106,19 @@ QString TLanguages::DefaultLanguageFolder() {
 }
 
 void TLanguages::LoadLanguageList() {
-    const QSettings ini(folder_ + QStringLiteral("messages.ini"), QSettings::IniFormat);
+    const TIniTexts ini(folder_ + QStringLiteral("messages.ini"));
     bool ok = false;
-    int total = ini.value(QStringLiteral("Main/Total")).toInt(&ok);
+    int total = ini.Text(QStringLiteral("Main"), QStringLiteral("Total"), QString()).toInt(&ok);
     if (!ok) total = 5;
     // Languages beyond the tables' room are ignored.
     languageCount_ = std::clamp(total, 0, MaxLanguages);
     for (int i = 0; i < languageCount_; ++i) {
         const QString key = QString::number(i);
-        names_[i] = ini.value(QStringLiteral("Names/") + key, QStringLiteral("---")).toString();
-        const int charset = ini.value(QStringLiteral("Charsets/") + key).toInt(&ok);
+        names_[i] = ini.Text(QStringLiteral("Names"), key, QStringLiteral("---"));
+        const int charset = ini.Text(QStringLiteral("Charsets"), key, QString()).toInt(&ok);
         charsets_[i] = ok ? charset : 1;
         files_[i] =
-            folder_ + ini.value(QStringLiteral("Files/") + key, QString::fromLatin1(MasterListName))
-                          .toString();
+            folder_ + ini.Text(QStringLiteral("Files"), key, QString::fromLatin1(MasterListName));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -104,6 +105,27 @@ TEST_F(StartTest, WorkbookKeysAreSharedByImportAndExportAndNeverWritten) {
     const QSettings ini(Path("velkordesk.ini"), QSettings::IniFormat);
     EXPECT_EQ(ini.value("XLS/col_valve").toInt(), 5);
     EXPECT_EQ(ini.value("XLS/sheet_password").toString(), "secret");
+}
+
+TEST_F(StartTest, HandWrittenSettingsAreReadAndKeptAsWritten) {
+    {
+        QFile file(Path("velkordesk.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "; set by the service team\r\n[Units]\r\nPressure=0\r\n"
+            "[XLS]\r\nsheet_password=Pel;mo, K\\rant\r\n");
+    }
+    Start();
+    EXPECT_EQ(units.PressureUnit, 0);
+    EXPECT_EQ(win->Settings().Workbook.SheetPassword, "Pel;mo, K\\rant");
+    units.PressureUnit = 3;
+    win->CmClose();
+    QFile file(Path("velkordesk.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.startsWith("; set by the service team\r\n[Units]\r\nPressure=3\r\n"));
+    EXPECT_TRUE(written.contains("[XLS]\r\nsheet_password=Pel;mo, K\\rant\r\n"));
+    EXPECT_EQ(LoadSettings(Path("velkordesk.ini")).PressureUnit, 3);
 }
 
 TEST_F(StartTest, CacheWithoutInstrumentStartsQuietlyWithANewProject) {

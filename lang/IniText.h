@@ -1,0 +1,39 @@
+#pragma once
+// INI files as the settings and language files are written by hand. Reading:
+// a text value is everything after the first "=", outer blanks and one pair of
+// enclosing quotes taken off; QSettings would read a comma as a list, a ";" as
+// the start of a comment and a backslash as an escape, and names, file names
+// and passwords may hold any of them. Writing: only the given keys change;
+// every other line, comments included, stays as written.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace velkor {
+
+class TIniTexts {
+  public:
+    // A file that cannot be read holds no values.
+    explicit TIniTexts(const QString& path);
+
+    // The value of key in section (both matched without regard to case, the
+    // first occurrence wins), or fallback when there is none.
+    QString Text(const QString& section, const QString& key, const QString& fallback) const;
+
+  private:
+    QHash<QString, QString> values_;  // "section\nkey" in lower case -> value
+};
+
+struct TIniValue {
+    QString Section;
+    QString Key;
+    QString Value;
+};
+
+// Sets each key to its value: the key's first line in its section is
+// replaced, a missing key is added at the end of its section, a missing
+// section at the end of the file. False when the file could not be written.
+bool WriteIniValues(const QString& path, const QList<TIniValue>& values);
+
+}  // namespace velkor
