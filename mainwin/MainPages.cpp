@@ -351,13 +351,10 @@ void TMainF::diaBrCancelClick() {
 }
 
 bool TMainF::CmBranchActivate(Qt::MouseButton button, QPoint position) {
-    // Only the branch tab asks: a click on the project tab, already in
-    // front, has nothing to add.
-    const QTabBar* tabs = PageEdit->tabBar();
-    const bool onBranchTab =
-        tabs->tabAt(tabs->mapFrom(PageEdit, position)) == PageEdit->indexOf(TabBranch);
+    // Any click in the tab strip of a project without a current branch offers
+    // a new branch: without one the branch page has nothing to show.
     if (doc_.CurrentBranch > 0 || PageEdit->currentWidget() != TabPrj || button != Qt::LeftButton ||
-        position.y() >= 30 || !onBranchTab || IsLocked(doc_.Project()))
+        position.y() >= 30 || IsLocked(doc_.Project()))
         return false;
     if (ProjectConfirmPending) return true;
     // With branch changes pending the tab leads back to them.

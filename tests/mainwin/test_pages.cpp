@@ -269,14 +269,19 @@ TEST_F(PagesTest, TabClickOnTheProjectPageOffersANewBranch) {
     EXPECT_EQ(BranchCount(Project()), 2);
     EXPECT_TRUE(win->NewBranchPending);
 
-    // Below the tabs, on the project tab, with the right button, or with
-    // project changes pending the question is not asked.
+    // Anywhere in the tab strip, the project tab included, it asks too.
     win->diaBrCancelClick();
+    prompt.Clear();
+    const int tabWidth = win->PageEdit->tabBar()->tabRect(1).width();
+    prompt.Script(PromptButton::No);
+    EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, BranchTab() - QPoint(tabWidth, 0)));
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Add new branch?"});
+
+    // Below the tabs, with the right button, or with project changes pending
+    // the question is not asked.
     prompt.Clear();
     EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, BranchTab() + QPoint(0, 30)));
     EXPECT_FALSE(win->CmBranchActivate(Qt::RightButton, BranchTab()));
-    const int tabWidth = win->PageEdit->tabBar()->tabRect(1).width();
-    EXPECT_FALSE(win->CmBranchActivate(Qt::LeftButton, BranchTab() - QPoint(tabWidth, 0)));
     Type(win->diaProjectName, "x");
     EXPECT_TRUE(win->CmBranchActivate(Qt::LeftButton, BranchTab()));
     EXPECT_TRUE(prompt.Shown().isEmpty());
