@@ -2,6 +2,7 @@
 // The verbs of the velkor command-line tool. Each verb lives in its own file
 // and registers itself with a static VerbRegistration.
 
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,5 +25,8 @@ bool TakeFlag(Args& args, const std::string& flag);
 std::string TakeOption(Args& args, const std::string& name, const std::string& fallback);
 int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high);
 [[noreturn]] void UsageError(const std::string& message);
+// Text from a file or the instrument, safe for a terminal: control characters
+// (escape sequences among them) become "?".
+std::string Printable(const QString& text);
 
 }  // namespace velkor::cli

@@ -146,14 +146,14 @@ void PrintTable(const std::vector<QStringList>& rows, int leftColumns) {
             if (c) line += QStringLiteral("  ");
             line += c < leftColumns ? row[c].leftJustified(width) : row[c].rightJustified(width);
         }
-        std::cout << line.trimmed().toStdString() << "\n";
+        std::cout << Printable(line.trimmed()) << "\n";
     }
 }
 
 void PrintReadable(const TProject& project, const TDeviceTextCodec& codec,
                    const ShowOptions& options) {
-    std::cout << "Project:      " << ProjectName(project, codec).toStdString() << "\n"
-              << "Last change:  " << LastChange(project, codec).toStdString() << "\n"
+    std::cout << "Project:      " << Printable(ProjectName(project, codec)) << "\n"
+              << "Last change:  " << Printable(LastChange(project, codec)) << "\n"
               << "State:        " << project.State << (IsLocked(project) ? " (locked)" : "") << "\n"
               << "Branches:     " << BranchCount(project) << "\n";
     if (BranchCount(project) == 0) return;

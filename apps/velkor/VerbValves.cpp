@@ -18,10 +18,10 @@ void List(const TValveDatabase& db) {
     int index = 0;
     for (int m = 0; m < db.ManufacturerCount(); ++m) {
         const TManufacturer maker = db.Manufacturer(m);
-        std::printf("%s (%d)\n", maker.Name.toUtf8().constData(), int(maker.ValveCount));
+        std::printf("%s (%d)\n", Printable(maker.Name).c_str(), int(maker.ValveCount));
         for (int t = 0; t < maker.ValveCount; ++t, ++index) {
             const TValve& valve = db.Valves[index];
-            std::printf("  %4d  %-16s  typ %2d", index, db.ValveName(index).toUtf8().constData(),
+            std::printf("  %4d  %-16s  typ %2d", index, Printable(db.ValveName(index)).c_str(),
                         int(valve.Typ()));
             if (db.HasPresetting(index))
                 std::printf("  presetting %g to %g", double(valve.Min()), double(valve.Max()));

@@ -61,6 +61,13 @@ int TakeIntOption(Args& args, const std::string& name, int fallback, int low, in
     return static_cast<int>(value);
 }
 
+std::string Printable(const QString& text) {
+    QString safe = text;
+    for (QChar& c : safe)
+        if (c.category() == QChar::Other_Control) c = u'?';
+    return safe.toStdString();
+}
+
 void UsageError(const std::string& message) {
     std::cerr << "velkor: " << message << "\n";
     std::exit(2);

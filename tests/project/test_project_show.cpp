@@ -152,6 +152,25 @@ TEST(ProjectShow, TableFollowsTheLocale) {
     }
 }
 
+// Names come from files and instruments: a terminal must not receive their
+// control characters, escape sequences among them.
+TEST(ProjectShow, TableKeepsControlCharactersFromTheTerminal) {
+    TempDir dir;
+    TProjectDocument document;
+    SetProjectName(document.Project(), English(), "A\x1b[2JB");
+    const int at = InsertBranch(document.Project(), 0);
+    InitBranch(document.Project(), at);
+    SetBranchName(document.Project().Branches[at], English(), "x\ay");
+    const QString path = PathText(dir / "p.proj");
+    ASSERT_TRUE(WriteProjectFile(document.Project(), path, English()).Ok);
+    const TRun run = RunShow({path});
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_FALSE(run.Out.contains(QChar(0x1b)));
+    EXPECT_FALSE(run.Out.contains(QChar(0x07)));
+    EXPECT_TRUE(run.Out.contains("A?[2JB")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("x?y")) << run.Out.toStdString();
+}
+
 TEST(ProjectShow, UnreadableFileGivesOneLineAndFailure) {
     TempDir dir;
     test::WriteBytes(dir / "cut.proj",
