@@ -16,12 +16,12 @@ double SecondsOf(F&& f) {
 
 // A forked peer that echoes every 64-byte message on a SOCK_SEQPACKET socket.
 class EchoPeer {
-public:
+  public:
     explicit EchoPeer(std::string socketPath);
     ~EchoPeer();
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     int pid_ = -1;
 };

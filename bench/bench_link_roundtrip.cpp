@@ -33,10 +33,11 @@ int main(int argc, char** argv) {
     // on the machine hits both alike.
     double linkSeconds = 1e9, bareSeconds = 1e9;
     for (int round = 0; round < 15; ++round) {
-        linkSeconds = std::min(linkSeconds, bench::SecondsOf([&] {
-            for (int i = 0; i < n; ++i)
-                link.Command(command::ReadFlash, 52, 0, 0, std::uint32_t(i * 52));
-        }));
+        linkSeconds =
+            std::min(linkSeconds, bench::SecondsOf([&] {
+                         for (int i = 0; i < n; ++i)
+                             link.Command(command::ReadFlash, 52, 0, 0, std::uint32_t(i * 52));
+                     }));
         bareSeconds = std::min(bareSeconds, bench::BareRoundTrips(echo.Path(), n));
     }
     link.Close(0);

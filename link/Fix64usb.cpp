@@ -94,7 +94,8 @@ bool TFix64::ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer
                       std::uint32_t length) {
     const std::uint8_t number = memory == Memory::Flash ? command::ReadFlash : command::ReadEeprom;
     while (length != 0) {
-        const auto chunk = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
+        const auto chunk =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
         length -= chunk;
         Command(number, chunk, 0, 0, address);
         std::memcpy(buffer, ReplyFrame.data() + frame::Data, chunk);
@@ -107,7 +108,8 @@ bool TFix64::ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer
 
 bool TFix64::WriteLoop(std::uint32_t address, const std::uint8_t* data, std::uint32_t length) {
     while (length != 0) {
-        const auto chunk = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
+        const auto chunk =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(length, frame::MaxData));
         length -= chunk;
         Pause(10);
         Command(command::WriteEeprom, chunk, 0, 0, address, {data, chunk});
@@ -145,8 +147,7 @@ bool TFix64::ReadFlashChunk(std::uint32_t address, std::uint8_t* buffer, std::ui
     return true;
 }
 
-bool TFix64::WriteFlashChunk(std::uint32_t address, const std::uint8_t* data,
-                             std::uint8_t length) {
+bool TFix64::WriteFlashChunk(std::uint32_t address, const std::uint8_t* data, std::uint8_t length) {
     if (length == 0 || length > frame::MaxData) throw LinkError(link_text::FlashLength);
     return Command(command::WriteFlash, length, 0, 0, address, {data, length});
 }

@@ -17,7 +17,7 @@
 namespace velkor {
 
 class TFix64 {
-public:
+  public:
     static constexpr int MaxInstances = 10;
 
     // pingCommand: 4 for Velkordesk, 2 for Velkorflash.
@@ -27,7 +27,7 @@ public:
     TFix64& operator=(const TFix64&) = delete;
 
     // Driver layer.
-    bool LoadDriver();                                   // driver chosen by the environment
+    bool LoadDriver();                                    // driver chosen by the environment
     bool LoadDriver(std::unique_ptr<TUsbDriver> driver);  // a given driver (tests, simulator)
     bool DriverLoaded() const { return driver_ != nullptr; }
     std::uint32_t DeviceCount();
@@ -69,10 +69,9 @@ public:
     Frame ReplyFrame{};
     std::uint8_t SlaveAddress = frame::AnySlave;
 
-private:
+  private:
     enum class Memory { Flash, Eeprom };
-    bool ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer,
-                  std::uint32_t length);
+    bool ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer, std::uint32_t length);
     bool WriteLoop(std::uint32_t address, const std::uint8_t* data, std::uint32_t length);
     void CheckReply() const;
 

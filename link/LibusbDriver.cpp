@@ -92,8 +92,7 @@ DriverHandle TLibusbDriver::OpenPipe(std::uint32_t instance, PipeDirection direc
     if (!dev) return InvalidHandle;
     const std::uint8_t endpoint = direction == PipeDirection::Receive ? EndpointIn : EndpointOut;
     int ignored = 0;
-    const bool interrupt =
-        EndpointIsInterrupt(libusb_get_device(dev->handle), endpoint, ignored);
+    const bool interrupt = EndpointIsInterrupt(libusb_get_device(dev->handle), endpoint, ignored);
     const DriverHandle handle = nextHandle_++;
     pipes_.emplace(handle, Pipe{instance, endpoint, interrupt});
     return handle;
@@ -110,8 +109,7 @@ bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& tran
     return transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, limit) == 0;
 }
 
-bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block,
-                          std::uint16_t timeoutMs) {
+bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) {
     std::uint8_t copy[BlockSize];
     std::copy(block, block + BlockSize, copy);
     int sent = 0;

@@ -12,7 +12,7 @@
 namespace velkor {
 
 class TLibusbDriver : public TUsbDriver {
-public:
+  public:
     static constexpr std::uint16_t VendorId = 0x04D8;
     static constexpr std::uint16_t ProductId = 0x000C;
     static constexpr std::uint8_t EndpointOut = 0x01;
@@ -29,7 +29,7 @@ public:
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle handle) override;
 
-private:
+  private:
     struct OpenDevice {
         libusb_device_handle* handle = nullptr;
         int interfaceNumber = 0;

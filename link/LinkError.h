@@ -7,7 +7,7 @@ namespace velkor {
 // The one failure type of the device link; what() is one of the short
 // English texts below.
 class LinkError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -9,7 +9,7 @@
 namespace velkor {
 
 class TSimSocketDriver : public TUsbDriver {
-public:
+  public:
     explicit TSimSocketDriver(std::string socketPath);
     ~TSimSocketDriver() override;
 
@@ -20,7 +20,7 @@ public:
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle handle) override;
 
-private:
+  private:
     int Connect() const;
     bool IsPipe(DriverHandle handle) const;
     void Disconnect();

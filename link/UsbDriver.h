@@ -15,7 +15,7 @@ enum class PipeDirection { Send = 0, Receive = 1 };
 inline constexpr int BlockSize = 64;
 
 class TUsbDriver {
-public:
+  public:
     virtual ~TUsbDriver() = default;
     virtual std::uint32_t GetDeviceCount() = 0;
     virtual DriverHandle OpenPipe(std::uint32_t instance, PipeDirection direction) = 0;

@@ -13,7 +13,7 @@ enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptButton { Ok, Cancel, Yes, No };
 
 class TPrompt {
-public:
+  public:
     virtual ~TPrompt() = default;
 
     // A message box; returns the button chosen (Cancel or No when closed).

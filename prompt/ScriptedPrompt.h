@@ -17,7 +17,7 @@ struct ShownPrompt {
 };
 
 class TScriptedPrompt : public TPrompt {
-public:
+  public:
     // Answers are used in order. A message box without a scripted answer
     // takes its first button; a dialog without one is cancelled.
     using Answer = std::variant<PromptButton, std::optional<QString>>;
@@ -25,7 +25,10 @@ public:
 
     const QList<ShownPrompt>& Shown() const { return shown_; }
     QStringList ShownTexts() const;
-    void Clear() { shown_.clear(); answers_.clear(); }
+    void Clear() {
+        shown_.clear();
+        answers_.clear();
+    }
 
     PromptButton Message(const QString& text, const QString& title, PromptIcon icon,
                          const QList<PromptButton>& buttons) override;
@@ -36,7 +39,7 @@ public:
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
 
-private:
+  private:
     std::optional<QString> NextText();
 
     QList<ShownPrompt> shown_;

@@ -11,21 +11,30 @@ namespace {
 
 QMessageBox::StandardButton ToStandard(PromptButton b) {
     switch (b) {
-        case PromptButton::Ok: return QMessageBox::Ok;
-        case PromptButton::Cancel: return QMessageBox::Cancel;
-        case PromptButton::Yes: return QMessageBox::Yes;
-        case PromptButton::No: return QMessageBox::No;
+        case PromptButton::Ok:
+            return QMessageBox::Ok;
+        case PromptButton::Cancel:
+            return QMessageBox::Cancel;
+        case PromptButton::Yes:
+            return QMessageBox::Yes;
+        case PromptButton::No:
+            return QMessageBox::No;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon ToIcon(PromptIcon icon) {
     switch (icon) {
-        case PromptIcon::None: return QMessageBox::NoIcon;
-        case PromptIcon::Information: return QMessageBox::Information;
-        case PromptIcon::Warning: return QMessageBox::Warning;
-        case PromptIcon::Error: return QMessageBox::Critical;
-        case PromptIcon::Question: return QMessageBox::Question;
+        case PromptIcon::None:
+            return QMessageBox::NoIcon;
+        case PromptIcon::Information:
+            return QMessageBox::Information;
+        case PromptIcon::Warning:
+            return QMessageBox::Warning;
+        case PromptIcon::Error:
+            return QMessageBox::Critical;
+        case PromptIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }

@@ -9,7 +9,7 @@
 namespace velkor {
 
 class TWidgetPrompt : public TPrompt {
-public:
+  public:
     explicit TWidgetPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
@@ -22,7 +22,7 @@ public:
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
 };
 

@@ -20,17 +20,17 @@ inline constexpr std::size_t FlashSize = 2 * 1024 * 1024;
 inline constexpr std::size_t FlashBlockSize = 64 * 1024;
 
 struct FaultPlan {
-    bool noReply = false;       // answer nothing
-    bool badCheck = false;      // reply with a wrong check byte
-    bool wrongCommand = false;  // reply with another command number
-    bool wrongMaster = false;   // reply to another master address
-    int delayMs = 0;            // wait before each reply
+    bool noReply = false;                      // answer nothing
+    bool badCheck = false;                     // reply with a wrong check byte
+    bool wrongCommand = false;                 // reply with another command number
+    bool wrongMaster = false;                  // reply to another master address
+    int delayMs = 0;                           // wait before each reply
     std::optional<std::uint64_t> vanishAfter;  // close the link after N exchanges
-    bool usbPacing = false;     // about 1 ms per exchange, as full-speed USB
+    bool usbPacing = false;                    // about 1 ms per exchange, as full-speed USB
 };
 
 class TEmulator {
-public:
+  public:
     // Memories only in RAM.
     TEmulator();
     // Memories kept in stateDir as eeprom.bin and flash.bin.
@@ -49,7 +49,7 @@ public:
     std::uint64_t ProgramCount() const { return programCount_; }
     std::uint64_t ExchangeCount() const { return exchanges_; }
 
-private:
+  private:
     void Say(const std::string& line) const;
     bool Execute(const Frame& request, Frame& reply);
     void RecordProgramming();

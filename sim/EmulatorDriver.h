@@ -8,7 +8,7 @@
 namespace velkor::sim {
 
 class TEmulatorDriver : public TUsbDriver {
-public:
+  public:
     explicit TEmulatorDriver(TEmulator& emulator) : emulator_(emulator) {}
 
     std::uint32_t GetDeviceCount() override { return vanished_ ? 0 : 1; }
@@ -18,7 +18,7 @@ public:
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle) override {}
 
-private:
+  private:
     TEmulator& emulator_;
     std::optional<Frame> pending_;
     std::uint64_t served_ = 0;

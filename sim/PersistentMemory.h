@@ -10,7 +10,7 @@
 namespace velkor::sim {
 
 class PersistentMemory {
-public:
+  public:
     // In memory only, erased (0xFF).
     explicit PersistentMemory(std::size_t size);
     // Backed by a file; a missing file is created erased. Throws
@@ -30,7 +30,7 @@ public:
     void Write(std::uint32_t address, std::span<const std::uint8_t> data, bool andWithOld = false);
     void Fill(std::uint32_t address, std::size_t length, std::uint8_t value);
 
-private:
+  private:
     void Persist(std::size_t offset, std::size_t length);
 
     std::vector<std::uint8_t> bytes_;

@@ -93,7 +93,8 @@ bool TSimServer::ServeConnection(int fd, const std::atomic<bool>& stop) {
         const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof message);
         const auto reply = emulator_.Exchange({message, size});
         if (faults.usbPacing) std::this_thread::sleep_for(std::chrono::microseconds(1000));
-        if (faults.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
+        if (faults.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(faults.delayMs));
         if (reply) ::send(fd, reply->data(), reply->size(), MSG_NOSIGNAL);
     }
     return false;

@@ -10,7 +10,7 @@
 namespace velkor::sim {
 
 class TSimServer {
-public:
+  public:
     // Binds the socket with mode 0600. Throws std::runtime_error when the
     // path is taken by a live simulator or by something that is not a socket.
     TSimServer(std::string socketPath, TEmulator& emulator);
@@ -21,7 +21,7 @@ public:
     // Serves until stop becomes true (checked at least every 100 ms).
     void Run(const std::atomic<bool>& stop);
 
-private:
+  private:
     bool ServeConnection(int fd, const std::atomic<bool>& stop);
 
     std::string path_;

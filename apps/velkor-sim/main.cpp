@@ -83,21 +83,34 @@ Options Parse(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << Usage;
             std::exit(0);
-        } else if (arg == "--socket") o.socket = value();
-        else if (arg == "--state") o.state = value();
-        else if (arg == "--log") o.log = value();
-        else if (arg == "--seed-demo") o.seedDemo = true;
-        else if (arg == "--apply-script") o.applyScript = value();
-        else if (arg == "--address") o.address = int(NumberArgument(arg, value(), 0, 255));
-        else if (arg == "--no-reply") o.faults.noReply = true;
-        else if (arg == "--bad-check") o.faults.badCheck = true;
-        else if (arg == "--wrong-command") o.faults.wrongCommand = true;
-        else if (arg == "--wrong-master") o.faults.wrongMaster = true;
-        else if (arg == "--delay") o.faults.delayMs = int(NumberArgument(arg, value(), 0, 60000));
+        } else if (arg == "--socket")
+            o.socket = value();
+        else if (arg == "--state")
+            o.state = value();
+        else if (arg == "--log")
+            o.log = value();
+        else if (arg == "--seed-demo")
+            o.seedDemo = true;
+        else if (arg == "--apply-script")
+            o.applyScript = value();
+        else if (arg == "--address")
+            o.address = int(NumberArgument(arg, value(), 0, 255));
+        else if (arg == "--no-reply")
+            o.faults.noReply = true;
+        else if (arg == "--bad-check")
+            o.faults.badCheck = true;
+        else if (arg == "--wrong-command")
+            o.faults.wrongCommand = true;
+        else if (arg == "--wrong-master")
+            o.faults.wrongMaster = true;
+        else if (arg == "--delay")
+            o.faults.delayMs = int(NumberArgument(arg, value(), 0, 60000));
         else if (arg == "--vanish-after")
             o.faults.vanishAfter = NumberArgument(arg, value(), 0, 1L << 40);
-        else if (arg == "--usb-pacing") o.faults.usbPacing = true;
-        else Fail("unknown option " + arg + " (see --help)");
+        else if (arg == "--usb-pacing")
+            o.faults.usbPacing = true;
+        else
+            Fail("unknown option " + arg + " (see --help)");
     }
     if (o.socket.empty() || o.state.empty()) Fail("--socket and --state are required (see --help)");
     return o;
@@ -106,7 +119,7 @@ Options Parse(int argc, char** argv) {
 // An upgrade script's blocks stored straight into the simulated flash, with
 // the instrument's own rules (erase per block, writes can only clear bits).
 class FlashSink : public velkor::upgrade::TScriptSink {
-public:
+  public:
     explicit FlashSink(velkor::sim::TEmulator& emulator) : emulator_(emulator) {}
     void WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) override {
         emulator_.Flash().Write(address, data, /*andWithOld=*/true);
@@ -116,7 +129,7 @@ public:
     }
     void Erase(std::uint8_t number) override { emulator_.EraseFlashBlock(number); }
 
-private:
+  private:
     velkor::sim::TEmulator& emulator_;
 };
 
@@ -141,7 +154,8 @@ int main(int argc, char** argv) {
 
     std::ofstream logFile;
     std::ostream* log = nullptr;
-    if (options.log == "-") log = &std::cerr;
+    if (options.log == "-")
+        log = &std::cerr;
     else if (!options.log.empty()) {
         logFile.open(options.log, std::ios::app);
         if (!logFile) Fail("cannot write the log " + options.log);
@@ -159,13 +173,14 @@ int main(int argc, char** argv) {
         emulator.OwnAddress = static_cast<std::uint8_t>(options.address);
         emulator.Faults = options.faults;
         if (log) emulator.Log = [log](const std::string& line) { *log << line << std::endl; };
-        if (options.applyScript) ApplyScript(*options.applyScript, emulator, log ? *log : std::cerr);
+        if (options.applyScript)
+            ApplyScript(*options.applyScript, emulator, log ? *log : std::cerr);
         if (options.seedDemo) {
             const velkor::sim::DemoSummary demo = velkor::sim::SeedDemo(emulator);
-            (log ? *log : std::cerr) << "demo seeded: " << demo.branches << " branches, "
-                                     << demo.records << " records of " << demo.samples
-                                     << " samples, " << demo.valvesInFlash
-                                     << " valves in the database" << std::endl;
+            (log ? *log : std::cerr)
+                << "demo seeded: " << demo.branches << " branches, " << demo.records
+                << " records of " << demo.samples << " samples, " << demo.valvesInFlash
+                << " valves in the database" << std::endl;
         }
         velkor::sim::TSimServer server(options.socket, emulator);
         if (log) *log << "listening on " << options.socket << std::endl;

@@ -12,7 +12,7 @@
 namespace velkor::test {
 
 class FakeDriver : public TUsbDriver {
-public:
+  public:
     // Answers each request; none means no reply.
     std::function<std::optional<Frame>(const Frame& request)> Answer;
     std::vector<Frame> Sent;
@@ -40,8 +40,7 @@ public:
         pending_ = Answer ? Answer(f) : ReplyTo(f);
         return true;
     }
-    bool Read(DriverHandle, std::uint8_t* block, std::uint32_t& bytesRead,
-              std::uint16_t) override {
+    bool Read(DriverHandle, std::uint8_t* block, std::uint32_t& bytesRead, std::uint16_t) override {
         if (!pending_) return false;
         std::copy(pending_->begin(), pending_->end(), block);
         bytesRead = 64;
@@ -50,7 +49,7 @@ public:
     }
     void ClosePipe(DriverHandle) override {}
 
-private:
+  private:
     std::optional<Frame> pending_;
 };
 

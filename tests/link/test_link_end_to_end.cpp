@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <numeric>
 #include <set>
 
@@ -75,8 +75,7 @@ TEST(LinkEndToEnd, FlashIsNorAndSurvivesARestart) {
         }
         std::vector<std::uint8_t> back(first.size());
         EXPECT_TRUE(s.link.ReadFlash(base, back.data(), std::uint16_t(back.size())));
-        for (std::size_t i = 0; i < back.size(); ++i)
-            ASSERT_EQ(back[i], first[i] & second[i]) << i;
+        for (std::size_t i = 0; i < back.size(); ++i) ASSERT_EQ(back[i], first[i] & second[i]) << i;
     }
     // The state folder keeps it: a new simulator on the same state reads the same.
     const auto state = sim.StateDir();
@@ -178,7 +177,7 @@ TEST(LinkEndToEnd, GarbageRepliesEndInALinkText) {
         std::mt19937 random(7);
         const int fd = ::accept(listener, nullptr, nullptr);
         std::uint8_t in[64], out[200];
-        for (int i = 0; i < Rounds && ::recv(fd, in, sizeof in, 0) > 0; ++i) {
+        for (int i = 0; i<Rounds&& ::recv(fd, in, sizeof in, 0)> 0; ++i) {
             const int n = 1 + int(random() % 199);
             for (int k = 0; k < n; ++k) out[k] = std::uint8_t(random());
             if (i % 3 == 0) std::copy(in, in + 4, out);  // sometimes a plausible header
@@ -190,8 +189,8 @@ TEST(LinkEndToEnd, GarbageRepliesEndInALinkText) {
         DeviceEnvironment env("sim:" + path);
         Session s;
         const std::set<std::string> texts = {"Device not reply", "Error command number",
-                                             "Error master adr", "Error slave adr", "Error CRC",
-                                             ""};
+                                             "Error master adr", "Error slave adr",
+                                             "Error CRC",        ""};
         for (int i = 0; i < Rounds; ++i) {
             const std::string failure = FailureOf([&] { s.link.Ping(); });
             ASSERT_TRUE(texts.count(failure)) << failure;

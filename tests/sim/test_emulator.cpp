@@ -50,7 +50,7 @@ TEST(Emulator, DropsWhatARealInstrumentWouldNotAnswer) {
     const std::vector<std::uint8_t> shortMessage(10, 0xA5);
     EXPECT_FALSE(emu.Exchange(badCheck));
     EXPECT_FALSE(emu.Exchange(shortMessage));
-    EXPECT_FALSE(emu.Exchange(Request(99)));                       // unknown command
+    EXPECT_FALSE(emu.Exchange(Request(99)));                          // unknown command
     EXPECT_FALSE(emu.Exchange(Request(command::PingDesk, 0, 0, 7)));  // another slave
     ASSERT_EQ(log.size(), 4u);
     EXPECT_NE(log[0].find("check byte"), std::string::npos);

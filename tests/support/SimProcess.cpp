@@ -86,8 +86,10 @@ DeviceEnvironment::DeviceEnvironment(const std::string& value) {
 }
 
 DeviceEnvironment::~DeviceEnvironment() {
-    if (had_) ::setenv("VELKOR_DEVICE", old_.c_str(), 1);
-    else ::unsetenv("VELKOR_DEVICE");
+    if (had_)
+        ::setenv("VELKOR_DEVICE", old_.c_str(), 1);
+    else
+        ::unsetenv("VELKOR_DEVICE");
 }
 
 }  // namespace velkor::test

@@ -12,7 +12,7 @@
 namespace velkor::test {
 
 class SimProcess {
-public:
+  public:
     // extraArgs: fault options and the like. Waits until the socket accepts.
     // Without logging (benchmarks) the simulator writes no line per exchange.
     explicit SimProcess(const std::vector<std::string>& extraArgs = {}, bool logging = true);
@@ -29,18 +29,18 @@ public:
 
     static std::string ExecutablePath();
 
-private:
+  private:
     TempDir dir_;
     pid_t pid_ = -1;
 };
 
 // Sets VELKOR_DEVICE for the scope and restores it after.
 class DeviceEnvironment {
-public:
+  public:
     explicit DeviceEnvironment(const std::string& value);
     ~DeviceEnvironment();
 
-private:
+  private:
     std::string old_;
     bool had_ = false;
 };
