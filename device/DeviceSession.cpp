@@ -1,10 +1,10 @@
 #include "DeviceSession.h"
 
-#include "FillFormat.h"
-
 #include <chrono>
 #include <exception>
 #include <thread>
+
+#include "FillFormat.h"
 
 namespace velkor {
 

@@ -241,9 +241,8 @@ bool CXmlLoad::GetDouble(QStringView name, double& value) const {
     // The writer's own form (a point, whatever the locale) reads directly, also
     // where the locale's decimal mark is neither "." nor ","; anything else
     // goes through the tolerant parse.
-    value = ParsePlainNumber(ElementText, plain)
-                ? static_cast<double>(static_cast<float>(plain))
-                : static_cast<double>(ParseNumber(ElementText));
+    value = ParsePlainNumber(ElementText, plain) ? static_cast<double>(static_cast<float>(plain))
+                                                 : static_cast<double>(ParseNumber(ElementText));
     return true;
 }
 

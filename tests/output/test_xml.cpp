@@ -352,8 +352,8 @@ TEST(XmlLoad, GetDoubleAgreesWithTheTolerantParserInEveryLocale) {
                            "-",
                            "1.2.3",
                            "12."};
-    for (const auto language : {QLocale::English, QLocale::German, QLocale::French, QLocale::Czech,
-                                QLocale::Swedish}) {
+    for (const auto language :
+         {QLocale::English, QLocale::German, QLocale::French, QLocale::Czech, QLocale::Swedish}) {
         test::DefaultLocale locale(language);
         for (const char* text : texts) {
             LoadedElement element("Flow", text);

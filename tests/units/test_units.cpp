@@ -105,15 +105,21 @@ TEST_P(UnitsInLocale, FormatsPresettings) {
         const char* Expected;
     };
     const std::vector<TCase> cases{
-        {NoPresetting, ""},      {PresettingNone, "None"},
-        {2.5, "2.50"},           {0, "0.00"},
+        {NoPresetting, ""},
+        {PresettingNone, "None"},
+        {2.5, "2.50"},
+        {0, "0.00"},
         {0.125, "0.13"},  // exact half
-        {-0.125, "-0.13"},       {0.625, "0.63"},
+        {-0.125, "-0.13"},
+        {0.625, "0.63"},
         {9.995, "9.99"},  // 9.99499999... in binary       {1.005, "1.00"},                  // just
                           // below the half in binary
-        {-3.999, "-4.00"},       {123456789.123, "123456789.10"},  // ten significant digits
-        {1e12, "1E+12"},         {-2.5e15, "-2.5E+15"},
-        {std::nan(""), "-----"}, {INFINITY, "-----"},
+        {-3.999, "-4.00"},
+        {123456789.123, "123456789.10"},  // ten significant digits
+        {1e12, "1E+12"},
+        {-2.5e15, "-2.5E+15"},
+        {std::nan(""), "-----"},
+        {INFINITY, "-----"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatPresetting(c.Value), Localised(c.Expected)) << c.Value;
