@@ -55,6 +55,10 @@ struct Objects {
     TValveDatabase valves{codec};
     DeviceConfig config;
     TScriptedPrompt prompt;
+
+    TMainContext Context(const QString& folder) {
+        return {languages, codec, units, valves, config, prompt, {}, folder + "/bench.ini", folder};
+    }
 };
 
 void Report(const char* what, std::vector<double> seconds, double goal) {
@@ -80,30 +84,14 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 5; ++run) {
         Objects o;
         starts.push_back(bench::SecondsOf([&] {
-            TMainF win({o.languages,
-                        o.codec,
-                        o.units,
-                        o.valves,
-                        o.config,
-                        o.prompt,
-                        {},
-                        folder + "/bench.ini",
-                        folder});
+            TMainF win(o.Context(folder));
             win.show();
             if (win.TimerStartTimer() != StartOutcome::Ready) std::abort();
         }));
         // The same with the window's own start timer and the event loop.
         Objects p;
         startsWithTimer.push_back(bench::SecondsOf([&] {
-            TMainF win({p.languages,
-                        p.codec,
-                        p.units,
-                        p.valves,
-                        p.config,
-                        p.prompt,
-                        {},
-                        folder + "/bench.ini",
-                        folder});
+            TMainF win(p.Context(folder));
             win.show();
             QEventLoop loop;
             QObject::connect(win.TimerStart, &QTimer::timeout, &loop, &QEventLoop::quit,
@@ -116,15 +104,7 @@ int main(int argc, char** argv) {
     Report("  the same, with the 100 ms start timer", startsWithTimer, 1000);
 
     Objects o;
-    TMainF win({o.languages,
-                o.codec,
-                o.units,
-                o.valves,
-                o.config,
-                o.prompt,
-                {},
-                folder + "/bench.ini",
-                folder});
+    TMainF win(o.Context(folder));
     win.show();
     win.TimerStartTimer();
     TProject& project = win.Project();

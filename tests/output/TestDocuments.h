@@ -12,6 +12,11 @@
 
 namespace velkor::test {
 
+// The first line of every document, written out here rather than taken from
+// the writer, so that a change to the writer shows in the tests.
+inline const QString Declaration =
+    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
+
 inline QByteArray ReadBytes(const std::filesystem::path& path) {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -14,6 +14,7 @@
 namespace velkor {
 namespace {
 
+using test::Declaration;
 using test::DocumentText;
 using test::FailingSave;
 using test::PathText;
@@ -21,9 +22,6 @@ using test::ReadBytes;
 using test::TempDir;
 using test::Utf16Bytes;
 using test::WriteBytes;
-
-const QString Declaration =
-    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
 
 void WriteSample(CXmlSave& writer) {
     writer.WriteHeader();

@@ -13,15 +13,13 @@
 namespace velkor {
 namespace {
 
+using test::Declaration;
 using test::DocumentText;
 using test::PathText;
 using test::ReadBytes;
 using test::TempDir;
 using test::Utf16Bytes;
 using test::WriteBytes;
-
-const QString Declaration =
-    QStringLiteral("<?xml version = \"1.0\" encoding = \"UNICODE\" standalone = \"yes\"?>\n");
 
 TDeviceTextCodec English() {
     TDeviceTextCodec codec;
