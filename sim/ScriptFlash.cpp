@@ -1,0 +1,43 @@
+#include "ScriptFlash.h"
+
+#include <stdexcept>
+
+#include "BundledScript.h"
+#include "Emulator.h"
+#include "UpgradeScript.h"
+
+namespace velkor::sim {
+
+namespace {
+
+class FlashSink : public upgrade::TScriptSink {
+  public:
+    explicit FlashSink(TEmulator& emulator) : emulator_(emulator) {}
+    void WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) override {
+        emulator_.Flash().Write(address, data, /*andWithOld=*/true);
+    }
+    void ReadBlock(std::uint32_t address, std::span<std::uint8_t> out) override {
+        emulator_.Flash().Read(address, out);
+    }
+    void Erase(std::uint8_t number) override { emulator_.EraseFlashBlock(number); }
+
+  private:
+    TEmulator& emulator_;
+};
+
+}  // namespace
+
+void ApplyScriptToFlash(const QString& path, TEmulator& emulator) {
+    const QString name = path.isEmpty() ? QStringLiteral("bundled") : path;
+    const auto script = upgrade::OpenScript(path);
+    if (!script) throw std::runtime_error("cannot open the upgrade script " + name.toStdString());
+    FlashSink sink(emulator);
+    upgrade::TUpgradeScript pass(*script, sink);
+    try {
+        pass.ScriptPass(upgrade::PassMode::Writing);
+    } catch (const upgrade::ScriptError& e) {
+        throw std::runtime_error("upgrade script " + name.toStdString() + ": " + e.what());
+    }
+}
+
+}  // namespace velkor::sim
