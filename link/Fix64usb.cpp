@@ -49,7 +49,18 @@ bool TFix64::SendBlock() {
 }
 
 bool TFix64::ReceiveBlock() {
-    return driver_ && driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, Timeout);
+    if (!driver_) return false;
+    if (!Waiting || Timeout <= WaitSliceMs)
+        return driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, Timeout);
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(Timeout);
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) return false;
+        const auto slice = static_cast<std::uint16_t>(std::min<long long>(left, WaitSliceMs));
+        if (driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, slice)) return true;
+        Waiting();
+    }
 }
 
 bool TFix64::Command(std::uint8_t number, std::uint8_t param1, std::uint8_t param2,

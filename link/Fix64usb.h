@@ -57,6 +57,11 @@ class TFix64 {
     // Pauses between EEPROM chunks go through this, so tests can record them
     // and a window can keep painting while it waits.
     std::function<void(int milliseconds)> Pause;
+    // Called while a reply is awaited, at least every WaitSliceMs, so that a
+    // window keeps painting through a long wait such as a flash erase. It may
+    // throw to end the exchange.
+    std::function<void()> Waiting;
+    static constexpr std::uint16_t WaitSliceMs = 50;
 
     DriverHandle ReadHandle = InvalidHandle;
     DriverHandle WriteHandle = InvalidHandle;

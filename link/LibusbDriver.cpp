@@ -106,7 +106,10 @@ bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& tran
     const auto transfer = pipe->second.interrupt ? libusb_interrupt_transfer : libusb_bulk_transfer;
     // libusb reads a time limit of 0 as "wait for ever"; the link never means that.
     const unsigned int limit = timeoutMs == 0 ? 1u : timeoutMs;
-    return transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, limit) == 0;
+    const int result = transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, limit);
+    // A block that arrived just as the time ran out still counts: the link
+    // waits in short slices and must not lose it.
+    return result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred == BlockSize);
 }
 
 bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) {

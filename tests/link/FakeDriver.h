@@ -17,6 +17,10 @@ class FakeDriver : public TUsbDriver {
     std::function<std::optional<Frame>(const Frame& request)> Answer;
     std::vector<Frame> Sent;
     std::uint32_t Count = 1;
+    // Reads that find nothing before each reply, as a slow instrument; the
+    // time limit of every read is kept.
+    int MissedReads = 0;
+    std::vector<std::uint16_t> ReadLimits;
 
     // A correct reply to a request from a slave with the given address.
     static Frame ReplyTo(const Frame& request, std::uint8_t slave = 1) {
@@ -40,8 +44,11 @@ class FakeDriver : public TUsbDriver {
         pending_ = Answer ? Answer(f) : ReplyTo(f);
         return true;
     }
-    bool Read(DriverHandle, std::uint8_t* block, std::uint32_t& bytesRead, std::uint16_t) override {
-        if (!pending_) return false;
+    bool Read(DriverHandle, std::uint8_t* block, std::uint32_t& bytesRead,
+              std::uint16_t timeoutMs) override {
+        ReadLimits.push_back(timeoutMs);
+        if (!pending_ || missed_++ < MissedReads) return false;
+        missed_ = 0;
         std::copy(pending_->begin(), pending_->end(), block);
         bytesRead = 64;
         pending_.reset();
@@ -51,6 +58,7 @@ class FakeDriver : public TUsbDriver {
 
   private:
     std::optional<Frame> pending_;
+    int missed_ = 0;
 };
 
 }  // namespace velkor::test

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "FakeDriver.h"
 #include "Fix64usb.h"
 
@@ -151,6 +154,50 @@ TEST(CheckByte, MatchesTheRegisterWalkOnRandomFrames) {
         for (auto& b : f) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
         ASSERT_EQ(CheckByte(f), RegisterWalk(f));
     }
+}
+
+// A long wait (a flash erase) is cut into short reads with the host's turn in
+// between; without a host the driver gets the whole time limit at once.
+TEST(Command, LongWaitGivesTheHostItsTurnAndTakesTheLateReply) {
+    struct Case {
+        const char* name;
+        bool host;
+        int missed;
+        bool replied;
+        int turns;
+    };
+    for (const Case c :
+         {Case{"host, reply after five slices", true, 5, true, 5},
+          Case{"host, no reply within the limit", true, std::numeric_limits<int>::max(), false, -1},
+          Case{"no host, one read", false, 0, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        auto driver = std::make_unique<FakeDriver>();
+        FakeDriver& fake = *driver;
+        fake.MissedReads = c.missed;
+        TFix64 link;
+        ASSERT_TRUE(link.LoadDriver(std::move(driver)));
+        ASSERT_TRUE(link.Open(0));
+        link.Timeout = 400;
+        int turns = 0;
+        if (c.host) link.Waiting = [&turns] { ++turns; };
+        EXPECT_EQ(link.SendBlock() && link.ReceiveBlock(), c.replied);
+        if (c.turns >= 0) {
+            EXPECT_EQ(turns, c.turns);
+        }
+        for (const std::uint16_t limit : fake.ReadLimits)
+            EXPECT_LE(limit, c.host ? TFix64::WaitSliceMs : link.Timeout);
+    }
+}
+
+TEST(Command, HostThatThrowsWhileWaitingEndsTheExchange) {
+    auto driver = std::make_unique<FakeDriver>();
+    driver->MissedReads = 3;
+    TFix64 link;
+    ASSERT_TRUE(link.LoadDriver(std::move(driver)));
+    ASSERT_TRUE(link.Open(0));
+    link.Timeout = 2400;
+    link.Waiting = [] { throw std::runtime_error("stop"); };
+    EXPECT_THROW(link.Ping(), std::runtime_error);
 }
 
 }  // namespace
