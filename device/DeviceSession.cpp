@@ -58,6 +58,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
             StopIfRequested();
             status_.Pause(ms);
         };
+        link.Waiting = [this] { ProcessEvents(); };
         stopRequested_ = false;
         Show(QString());
         try {

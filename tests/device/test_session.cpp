@@ -119,5 +119,16 @@ TEST(DeviceSession, DecorationsFollowTheTranslation) {
     EXPECT_EQ(session.TranslateFormat("Overwrite %s?", " Velkor 10"), "[Overwrite  Velkor 10?]");
 }
 
+// An instrument that takes its time to answer (200 ms of the 250 ms limit)
+// still leaves the host its turns while the reply is awaited.
+TEST(TestConnection, SlowReplyKeepsTheHostRunning) {
+    test::SimProcess sim({"--delay", "200"});
+    const test::DeviceEnvironment env("sim:" + sim.SocketPath());
+    RecordingStatus status;
+    TDeviceSession session(status);
+    EXPECT_EQ(TestConnection(session), SessionResult::Done);
+    EXPECT_GE(status.EventRounds, 3);
+}
+
 }  // namespace
 }  // namespace velkor
