@@ -124,8 +124,10 @@ QString ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec
                        "The file is damaged: <%1> closes an element that was never opened")
                 .arg(loader.ElementName);
         if (depth == 0) {
-            if (rootOpened) break;
-            continue;
+            if (!rootOpened) continue;
+            if (!loader.NothingFollows())
+                return QStringLiteral("The file is damaged: more follows </Project>");
+            break;
         }
         rootOpened = true;
         if (loader.ElementName.isEmpty()) continue;  // a tab or line end

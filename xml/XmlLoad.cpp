@@ -144,6 +144,14 @@ bool CXmlLoad::Next(char16_t& c) {
 
 bool CXmlLoad::AtEnd() { return position_ == filled_ && !Refill(); }
 
+bool CXmlLoad::NothingFollows() {
+    while (!AtEnd()) {
+        ReadNext();
+        if (!ElementName.isEmpty()) return false;
+    }
+    return true;
+}
+
 bool CXmlLoad::CheckHeader() {
     char16_t c = 0;
     if (!Next(c)) return false;  // the byte-order mark, or the declaration's "<"

@@ -49,6 +49,10 @@ class CXmlLoad {
     std::int32_t ReadNext();
     // True once every character of the file has been read.
     bool AtEnd();
+    // Reads on to the next element or tag; true when the input ends first. A
+    // document whose root closes early (a line break in a name of an older
+    // file) has more behind it: that is damage, not the end.
+    bool NothingFollows();
     void Close();
 
     bool GetString(QStringView name, QString& value) const;

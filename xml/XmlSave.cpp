@@ -1,5 +1,6 @@
 #include "XmlSave.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -19,6 +20,18 @@ constexpr char Declaration[] =
 constexpr qsizetype FlushSize = 64 * 1024;
 // Enough for "%f" of the largest double (309 digits, sign, point, 6 decimals).
 constexpr std::size_t NumberRoom = 330;
+
+bool IsControl(QChar c) { return c.unicode() < 0x20; }
+
+// A line break or tab inside a value ends it early for every reader of the
+// document, this program's older versions included: such characters become
+// "?". Returns the text itself when it holds none, else storage.
+QStringView WithoutControls(QStringView text, QString& storage) {
+    if (std::none_of(text.begin(), text.end(), IsControl)) return text;
+    storage = text.toString();
+    std::replace_if(storage.begin(), storage.end(), IsControl, QChar(u'?'));
+    return storage;
+}
 
 }  // namespace
 
@@ -68,7 +81,8 @@ void CXmlSave::WriteString(QStringView name, QStringView text) {
     AppendAscii("<", 1);
     Append(name);
     AppendAscii(">", 1);
-    Append(text);
+    QString cleaned;
+    Append(WithoutControls(text, cleaned));
     AppendAscii("</", 2);
     Append(name);
     AppendAscii(">\n", 2);

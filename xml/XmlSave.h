@@ -1,7 +1,8 @@
 #pragma once
 // Element writer for the program's documents (project and record files):
 // UTF-16LE with byte-order mark, one element or tag per line, tab indentation,
-// LF line ends, texts written exactly as given (nothing is escaped).
+// LF line ends, texts written as given (nothing is escaped) except control
+// characters, which would end a value early and become "?".
 //
 // The file is written through a temporary and replaces the target only when
 // Close() succeeds, so a failed save leaves the previous document whole.

@@ -13,6 +13,8 @@
 namespace velkor {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using test::Declaration;
 using test::DocumentText;
 using test::PathText;
@@ -285,6 +287,65 @@ TEST_F(ProjectFile, NamesAreCutToTheirField) {
         EXPECT_EQ(project->Branch_Count, 1) << name.Written;
         EXPECT_EQ(project->Branches[0].Final_Pressure, 1) << name.Written;
     }
+}
+
+// Names from the instrument may hold control bytes; written raw, a tab or
+// line break would end the name early and upset the depth of all that follows.
+TEST_F(ProjectFile, NamesWithControlBytesRoundTripAsQuestionMarks) {
+    const auto put = [](auto& field, const char* bytes) {
+        field.fill(0);
+        std::memcpy(field.data(), bytes, std::strlen(bytes));
+    };
+    auto project = SampleProject();
+    put(project->Name, "\nPlant\troom");
+    put(project->Last_Change, "1.2.2026\r08:00");
+    put(project->Branches[0].Name, "\tRiser");
+    put(project->Branches[1].Name, "Pump\n2");
+    put(project->Branches[2].Name, "\r\n\t");
+    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    const auto read = Read();
+    EXPECT_EQ(ProjectName(*read, English()), "?Plant?room");
+    EXPECT_EQ(LastChange(*read, English()), "1.2.2026?08:00");
+    ASSERT_EQ(read->Branch_Count, 3);
+    EXPECT_EQ(BranchName(read->Branches[0], English()), "?Riser");
+    EXPECT_EQ(BranchName(read->Branches[1], English()), "Pump?2");
+    EXPECT_EQ(BranchName(read->Branches[2], English()), "???");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(read->Branches[i].Valve_Index, project->Branches[i].Valve_Index) << i;
+        EXPECT_EQ(read->Branches[i].Final_Pressure, project->Branches[i].Final_Pressure) << i;
+    }
+}
+
+// A document whose root closes before its last <Branch> (hand-edited, or
+// written by an older version with a line break in a name) is damaged: read
+// as far as the early close, it would pass for a smaller project.
+TEST_F(ProjectFile, RootClosedBeforeTheLastBranchIsDamaged) {
+    const QString closeRoot = u"\t</Branches>\n</Project>\n"_s;
+    QStringList branches;
+    for (const char* name : {"a", "b", "c"}) branches << BranchText(name, "1");
+    const struct {
+        const char* Name;
+        QString Text;
+    } cases[] = {
+        {"ClosedAfter0", ProjectText(closeRoot + branches.join(""), "3")},
+        {"ClosedAfter1", ProjectText(branches[0] + closeRoot + branches[1] + branches[2], "3")},
+        {"ClosedAfter2", ProjectText(branches[0] + branches[1] + closeRoot + branches[2], "3")},
+        {"LineBreaksInAName",
+         ProjectText(branches[0] + BranchText("\n</B>\n</B>\n</B>\n", "2") + branches[2], "3")},
+        {"SecondProject", ProjectText(branches[0], "1") + ProjectText(branches[1], "1")},
+    };
+    for (const auto& c : cases) {
+        Put(c.Text);
+        auto project = SampleProject();
+        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
+        EXPECT_FALSE(result.Ok) << c.Name;
+        EXPECT_TRUE(result.Reason.contains("damaged"))
+            << c.Name << ": " << result.Reason.toStdString();
+        EXPECT_TRUE(SameBytes(*project, *SampleProject())) << c.Name;
+    }
+    // Blank lines after the root are no damage.
+    Put(ProjectText(branches.join(""), "3") + u"\n\n"_s);
+    EXPECT_EQ(Read()->Branch_Count, 3);
 }
 
 TEST_F(ProjectFile, ReadsCrLfLineEnds) {

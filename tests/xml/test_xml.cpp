@@ -14,6 +14,8 @@
 namespace velkor {
 namespace {
 
+using namespace Qt::Literals::StringLiterals;
+
 using test::Declaration;
 using test::DocumentText;
 using test::FailingSave;
@@ -166,6 +168,41 @@ TEST(XmlLoad, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(ReadAll(dir / "doc.xml"), expected);
 }
 
+// A line break or tab written raw would end the value early and could close
+// the elements around it: the writer puts "?" in place of every control
+// character, and the document reads back line for line.
+TEST(XmlSave, ControlCharactersInValuesBecomeQuestionMarks) {
+    const struct {
+        QString Written;
+        QString Read;
+    } values[] = {
+        {u"\tRiser"_s, u"?Riser"_s},
+        {u"a\nb"_s, u"a?b"_s},
+        {u"a\r\nb"_s, u"a??b"_s},
+        {QString(QChar(1)) + QChar(0x1F) + QChar(0), u"???"_s},
+        {u"Čerpadlo \u007F"_s, u"Čerpadlo \u007F"_s},
+    };
+    TempDir dir;
+    CXmlSave writer;
+    ASSERT_TRUE(writer.Open(PathText(dir / "doc.xml")));
+    writer.WriteHeader();
+    writer.OpenElement(u"Doc");
+    writer.OpenElement(u"Inner");
+    for (const auto& value : values) writer.WriteString(u"N", value.Written);
+    writer.CloseElement(u"Inner");
+    writer.CloseElement(u"Doc");
+    ASSERT_TRUE(writer.Close());
+
+    const QString text = DocumentText(ReadBytes(dir / "doc.xml"));
+    EXPECT_EQ(text.count(u'\n'), 1 + 4 + int(std::size(values)));
+    EXPECT_EQ(text.count(u'\t'), 1 + 2 * int(std::size(values)) + 1);
+    std::vector<TRead> expected{{"Doc", "", 1}, {"Inner", "", 2}};
+    for (const auto& value : values) expected.push_back({"N", value.Read, 2});
+    expected.push_back({"/Inner", "", 1});
+    expected.push_back({"/Doc", "", 0});
+    EXPECT_EQ(ReadAll(dir / "doc.xml"), expected);
+}
+
 TEST(XmlLoad, TabsAndLineEndsGiveEmptyReads) {
     TempDir dir;
     WriteBytes(dir / "doc.xml", Utf16Bytes(Declaration + "<A>\n\t<B>\n\t\t<C>x</C>\n"));
@@ -218,6 +255,34 @@ INSTANTIATE_TEST_SUITE_P(
         TLoadCase{"CutInsideName", "<A>\n\t<Na", {{"A", "", 1}, {"Na", "", 2}}},
         TLoadCase{"CutAfterLessThan", "<A>\n\t<N>ab<", {{"A", "", 1}, {"N", "ab", 1}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A reader that stops where its root closes asks whether anything follows.
+TEST(XmlLoad, NothingFollowsOnlyWhenNoElementRemains) {
+    const struct {
+        const char* Name;
+        QString Rest;  // after "<A>\n</A>\n"
+        bool Nothing;
+    } cases[] = {
+        {"End", u""_s, true},
+        {"Blanks", u"\n\t \r\n"_s, true},
+        {"TextWithoutTags", u"stray text\n"_s, true},
+        {"Element", u"<B>x</B>\n"_s, false},
+        {"ClosingTag", u"\t</Branches>\n"_s, false},
+        {"OpeningTagCut", u"\t\t<Bra"_s, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteBytes(dir / "doc.xml", Utf16Bytes(Declaration + u"<A>\n</A>\n"_s + c.Rest));
+        CXmlLoad loader;
+        ASSERT_TRUE(loader.Open(PathText(dir / "doc.xml")));
+        ASSERT_TRUE(loader.CheckHeader());
+        while (loader.ReadNext() != 1) {
+        }
+        while (loader.ReadNext() != 0) {
+        }
+        EXPECT_EQ(loader.NothingFollows(), c.Nothing) << c.Name;
+    }
+}
 
 TEST(XmlLoad, OddTrailingByteIsNoCharacter) {
     TempDir dir;
