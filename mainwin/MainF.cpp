@@ -229,6 +229,18 @@ TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
     return r;
 }
 
+std::array<TValueRow*, BranchFieldCount> TMainF::ValueRows() {
+    std::array<TValueRow*, BranchFieldCount> rows{};
+    rows[RequestFlowField] = &RequestedFlow;
+    rows[InitialPresettingField] = &InitialPresetting;
+    rows[InitialPressureField] = &InitialPressure;
+    rows[InitialFlowField] = &InitialFlow;
+    rows[FinalPresettingField] = &FinalPresetting;
+    rows[FinalPressureField] = &FinalPressure;
+    rows[FinalFlowField] = &FinalFlow;
+    return rows;
+}
+
 QWidget* TMainF::BuildBranchPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -352,8 +364,7 @@ void TMainF::ConnectPages() {
     connect(diaProjectName, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
     connect(diaDate, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
     connect(diaBranchName, &QLineEdit::textChanged, this, &TMainF::CmChangeBranch);
-    for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow, &InitialPresetting,
-                                 &FinalPresetting, &InitialPressure, &FinalPressure})
+    for (const TValueRow* row : ValueRows())
         connect(row->Edit, &QLineEdit::textChanged, this, &TMainF::CmChangeBranch);
     connect(diaBranchManufacturer, &QComboBox::activated, this,
             &TMainF::diaBranchManufacturerChange);

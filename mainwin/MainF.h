@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "BranchFields.h"
 #include "DeviceSession.h"
 #include "ProjectDocument.h"
 #include "Settings.h"
@@ -57,6 +58,9 @@ struct TValueRow {
     QLabel* Caption = nullptr;
     QLineEdit* Edit = nullptr;
     QLabel* Hint = nullptr;
+    // The text the page showed for the stored value: an untouched field keeps
+    // the exact value instead of the rounded text.
+    QString Shown;
     void SetVisible(bool visible) const;
 };
 
@@ -217,6 +221,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QWidget* BuildProjectPage();
     QWidget* BuildBranchPage();
     TValueRow AddValueRow(QGridLayout* grid, int row);
+    // The rows of the branch values, in the order of BranchFields.
+    std::array<TValueRow*, BranchFieldCount> ValueRows();
+    bool CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& value);
     QFrame* BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButton*& ok);
     void BuildMenus();
     void BuildPopup();

@@ -38,6 +38,23 @@ class FlagScope {
 
 QTreeWidgetItem* Line(const QString& text) { return new QTreeWidgetItem(QStringList{text}); }
 
+// The order in which the branch page checks its values.
+constexpr std::array<BranchFieldIndex, BranchFieldCount> ValidationOrder{
+    InitialPressureField, FinalPressureField,     RequestFlowField,    InitialFlowField,
+    FinalFlowField,       InitialPresettingField, FinalPresettingField};
+
+QString ShownValue(const TBranchField& field, double value, const TUnits& units) {
+    switch (field.Kind) {
+        case BranchValueKind::Flow:
+            return units.FormatFlow(value);
+        case BranchValueKind::Pressure:
+            return units.FormatPressure(value);
+        case BranchValueKind::Presetting:
+            return FormatPresetting(value);
+    }
+    return {};
+}
+
 }  // namespace
 
 void TMainF::RefreshTree() {
@@ -66,12 +83,12 @@ void TMainF::RefreshTree() {
         QList<QTreeWidgetItem*> details{
             Line(manCapt + valves.ManufacturerNameOfValve(b.Valve_Index)),
             Line(typeCapt + valves.ValveName(b.Valve_Index)),
-            Line(reqCapt + units.FormatFlow(b.Request_Flow)),
-            Line(iniCapt + units.FormatFlow(b.Initial_Flow)),
-            Line(finCapt + units.FormatFlow(b.Final_Flow))};
+            Line(reqCapt + units.FormatFlow(BranchValue(b, RequestFlowField))),
+            Line(iniCapt + units.FormatFlow(BranchValue(b, InitialFlowField))),
+            Line(finCapt + units.FormatFlow(BranchValue(b, FinalFlowField)))};
         if (valves.HasPresetting(b.Valve_Index)) {
-            details << Line(iniPreCapt + FormatPresetting(b.Initial_Presetting))
-                    << Line(finPreCapt + FormatPresetting(b.Final_Presetting));
+            details << Line(iniPreCapt + FormatPresetting(BranchValue(b, InitialPresettingField)))
+                    << Line(finPreCapt + FormatPresetting(BranchValue(b, FinalPresettingField)));
         }
         node->addChildren(details);
         lines << node;
@@ -144,13 +161,11 @@ void TMainF::ShowBranchPage(int index) {
     InitialFlow.Caption->setText(u.FlowCaption(Translate("Initial flow")));
     FinalFlow.Caption->setText(u.FlowCaption(Translate("Final flow")));
 
-    InitialPressure.Edit->setText(u.FormatPressure(b.Initial_Pressure));
-    FinalPressure.Edit->setText(u.FormatPressure(b.Final_Pressure));
-    RequestedFlow.Edit->setText(u.FormatFlow(b.Request_Flow));
-    InitialFlow.Edit->setText(u.FormatFlow(b.Initial_Flow));
-    FinalFlow.Edit->setText(u.FormatFlow(b.Final_Flow));
-    InitialPresetting.Edit->setText(FormatPresetting(b.Initial_Presetting));
-    FinalPresetting.Edit->setText(FormatPresetting(b.Final_Presetting));
+    const std::array<TValueRow*, BranchFieldCount> rows = ValueRows();
+    for (std::size_t i = 0; i < BranchFieldCount; ++i) {
+        rows[i]->Shown = ShownValue(BranchFields[i], BranchValue(b, BranchFields[i]), u);
+        rows[i]->Edit->setText(rows[i]->Shown);
+    }
     PageEdit->setCurrentWidget(TabBranch);
 }
 
@@ -274,51 +289,64 @@ void TMainF::diaCancelClick() {
     PrjTree->setFocus();
 }
 
-// Checks the page field by field and stores each value as soon as it passes,
-// so a later failure leaves the earlier fields stored.
+// Checks every field in the page's fixed order first and stores only when all
+// pass, so a refused confirm leaves the branch as it was.
 bool TMainF::StoreBranchPage(TBranch& b) {
     const QString name = diaBranchName->text();
     if (name.isEmpty()) return Fail(diaBranchName, "Please fill name");
-    SetBranchName(b, ctx_.Codec, name);
     const int manufacturer = diaBranchManufacturer->currentIndex();
     if (manufacturer < 0) return Fail(diaBranchManufacturer, "Select manufacturer");
     const int type = diaBranchType->currentIndex();
     if (type < 0) return Fail(diaBranchType, "Select type");
-    b.Valve_Index = std::uint16_t(ctx_.Valves.SelectValve(manufacturer, type));
+    const auto valve = std::uint16_t(ctx_.Valves.SelectValve(manufacturer, type));
     UpdateHints();
 
-    const TUnits& u = ctx_.Units;
-    struct PressureField {
-        const TValueRow& row;
-        double& value;
-    };
-    for (const PressureField& f : {PressureField{InitialPressure, b.Initial_Pressure},
-                                   PressureField{FinalPressure, b.Final_Pressure}}) {
-        const double value = u.ParsePressure(f.row.Edit->text());
-        if (!IsValidPressure(value)) return Fail(f.row.Edit, "Please fill valid pressure");
-        f.value = value;
-    }
-    for (const PressureField& f :
-         {PressureField{RequestedFlow, b.Request_Flow}, PressureField{InitialFlow, b.Initial_Flow},
-          PressureField{FinalFlow, b.Final_Flow}}) {
-        const double value = u.ParseFlow(f.row.Edit->text());
-        if (!IsValidFlow(value)) return Fail(f.row.Edit, "Please fill valid flow");
-        f.value = value;
-    }
+    std::array<double, BranchFieldCount> values{};
+    for (const BranchFieldIndex index : ValidationOrder)
+        if (!CheckBranchValue(index, b, values[index])) return false;
+    SetBranchName(b, ctx_.Codec, name);
+    b.Valve_Index = valve;
+    for (std::size_t i = 0; i < BranchFieldCount; ++i)
+        SetBranchValue(b, BranchFields[i], values[i]);
+    return true;
+}
+
+// The value a field stands for: the stored one while its text is the one
+// shown, otherwise what the text reads as. False, with the error shown, when
+// the text is no number or out of range.
+bool TMainF::CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& value) {
+    const TBranchField& field = BranchFields[index];
+    const TValueRow& row = *ValueRows()[index];
+    const QString text = row.Edit->text();
     const TValveDatabase& valves = ctx_.Valves;
     const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
-    for (const PressureField& f : {PressureField{InitialPresetting, b.Initial_Presetting},
-                                   PressureField{FinalPresetting, b.Final_Presetting}}) {
-        const QString text = f.row.Edit->text();
-        const double value = ParseNumber(text);
-        if (presetting && text.isEmpty()) {
-            f.value = NoPresetting;
-            continue;
-        }
-        if (presetting && (value < valves.CurrentValve.Min() || value > valves.CurrentValve.Max()))
-            return Fail(f.row.Edit, "Please fill valid presetting");
-        f.value = value;
+    const bool used = field.Kind != BranchValueKind::Presetting || presetting;
+    if (used && !text.isEmpty() && !ReadNumber(text)) {
+        row.Edit->setFocus();
+        ctx_.Prompt.Inform(TranslateFormat("%s is not a number", Translate(field.Caption)),
+                           Translate("Error"), PromptIcon::Error);
+        return false;
     }
+    const TUnits& u = ctx_.Units;
+    double typed = 0;
+    switch (field.Kind) {
+        case BranchValueKind::Pressure:
+            typed = u.ParsePressure(text);
+            if (!IsValidPressure(typed)) return Fail(row.Edit, "Please fill valid pressure");
+            break;
+        case BranchValueKind::Flow:
+            typed = u.ParseFlow(text);
+            if (!IsValidFlow(typed)) return Fail(row.Edit, "Please fill valid flow");
+            break;
+        case BranchValueKind::Presetting:
+            typed = presetting && text.isEmpty() ? NoPresetting : ParseNumber(text);
+            if (presetting && !text.isEmpty() &&
+                (typed < valves.CurrentValve.Min() || typed > valves.CurrentValve.Max()))
+                return Fail(row.Edit, "Please fill valid presetting");
+            break;
+    }
+    // A presetting of a valve without one is stored as typed (0 when hidden).
+    value = used && text == row.Shown ? BranchValue(b, field) : typed;
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "BranchFields.h"
+
 namespace velkor {
 
 namespace {
@@ -31,13 +33,7 @@ void InitBranch(TProject& project, int index) {
     branch.Reserved = 0;
     branch.Valve_Index = 0;
     branch.Valve_Chksm = 0;
-    branch.Request_Flow = NoValue;
-    branch.Initial_Presetting = NoPresetting;
-    branch.Initial_Pressure = NoValue;
-    branch.Initial_Flow = NoValue;
-    branch.Final_Presetting = NoPresetting;
-    branch.Final_Pressure = NoValue;
-    branch.Final_Flow = NoValue;
+    for (const TBranchField& field : BranchFields) SetBranchValue(branch, field, EmptyValue(field));
 }
 
 int InsertBranch(TProject& project, int after) {

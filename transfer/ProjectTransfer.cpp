@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "BranchFields.h"
 #include "DeviceConfig.h"
 #include "MemoryMap.h"
 #include "Project.h"
@@ -45,20 +46,13 @@ void MovePieces(TDeviceSession& session, TFix64& link, TProject& project, Direct
     }
 }
 
-double Measured(double value) { return std::isfinite(value) ? value : NoValue; }
-double Presetting(double value) { return std::isfinite(value) ? value : NoPresetting; }
-
 // Memory the instrument never wrote holds patterns that are no numbers.
 void ReplaceNonNumbers(TProject& project) {
     for (int i = 0; i < BranchCount(project); ++i) {
-        TBranch& b = project.Branches[i];
-        b.Request_Flow = Measured(b.Request_Flow);
-        b.Initial_Presetting = Presetting(b.Initial_Presetting);
-        b.Initial_Pressure = Measured(b.Initial_Pressure);
-        b.Initial_Flow = Measured(b.Initial_Flow);
-        b.Final_Presetting = Presetting(b.Final_Presetting);
-        b.Final_Pressure = Measured(b.Final_Pressure);
-        b.Final_Flow = Measured(b.Final_Flow);
+        TBranch& branch = project.Branches[i];
+        for (const TBranchField& field : BranchFields)
+            if (!std::isfinite(BranchValue(branch, field)))
+                SetBranchValue(branch, field, EmptyValue(field));
     }
 }
 

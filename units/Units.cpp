@@ -196,7 +196,7 @@ QString FormatPresetting(double value) {
     return FormatFixed(value, 2);
 }
 
-float ParseNumber(const QString& text) {
+std::optional<float> ReadNumber(const QString& text) {
     // Group separators are refused, so that "1.5" under a comma locale is not
     // read as 15 but found by the exchanged tries.
     QLocale locale;
@@ -206,9 +206,10 @@ float ParseNumber(const QString& text) {
     candidate.replace(QLatin1Char('.'), QLatin1Char(','));
     if (const auto value = TryParse(locale, candidate)) return *value;
     candidate.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (const auto value = TryParse(locale, candidate)) return *value;
-    return 0.0f;
+    return TryParse(locale, candidate);
 }
+
+float ParseNumber(const QString& text) { return ReadNumber(text).value_or(0.0f); }
 
 double ParsePressure(const QString& text, int unit) {
     if (text.isEmpty()) return NoValue;

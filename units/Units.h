@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "SentinelValues.h"
 
@@ -54,6 +55,8 @@ QString FormatPresetting(double value);
 // then with "." made ",", then with "," made "."; 0 when all fail. The result
 // has single precision.
 float ParseNumber(const QString& text);
+// The same tries; nothing when the text is no number at all.
+std::optional<float> ReadNumber(const QString& text);
 // An empty text gives NoValue.
 double ParsePressure(const QString& text, int unit);
 double ParseFlow(const QString& text, int unit);

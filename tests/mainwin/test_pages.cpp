@@ -106,21 +106,21 @@ TEST_F(PagesTest, EmptyProjectNameIsRefusedAndThePanelStays) {
     EXPECT_FALSE(win->Document().Modified);
 }
 
-// The checks run in a fixed order and every value that passed is stored
-// before a later one fails.
-TEST_F(PagesTest, BranchChecksRunInOrderAndStoreWhatPassed) {
+// The checks run in a fixed order; a refused confirm stores nothing at all,
+// and a text that is no number is refused with the field named.
+TEST_F(PagesTest, BranchChecksRunInOrderAndStoreAllOrNothing) {
     struct Case {
         const char* field;
         QString text;
-        QString message;
-        bool pressureStored, requestStored;
+        QString message;  // empty: accepted
     };
     const QList<Case> cases{
-        {"name", "", "Please fill name", false, false},
-        {"initialPressure", "5000", "Please fill valid pressure", false, false},
-        {"finalPressure", "-300", "Please fill valid pressure", true, false},
-        {"requested", "333334", "Please fill valid flow", true, false},  // > 10000000 l/h
-        {"final", "abc-1", "Please fill valid flow", true, true},        // parses as 0: valid
+        {"name", "", "Please fill name"},
+        {"initialPressure", "5000", "Please fill valid pressure"},
+        {"finalPressure", "-300", "Please fill valid pressure"},
+        {"requested", "333334", "Please fill valid flow"},  // > 10000000 l/h
+        {"final", "abc-1", "Final flow is not a number"},
+        {"final", "1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -129,6 +129,7 @@ TEST_F(PagesTest, BranchChecksRunInOrderAndStoreWhatPassed) {
         Start();
         MakeBranches(1);
         EditBranch(0);
+        const QString oldName = BranchName(Branch(0), codec);
         Type(win->diaBranchName, "Named");
         Type(win->InitialPressure.Edit, "12.5");  // kPa
         Type(win->RequestedFlow.Edit, "2");       // m3/min
@@ -139,13 +140,29 @@ TEST_F(PagesTest, BranchChecksRunInOrderAndStoreWhatPassed) {
                                                                        : win->FinalFlow.Edit;
         Type(field, c.text);
         win->diaBrOkClick();
-        const bool passed = std::string(c.field) == "final";
+        const bool passed = c.message.isEmpty();
         EXPECT_EQ(prompt.ShownTexts(), passed ? QStringList{} : QStringList{c.message});
-        EXPECT_EQ(BranchName(Branch(0), codec) == "Named", std::string(c.field) != "name");
-        EXPECT_EQ(Branch(0).Initial_Pressure != NoValue, c.pressureStored);
-        EXPECT_EQ(Branch(0).Request_Flow != NoValue, c.requestStored);
+        EXPECT_EQ(BranchName(Branch(0), codec), passed ? QString("Named") : oldName);
+        EXPECT_EQ(BranchValue(Branch(0), InitialPressureField) != NoValue, passed);
+        EXPECT_EQ(BranchValue(Branch(0), RequestFlowField) != NoValue, passed);
         EXPECT_EQ(win->BranchConfirmPending, !passed);
     }
+}
+
+// A confirm stores the fields the user changed; the others keep their exact
+// values even where the unit shows them rounded.
+TEST_F(PagesTest, UntouchedValuesKeepTheirExactValue) {
+    MakeBranches(1);
+    SetBranchValue(Branch(0), RequestFlowField, 211.0);  // l/h: "0.0" in m3/min
+    SetBranchValue(Branch(0), FinalFlowField, 4.25);
+    EditBranch(0);
+    EXPECT_EQ(win->RequestedFlow.Edit->text(), "0.0");
+    Type(win->InitialFlow.Edit, "1");  // m3/min
+    win->diaBrOkClick();
+    EXPECT_TRUE(prompt.ShownTexts().isEmpty());
+    EXPECT_EQ(BranchValue(Branch(0), RequestFlowField), 211.0);
+    EXPECT_EQ(BranchValue(Branch(0), FinalFlowField), 4.25);
+    EXPECT_NEAR(BranchValue(Branch(0), InitialFlowField), 60000.0, 0.01);
 }
 
 TEST_F(PagesTest, PresettingMustLieInTheValveRange) {
