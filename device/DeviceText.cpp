@@ -103,6 +103,11 @@ constexpr char16_t CyrillicFirst = u'\u0410';
 constexpr char16_t CyrillicLast = u'\u044F';
 constexpr std::uint8_t CyrillicFirstByte = 0xC0;
 
+// Bytes below this are line breaks, tabs and the like, never letters: in a
+// name they would break every document and table the name goes into.
+constexpr std::uint8_t FirstPrintableByte = 0x20;
+constexpr char16_t Unprintable = u'?';
+
 }  // namespace
 
 std::uint8_t TDeviceTextCodec::EncodeChar(char16_t c, std::uint16_t language) {
@@ -113,10 +118,12 @@ std::uint8_t TDeviceTextCodec::EncodeChar(char16_t c, std::uint16_t language) {
     const auto it =
         std::find_if(table.begin(), table.end(), [c](const TCharByte& e) { return e.Char == c; });
     if (it != table.end()) return it->Byte;
-    return static_cast<std::uint8_t>(c & 0xFF);
+    const auto low = static_cast<std::uint8_t>(c & 0xFF);
+    return low < FirstPrintableByte ? static_cast<std::uint8_t>(Unprintable) : low;
 }
 
 char16_t TDeviceTextCodec::DecodeByte(std::uint8_t b, std::uint16_t language) {
+    if (b < FirstPrintableByte) return Unprintable;
     const TGroup group = GroupOf(language);
     if (group == TGroup::Russian && b >= CyrillicFirstByte)
         return static_cast<char16_t>(CyrillicFirst + (b - CyrillicFirstByte));

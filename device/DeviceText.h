@@ -2,7 +2,9 @@
 // Conversion between the instrument's single-byte text fields and QString.
 // The instrument uses the Windows-1250 code page for its Latin-script
 // languages and Windows-1251 for Russian; only the letters each language
-// needs are mapped, everything else passes through its low byte.
+// needs are mapped, everything else passes through its low byte. A control
+// byte (below 0x20) is never a letter: it is neither written nor read, "?"
+// stands in for it both ways.
 
 #include <QString>
 #include <cstdint>

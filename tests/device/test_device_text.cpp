@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "DeviceText.h"
@@ -80,15 +81,20 @@ TEST(DeviceText, RussianMapsTheWholeBasicCyrillicBlock) {
         EXPECT_EQ(field, byte) << i;
         EXPECT_EQ(codec.DecodeDeviceText(&byte, 1), QString(QChar(letter))) << i;
     }
-    // Outside А..я the low byte is kept, and bytes below 0xC0 read as Latin-1.
+    // Outside А..я the low byte is kept unless it is a control byte, and
+    // bytes below 0xC0 read as Latin-1.
     std::uint8_t yo = 0;
     codec.EncodeDeviceText(u"Ё"_s, &yo, 1);
-    EXPECT_EQ(yo, 0x01);
+    EXPECT_EQ(yo, '?');
+    std::uint8_t smallYo = 0;
+    codec.EncodeDeviceText(u"ё"_s, &smallYo, 1);
+    EXPECT_EQ(smallYo, 0x51);
     const std::uint8_t byteBelow = 0xBF;
     EXPECT_EQ(codec.DecodeDeviceText(&byteBelow, 1), QString(QChar(0xBF)));
 }
 
-// Anything not in a group's table passes through its low byte.
+// Anything not in a group's table passes through its low byte, unless that
+// is a control byte.
 TEST(DeviceText, UnlistedCharactersAndBytesPassThrough) {
     struct TCase {
         std::uint16_t Language;
@@ -97,16 +103,17 @@ TEST(DeviceText, UnlistedCharactersAndBytesPassThrough) {
         char16_t ReadBack;  // what Byte reads as
     };
     const std::array cases{
-        TCase{0, u'ł', 0x42, u'B'},       // foreign letter above U+00FF
-        TCase{9, u'ą', 0x05, u'\u0005'},  // tables hold capitals only
-        TCase{3, u'é', 0xE9, u'é'},       // Latin-1 without a table entry
-        TCase{0, u'é', 0xE9, u'é'},       // the same through the Czech table
-        TCase{3, u'Æ', 0xC6, u'Ć'},       // Croatian reading wins over Latin-1
-        TCase{2, u'Č', 0x0C, u'\u000C'},  // Czech letter in German
-        TCase{11, u'ä', 0xE4, u'д'},      // Latin-1 high byte in Russian
-        TCase{12, u'Č', 0x0C, u'\u000C'},     TCase{13, u'Ж', 0x16, u'\u0016'},
-        TCase{14, u'ö', 0xF6, u'ö'},          TCase{15, u'Š', 0x60, u'`'},
-        TCase{0xFFFF, u'Ą', 0x04, u'\u0004'},
+        TCase{0, u'ł', 0x42, u'B'},   // foreign letter above U+00FF
+        TCase{9, u'ą', '?', u'?'},    // tables hold capitals only: 0x05 is no letter
+        TCase{9, u'ń', 0x44, u'D'},   // small letters go by their low byte
+        TCase{3, u'é', 0xE9, u'é'},   // Latin-1 without a table entry
+        TCase{0, u'é', 0xE9, u'é'},   // the same through the Czech table
+        TCase{3, u'Æ', 0xC6, u'Ć'},   // Croatian reading wins over Latin-1
+        TCase{2, u'Č', '?', u'?'},    // Czech letter in German: 0x0C is no letter
+        TCase{2, u'Ő', 0x50, u'P'},   // foreign letter in German
+        TCase{11, u'ä', 0xE4, u'д'},  // Latin-1 high byte in Russian
+        TCase{12, u'Ř', 0x58, u'X'}, TCase{13, u'Ж', '?', u'?'},      TCase{14, u'ö', 0xF6, u'ö'},
+        TCase{15, u'Š', 0x60, u'`'}, TCase{0xFFFF, u'Ő', 0x50, u'P'},
     };
     for (const auto& c : cases) {
         TDeviceTextCodec codec;
@@ -125,7 +132,74 @@ TEST(DeviceText, LanguagesWithoutTableUseLatin1ForEveryByte) {
         for (int i = 0; i < 255; ++i) all[i] = static_cast<std::uint8_t>(i + 1);
         const QString text = TDeviceTextCodec::DecodeDeviceTextAs(all.data(), 255, language);
         ASSERT_EQ(text.size(), 255);
-        for (int i = 0; i < 255; ++i) EXPECT_EQ(text[i].unicode(), i + 1) << language;
+        for (int i = 0; i < 255; ++i) {
+            const char16_t expected = i + 1 < 0x20 ? u'?' : static_cast<char16_t>(i + 1);
+            EXPECT_EQ(text[i].unicode(), expected) << language;
+        }
+    }
+}
+
+// One language of each group, and one without a table.
+constexpr std::array<std::uint16_t, 7> GroupLanguages{0, 2, 3, 9, 10, 11, 12};
+
+// A line break, tab or other control byte in a name breaks every file and
+// table it reaches: no character is written as one, and none is read back.
+TEST(DeviceText, NoCharacterIsWrittenAsAControlByte) {
+    for (const std::uint16_t language : GroupLanguages) {
+        for (char32_t c = 0; c <= 0xFFFF; ++c) {
+            const std::uint8_t byte = TDeviceTextCodec::EncodeChar(char16_t(c), language);
+            if (byte < 0x20) {
+                ADD_FAILURE() << "U+" << std::hex << unsigned(c) << " gives byte " << unsigned(byte)
+                              << " in language " << std::dec << language;
+                break;
+            }
+        }
+    }
+}
+
+TEST(DeviceText, ControlBytesAreReadAsQuestionMarks) {
+    for (const std::uint16_t language : GroupLanguages) {
+        Bytes field{'a'};
+        for (std::uint8_t b = 1; b < 0x20; ++b) field.push_back(b);
+        field.push_back('z');
+        EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(field.data(), int(field.size()), language),
+                  u"a"_s + QString(31, u'?') + u"z"_s)
+            << "language " << language;
+        // A zero byte still ends the text.
+        const Bytes ended{'a', 0, '\n', 'b'};
+        EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(ended.data(), 4, language), u"a"_s);
+    }
+}
+
+// The names that broke project files: "č" (U+010D), "Ċ" (U+010A), "ĉ" (U+0109)
+// and a tab have control bytes as their low bytes outside the Czech group.
+TEST(DeviceText, LettersWithControlLowBytesAreStoredAsQuestionMarks) {
+    struct TCase {
+        std::uint16_t Language;
+        QString Text;
+        const char* Bytes;
+    };
+    const TCase cases[] = {
+        {3, u"Pump č1"_s, "Pump ?1"},
+        {2, u"Pump č1"_s, "Pump ?1"},
+        {5, u"Pump č1"_s, "Pump ?1"},
+        {9, u"Pump č1"_s, "Pump ?1"},
+        {3, u"ĊĉĊ"_s, "???"},
+        {3, u"\tRiser"_s, "?Riser"},
+        {11, u"\nНасос"_s, "?\xCD\xE0\xF1\xEE\xF1"},
+        {0, u"Čerpadlo č"_s,
+         "\xC8"
+         "erpadlo \xE8"},                        // Czech keeps its letters
+        {3, u"a"_s + QChar(0) + u"b"_s, "a?b"},  // a zero would end the name
+    };
+    for (const auto& c : cases) {
+        TDeviceTextCodec codec;
+        codec.DeviceLanguage = c.Language;
+        std::array<std::uint8_t, 16> field{};
+        codec.EncodeDeviceText(c.Text, field.data(), 16);
+        std::array<std::uint8_t, 16> expected{};
+        std::memcpy(expected.data(), c.Bytes, std::strlen(c.Bytes));
+        EXPECT_EQ(field, expected) << "language " << c.Language;
     }
 }
 

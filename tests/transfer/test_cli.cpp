@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "ProjectDocument.h"
@@ -78,6 +81,58 @@ TEST(VelkorCli, SeededSimulatorReadsValvesAndProjectsRoundTrip) {
     ASSERT_EQ(Velkor({"project", "pull", "b.proj"}, device, dir).exitCode, 0);
     EXPECT_FALSE(Contents(dir, "a.proj").isEmpty());
     EXPECT_EQ(Contents(dir, "a.proj"), Contents(dir, "b.proj"));
+}
+
+// "Ċ" and, outside Czech, "č" have line breaks as their low bytes; a tab is
+// one itself. Such names once broke the files pulled from the instrument.
+TEST(VelkorCli, NamesWithLineBreakLettersSurvivePushPullAndShow) {
+    test::SimProcess sim({"--seed-demo"});  // its configuration says English (3)
+    const std::string device = "sim:" + sim.SocketPath();
+    test::TempDir dir;
+    TDeviceTextCodec english;
+    english.DeviceLanguage = 3;
+    TProjectDocument document;
+    TProject& project = document.Project();
+    SetProjectName(project, english, QString::fromUtf8("Ċentral č"));
+    const QStringList names{QString::fromUtf8("\tRiser č1"), QString::fromUtf8("Pump Ċ2"),
+                            QString::fromUtf8("\tĊč")};
+    for (int i = 0; i < names.size(); ++i) {
+        const int index = InsertBranch(project, i - 1);
+        InitBranch(project, index);
+        SetBranchName(project.Branches[std::size_t(index)], english, names[i]);
+        project.Branches[std::size_t(index)].Request_Flow = 250.0 * (i + 1);
+    }
+    ASSERT_TRUE(
+        document.WriteProjectFile(QString::fromStdString((dir / "a.proj").string()), english));
+
+    const CliRun push =
+        Velkor({"project", "push", "--yes", "--language", "3", "a.proj"}, device, dir);
+    ASSERT_EQ(push.exitCode, 0) << push.err.toStdString();
+    const CliRun pull = Velkor({"project", "pull", "b.proj"}, device, dir);
+    ASSERT_EQ(pull.exitCode, 0) << pull.err.toStdString();
+    EXPECT_EQ(Contents(dir, "a.proj"), Contents(dir, "b.proj"));
+
+    const CliRun show = Velkor({"project", "show", "--json", "b.proj"}, device, dir);
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(show.out.toUtf8()).object();
+    EXPECT_EQ(json["name"].toString(), "?entral ?");
+    const QJsonArray branches = json["branches"].toArray();
+    ASSERT_EQ(branches.size(), 3);
+    const QStringList expected{"?Riser ?1", "Pump ?2", "???"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(branches[i]["name"].toString(), expected[i]) << i;
+        EXPECT_EQ(branches[i]["request_flow"].toDouble(), 250.0 * (i + 1)) << i;
+    }
+}
+
+TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {
+    // Configuration and header take 3 exchanges; the branches would take 18.
+    test::SimProcess sim({"--seed-demo", "--vanish-after", "10"});
+    test::TempDir dir;
+    const CliRun run = Velkor({"project", "pull", "a.proj"}, "sim:" + sim.SocketPath(), dir);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("Device is not responding!")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
 }
 
 TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {

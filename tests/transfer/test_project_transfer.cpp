@@ -11,6 +11,7 @@
 #include "ProjectTransfer.h"
 #include "ScriptedPrompt.h"
 #include "SentinelValues.h"
+#include "TempDir.h"
 
 namespace velkor {
 namespace {
@@ -103,6 +104,32 @@ TEST_F(ProjectTransfer, ReadReplacesTheProjectAndMakesItDeviceBound) {
     EXPECT_EQ(device.Status.Last(), "The project was successfully read");
     EXPECT_EQ(views.Calls, QStringList({"tree", "branch 0", "project", "commands"}));
     EXPECT_TRUE(prompt.Shown().isEmpty());
+}
+
+// Bytes from the instrument may hold line breaks and tabs: they read as "?",
+// so that the project then survives its file.
+TEST_F(ProjectTransfer, ControlBytesInNamesReadAsQuestionMarksAndSurviveTheFile) {
+    Announce(1, 3);
+    InstrumentProject p("Plant\nroom", 2, 2);
+    std::memcpy(p.bytes.data() + ProjectHeaderSize, "\tRiser\r1\0", 9);
+    std::memcpy(p.bytes.data() + ProjectHeaderSize + BranchSize, "\n\n\n\0", 4);
+    Store(p);
+    ASSERT_TRUE(ReadProjectFromDevice(context, document).Transferred);
+    EXPECT_EQ(document.DocumentName, "Velkor 10: Plant?room");
+    EXPECT_EQ(BranchName(document.Project().Branches[0], device.Codec), "?Riser?1");
+    EXPECT_EQ(BranchName(document.Project().Branches[1], device.Codec), "???");
+
+    test::TempDir dir;
+    const QString path = QString::fromStdString((dir / "plant.proj").string());
+    ASSERT_TRUE(document.WriteProjectFile(path, device.Codec).Ok);
+    TProjectDocument reread;
+    const TProjectFileResult read = ReadProjectFile(reread.Project(), path, device.Codec);
+    ASSERT_TRUE(read.Ok) << read.Reason.toStdString();
+    EXPECT_EQ(ProjectName(reread.Project(), device.Codec), "Plant?room");
+    ASSERT_EQ(reread.Project().Branch_Count, 2);
+    EXPECT_EQ(BranchName(reread.Project().Branches[0], device.Codec), "?Riser?1");
+    EXPECT_EQ(BranchName(reread.Project().Branches[1], device.Codec), "???");
+    EXPECT_EQ(reread.Project().Branches[1].Final_Flow, 106.0);
 }
 
 TEST_F(ProjectTransfer, NoProjectsInTheInstrumentLeavesEverythingAsItWas) {
