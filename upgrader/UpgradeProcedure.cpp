@@ -17,6 +17,9 @@ UpgradeResult TUpgradeProcedure::Run() {
     // A new link for every run; it is closed and dropped whatever happens.
     auto link = std::make_unique<TFix64>(command::PingFlash);
     try {
+        // The writing pass erases as it goes: a fault found there would come
+        // after erases. Nothing is sent for a script that does not parse.
+        CheckScript(script_, [this] { YieldOrStop(); });
         const bool loaded = MakeDriver ? link->LoadDriver(MakeDriver()) : link->LoadDriver();
         link->Timeout = TimeoutMs;
         link->SetSlaveAddress(frame::AnySlave);
@@ -50,10 +53,7 @@ void TUpgradeProcedure::Connect(TFix64& link) {
 void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
     TLinkSink sink(link);
     pass_ = std::make_unique<TUpgradeScript>(script_, sink);
-    pass_->Yield = [this] {
-        if (Yield) Yield();
-        if (StopRequested && StopRequested()) throw ScriptError(procedure_text::Stopped);
-    };
+    pass_->Yield = [this] { YieldOrStop(); };
     struct DropPass {
         std::unique_ptr<TUpgradeScript>& pass;
         ~DropPass() { pass.reset(); }
@@ -66,6 +66,11 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
         link.Command(command::ProgramFirmware);
         result.programmed = true;
     }
+}
+
+void TUpgradeProcedure::YieldOrStop() {
+    if (Yield) Yield();
+    if (StopRequested && StopRequested()) throw ScriptError(procedure_text::Stopped);
 }
 
 Progress TUpgradeProcedure::CurrentProgress() const {

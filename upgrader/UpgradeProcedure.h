@@ -39,7 +39,9 @@ class TUpgradeProcedure {
     explicit TUpgradeProcedure(QIODevice& script);
     ~TUpgradeProcedure();
 
-    // Runs the upgrade once; every failure comes back in the result.
+    // Runs the upgrade once; every failure comes back in the result. The
+    // script is parsed whole before the instrument is opened: a script that
+    // does not parse fails with its own text and sends nothing.
     UpgradeResult Run();
 
     // Progress of the pass that runs now.
@@ -60,6 +62,8 @@ class TUpgradeProcedure {
     void Connect(TFix64& link);
     void RunPasses(TFix64& link, UpgradeResult& result);
     void SetStatus(const QString& text);
+    // A chance for the window to run; throws when a stop was requested.
+    void YieldOrStop();
 
     QIODevice& script_;
     std::unique_ptr<TUpgradeScript> pass_;

@@ -22,7 +22,25 @@ int UpperHexValue(int c) {
     return -1;
 }
 
+// Takes the blocks and erases of a pass and keeps none of them.
+class TDiscardSink : public TScriptSink {
+  public:
+    void WriteBlock(std::uint32_t, std::span<const std::uint8_t>) override {}
+    void ReadBlock(std::uint32_t, std::span<std::uint8_t> out) override {
+        std::fill(out.begin(), out.end(), std::uint8_t{0xFF});
+    }
+    void Erase(std::uint8_t) override {}
+};
+
 }  // namespace
+
+void CheckScript(QIODevice& script, const std::function<void()>& yield) {
+    TDiscardSink sink;
+    TUpgradeScript pass(script, sink);
+    pass.Yield = yield;
+    // The writing pass reads nothing back, so only the script can fail it.
+    pass.ScriptPass(PassMode::Writing);
+}
 
 std::optional<std::int32_t> ParseScriptNumber(std::string_view text) {
     bool negative = false;

@@ -91,6 +91,11 @@ class TUpgradeScript {
     std::int32_t transferCounter_ = 0;
 };
 
+// Parses the whole script once without any instrument: throws the ScriptError
+// of the first fault, so that a script that does not parse is refused before
+// its first erase. yield runs as in a pass, every YieldEvery bytes.
+void CheckScript(QIODevice& script, const std::function<void()>& yield = {});
+
 // The number rules of the script: optional sign, then decimal digits or hex
 // digits after "0x", "0X", "$", "x" or "X". Nothing when empty or invalid.
 std::optional<std::int32_t> ParseScriptNumber(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "LinkSink.h"
 #include "ScriptFixture.h"
 #include "SimProcess.h"
+#include "TempDir.h"
 #include "UpgradeProcedure.h"
 
 namespace velkor::upgrade::test {
@@ -194,6 +196,49 @@ TEST(UpgradeExchanges, PingTwoLongEraseWritesReadsThenProgramming) {
     EXPECT_EQ(seen, expected);
 }
 
+// The writing pass erases as it goes; a script is parsed whole before
+// anything goes to the instrument, so a fault on its last line erases nothing.
+TEST(UpgradeExchanges, ScriptFaultOnTheLastLineSendsNothing) {
+    const QByteArray start = "$firmwaretoprogram\n$erase 2\n#0x20000\n41 42 43\n";
+    const struct {
+        const char* lastLine;
+        const char* failure;
+    } cases[] = {
+        {"ff\n", script_text::InputNumber},
+        {"#0x30000;address\n", script_text::NumberFormat},
+        {"$fill 3 zz\n", script_text::NumberFormat},
+        {"$const cstr16 N=\"not closed", script_text::UnexpectedEnd},
+    };
+    const Bytes before{0x00, 0x11, 0x22};
+    for (const auto& c : cases) {
+        sim::TEmulator emulator;
+        emulator.Flash().Write(0x20000, before);
+        std::vector<std::pair<int, int>> seen;
+        MemoryScript script(start + c.lastLine);
+        TUpgradeProcedure procedure(script.Device());
+        procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
+        const UpgradeResult result = procedure.Run();
+        EXPECT_FALSE(result.succeeded) << c.lastLine;
+        EXPECT_EQ(result.failure, c.failure) << c.lastLine;
+        EXPECT_FALSE(result.programmed);
+        EXPECT_TRUE(seen.empty()) << c.lastLine << ": " << seen.size() << " exchanges";
+        EXPECT_EQ(emulator.ExchangeCount(), 0u) << c.lastLine;
+        Bytes flash(before.size());
+        emulator.Flash().Read(0x20000, flash);
+        EXPECT_EQ(flash, before) << c.lastLine;
+    }
+}
+
+TEST(UpgradeExchanges, CloseDuringTheScriptCheckStopsBeforeTheInstrument) {
+    sim::TEmulator emulator;
+    MemoryScript script("$erase 2\n#0x20000\n" + HexData(3000));
+    TUpgradeProcedure procedure(script.Device());
+    procedure.MakeDriver = [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); };
+    procedure.StopRequested = [] { return true; };
+    EXPECT_EQ(procedure.Run().failure, procedure_text::Stopped);
+    EXPECT_EQ(emulator.ExchangeCount(), 0u);
+}
+
 TEST(UpgradeExchanges, TimeLimitIsRestoredAfterAFailedErase) {
     sim::TEmulator emulator;
     std::vector<std::pair<int, int>> seen;
@@ -235,6 +280,34 @@ TEST(CommandLineFlash, ExitStatusTellsSuccessFromFailure) {
     ASSERT_TRUE(velkor.waitForFinished(120000));
     EXPECT_EQ(velkor.exitCode(), 1);
     EXPECT_TRUE(velkor.readAllStandardError().contains("Upgrade failed"));
+}
+
+TEST(CommandLineFlash, ScriptWithAFaultLeavesTheInstrumentUntouched) {
+    SimProcess sim;
+    velkor::test::TempDir dir;
+    const auto run = [&](const QByteArray& text) {
+        const QString path = QString::fromStdString((dir / "script.txt").string());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
+        QProcess velkor;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELKOR_DEVICE", QString::fromStdString("sim:" + sim.SocketPath()));
+        velkor.setProcessEnvironment(environment);
+        velkor.start(VELKOR_CLI, {"flash", "--script", path});
+        EXPECT_TRUE(velkor.waitForFinished(120000));
+        return std::make_pair(velkor.exitCode(), QString::fromUtf8(velkor.readAllStandardError()));
+    };
+    ASSERT_EQ(run("$erase 2\n#0x20000\n41 42\n").first, 0);
+    const int exchanges = CountInLog(sim, "-> reply");
+
+    const auto [exitCode, errors] = run("$erase 2\n#0x20000\n43\nff\n");
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(errors.contains("Upgrade failed (Input number error)")) << errors.toStdString();
+    EXPECT_EQ(CountInLog(sim, "-> reply"), exchanges);
+    const Bytes flash = ReadFile(sim.StateDir() / "flash.bin");
+    ASSERT_GT(flash.size(), 0x20002u);
+    EXPECT_EQ(Bytes(flash.begin() + 0x20000, flash.begin() + 0x20002), (Bytes{0x41, 0x42}));
 }
 
 // The bundled script's arrangement, seen through a recording sink.

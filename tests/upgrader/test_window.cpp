@@ -164,6 +164,27 @@ TEST_F(FlashWindow, ClosingEndsTheProgramWithStatusOneIdleOrMidUpgrade) {
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
+// A fault on the script's last line is found before Start sends anything:
+// no erase, no write, only the failure.
+TEST(FlashWindowScriptFault, FaultOnTheLastLineFailsWithoutTouchingTheInstrument) {
+    MemoryScript script("$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(3000) + "ff\n");
+    sim::TEmulator emulator;
+    const upgrade::test::Bytes before{0x00, 0x11, 0x22};
+    emulator.Flash().Write(0x20000, before);
+    TScriptedPrompt prompt;
+    TMainF window(script.Device(), prompt,
+                  [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); });
+    window.Send->click();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Upgrade failed"});
+    EXPECT_EQ(emulator.ExchangeCount(), 0u);
+    upgrade::test::Bytes flash(before.size());
+    emulator.Flash().Read(0x20000, flash);
+    EXPECT_EQ(flash, before);
+    EXPECT_FALSE(window.UpgradeRunning());
+    EXPECT_TRUE(window.Send->isEnabled());
+    EXPECT_EQ(window.StatusBar1->currentMessage(), QString());
+}
+
 TEST(FlashWindowScriptView, ShowsCentralEuropeanBytesAsTheirLetters) {
     MemoryScript script(
         "$const cstr16 1=\"\x8A"
