@@ -135,15 +135,5 @@ TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
 }
 
-TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {
-    // Configuration and header take 3 exchanges; the branches would take 18.
-    test::SimProcess sim({"--seed-demo", "--vanish-after", "10"});
-    test::TempDir dir;
-    const CliRun run = Velkor({"project", "pull", "a.proj"}, "sim:" + sim.SocketPath(), dir);
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains("Device is not responding!")) << run.err.toStdString();
-    EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
-}
-
 }  // namespace
 }  // namespace velkor
