@@ -78,7 +78,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
 }
 
 void TDeviceSession::StopIfRequested() const {
-    if (stopRequested_) throw SessionStopped{};
+    if (stopRequested_ || status_.StopRequested()) throw SessionStopped{};
 }
 
 void TDeviceSession::ProcessEvents() {

@@ -32,6 +32,9 @@ class TDeviceStatus {
     virtual void ProcessEvents() {}
     // The pauses between EEPROM chunks; the default simply sleeps.
     virtual void Pause(int milliseconds);
+    // Asked at every pause and event round: true ends the work there, as
+    // RequestStop does (a terminal's Ctrl-C).
+    virtual bool StopRequested() const { return false; }
 };
 
 using Translator = std::function<QString(const QString& english)>;

@@ -2,7 +2,30 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+
 namespace velkor {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnInterrupt(int) { interrupted = true; }
+
+}  // namespace
+
+void TTerminalStatus::CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TTerminalStatus::Interrupted() { return interrupted; }
 
 TTerminalStatus::TTerminalStatus(std::FILE* out, std::FILE* err)
     : out_(out), err_(err), interactive_(::isatty(::fileno(out)) != 0) {}

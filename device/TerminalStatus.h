@@ -14,6 +14,13 @@ class TTerminalStatus : public TDeviceStatus {
     TTerminalStatus(std::FILE* out = stdout, std::FILE* err = stderr);
     ~TTerminalStatus() override;
     void ShowStatus(const QString& text, StatusKind kind) override;
+    bool StopRequested() const override { return Interrupted(); }
+
+    // Ctrl-C and SIGTERM end the work at its next turn (at most about 50 ms):
+    // the link is closed and nothing is half-written. A second one ends the
+    // program at once.
+    static void CatchInterrupts();
+    static bool Interrupted();
 
   private:
     void EndProgressLine();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <map>
 
+#include "TerminalStatus.h"
 #include "Verb.h"
 
 namespace velkor::cli {
@@ -91,7 +92,11 @@ int main(int argc, char** argv) {
         const auto it = Verbs().find(name);
         if (it == Verbs().end()) continue;
         args.erase(args.begin(), args.begin() + words);
-        return it->second.function(args);
+        velkor::TTerminalStatus::CatchInterrupts();
+        const int status = it->second.function(args);
+        if (!velkor::TTerminalStatus::Interrupted()) return status;
+        std::cerr << "velkor: stopped\n";
+        return 130;
     }
     std::cerr << "velkor: unknown verb '" << args[0] << "'\n\n";
     PrintUsage(std::cerr);
