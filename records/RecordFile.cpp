@@ -1,0 +1,210 @@
+#include "RecordFile.h"
+
+#include "Lang.h"
+#include "XmlLoad.h"
+#include "XmlSave.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr QStringView RecordTag = u"Record";
+constexpr QStringView DeviceTag = u"Device";
+constexpr QStringView VersionTag = u"Version";
+constexpr QStringView DescriptionTag = u"Description";
+constexpr QStringView ManufacturerTag = u"Valve_Manufacturer";
+constexpr QStringView TypeTag = u"Valve_Type";
+constexpr QStringView PresettingTag = u"Presetting";
+constexpr QStringView MediumTag = u"Medium_Index";
+constexpr QStringView ConcentrationTag = u"Concentration";
+constexpr QStringView TemperatureTag = u"Temperature";
+constexpr QStringView ItemsTag = u"Items";
+constexpr QStringView ItemTag = u"Item";
+constexpr QStringView DateTag = u"Date";
+constexpr QStringView TimeTag = u"Time";
+constexpr QStringView PressureTag = u"Pressure";
+constexpr QStringView FlowTag = u"Flow";
+constexpr char16_t DeviceName[] = u"Velkor 10";
+constexpr char16_t VersionText[] = u"0.2.4";
+
+// Depths at which the loader reports the header fields and the sample values.
+constexpr int HeaderDepth = 1;
+constexpr int SampleDepth = 3;
+
+TRecordFileResult Failure(const TFileError& error) {
+    TRecordFileResult result;
+    result.Error = error;
+    return result;
+}
+
+}  // namespace
+
+const char* RecordDamageText(RecordDamage damage) {
+    switch (damage) {
+        case RecordDamage::None:
+            return "";
+        case RecordDamage::NotARecordFile:
+            return "not a record file";
+        case RecordDamage::EndsEarly:
+            return "it ends before the record is closed";
+        case RecordDamage::MoreAfterEnd:
+            return "more follows the end of the record";
+        case RecordDamage::StrayClose:
+            return "%s closes an element that was never opened";
+        case RecordDamage::NotAWholeNumber:
+            return "the element %s does not hold a whole number";
+    }
+    return "";
+}
+
+namespace {
+
+TRecordFileResult Damaged(RecordDamage damage, const QString& element = {}) {
+    QString detail = QString::fromLatin1(RecordDamageText(damage));
+    detail.replace(QLatin1String("%s"), element);
+    return {{FileErrorCode::Damaged, {}, detail}, damage, element};
+}
+
+void WriteHeaderFields(CXmlSave& writer, const TZaznam& header) {
+    writer.WriteString(DeviceTag, DeviceName);
+    writer.WriteString(VersionTag, VersionText);
+    writer.WriteString(DescriptionTag, header.Description);
+    writer.WriteString(ManufacturerTag, header.Valve_Manufacturer);
+    writer.WriteString(TypeTag, header.Valve_Type);
+    writer.WriteString(PresettingTag, header.Presetting);
+    writer.WriteInt(MediumTag, header.Medium_Index);
+    writer.WriteInt(ConcentrationTag, header.Concentration);
+    writer.WriteInt(TemperatureTag, header.Temperature);
+}
+
+void WriteSample(CXmlSave& writer, const TZaznamData& sample) {
+    writer.OpenElement(ItemTag);
+    writer.WriteString(DateTag, sample.Date);
+    writer.WriteString(TimeTag, sample.Time);
+    writer.WriteString(PressureTag, sample.Pressure);
+    writer.WriteString(FlowTag, sample.Flow);
+    writer.CloseElement(ItemTag);
+}
+
+// What a file read collects before it is taken over.
+struct TReadRecord {
+    TZaznam Header;
+    std::vector<TZaznamData> Samples;
+    // Samples seen, also those beyond the room; the values of a sample
+    // beyond it are dropped.
+    int ItemsSeen = 0;
+};
+
+void ReadHeaderField(const CXmlLoad& loader, TZaznam& header) {
+    // Device and Version match nothing here: they are read and not used.
+    if (!loader.GetString(DescriptionTag, header.Description) &&
+        !loader.GetString(ManufacturerTag, header.Valve_Manufacturer) &&
+        !loader.GetString(TypeTag, header.Valve_Type) &&
+        !loader.GetString(PresettingTag, header.Presetting) &&
+        !loader.GetInt(MediumTag, header.Medium_Index) &&
+        !loader.GetInt(ConcentrationTag, header.Concentration))
+        loader.GetInt(TemperatureTag, header.Temperature);
+}
+
+void ReadSampleValue(const CXmlLoad& loader, TReadRecord& record) {
+    if (loader.ElementName == ItemTag) {
+        if (++record.ItemsSeen <= MaxSamples) record.Samples.emplace_back();
+        return;
+    }
+    if (record.ItemsSeen == 0 || record.ItemsSeen > MaxSamples) return;
+    TZaznamData& sample = record.Samples.back();
+    if (!loader.GetString(DateTag, sample.Date) && !loader.GetString(TimeTag, sample.Time) &&
+        !loader.GetString(PressureTag, sample.Pressure))
+        loader.GetString(FlowTag, sample.Flow);
+}
+
+// Reads the document up to its closing root tag.
+TRecordFileResult ReadDocument(CXmlLoad& loader, TReadRecord& record) {
+    bool rootOpened = false;
+    for (;;) {
+        if (loader.AtEnd())
+            return Damaged(rootOpened ? RecordDamage::EndsEarly : RecordDamage::NotARecordFile);
+        const int depth = loader.ReadNext();
+        if (depth < 0) return Damaged(RecordDamage::StrayClose, "<" + loader.ElementName + ">");
+        if (depth == 0) {
+            if (!rootOpened) continue;
+            // A root closed early (a line break in an older file's value)
+            // leaves the rest of the record behind it.
+            return loader.NothingFollows() ? TRecordFileResult{}
+                                           : Damaged(RecordDamage::MoreAfterEnd);
+        }
+        if (!rootOpened) {
+            if (loader.ElementName != RecordTag) return Damaged(RecordDamage::NotARecordFile);
+            rootOpened = true;
+            continue;
+        }
+        if (loader.ElementName.isEmpty()) continue;  // a tab or a line end
+        if (depth == HeaderDepth) ReadHeaderField(loader, record.Header);
+        if (depth == SampleDepth) ReadSampleValue(loader, record);
+    }
+}
+
+// Reads the document behind its declaration and takes the record over only
+// when all of it could be read.
+TRecordFileResult ReadBody(CXmlLoad& loader, TRecordStore& store) {
+    // The fields a file leaves out keep the values of the record shown.
+    TReadRecord record;
+    record.Header = store.CurrentHeader;
+    record.Header.Description.clear();
+    record.Header.Presetting.clear();
+    TRecordFileResult result;
+    try {
+        result = ReadDocument(loader, record);
+    } catch (const TXmlConversionError& error) {
+        result = Damaged(RecordDamage::NotAWholeNumber, "<" + error.Element() + ">");
+    }
+    if (!result) return result;
+    store.CurrentHeader = record.Header;
+    store.CurrentRecord = 0;
+    store.ReplaceSamples(std::move(record.Samples));
+    return result;
+}
+
+}  // namespace
+
+QString RecordFileMessage(const TRecordFileResult& result) {
+    if (!result.Error.Failed()) return {};
+    QString message = TranslateFormat(FileErrorText(result.Error.Code), result.Error.Path);
+    // The damage texts are the program's own; the system's words stay as they are.
+    const QString detail = result.Damage != RecordDamage::None
+                               ? TranslateFormat(RecordDamageText(result.Damage), result.Element)
+                               : result.Error.Detail;
+    if (!detail.isEmpty()) message += QStringLiteral(" (") + detail + u')';
+    return message;
+}
+
+TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path) {
+    CXmlSave writer;
+    return WriteRecordFile(store, path, writer);
+}
+
+TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path,
+                                  CXmlSave& writer) {
+    if (!writer.Open(path)) return Failure(writer.Error());
+    writer.WriteHeader();
+    writer.OpenElement(RecordTag);
+    WriteHeaderFields(writer, store.CurrentHeader);
+    writer.OpenElement(ItemsTag);
+    for (const TZaznamData* sample : store.CurrentSamples()) WriteSample(writer, *sample);
+    writer.CloseElement(ItemsTag);
+    writer.CloseElement(RecordTag);
+    if (!writer.Close()) return Failure(writer.Error());
+    return {};
+}
+
+TRecordFileResult ReadRecordFile(TRecordStore& store, const QString& path) {
+    CXmlLoad loader;
+    if (!loader.Open(path)) return Failure(ReadFailure(path, loader.ErrorString()));
+    TRecordFileResult result =
+        loader.CheckHeader() ? ReadBody(loader, store) : Damaged(RecordDamage::NotARecordFile);
+    loader.Close();
+    if (!result) result.Error.Path = path;
+    return result;
+}
+
+}  // namespace velkor

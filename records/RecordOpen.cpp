@@ -1,0 +1,125 @@
+#include "RecordOpen.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "Lang.h"
+#include "Records.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr QSize ClientSize(442, 229);
+constexpr int ListHeight = 173;
+constexpr int IconSide = 32;
+constexpr QSize ButtonSize(75, 25);
+constexpr int Margin = 8;
+constexpr int LabelHeight = 18;
+// A light sky blue behind the label.
+constexpr char LabelStyle[] = "background-color: #A6CAF0;";
+
+QFont DialogFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientSize);
+    setFont(DialogFont());
+
+    RecordListView = new QListWidget(this);
+    RecordListView->setGeometry(0, 0, ClientSize.width(), ListHeight);
+    RecordListView->setViewMode(QListView::IconMode);
+    RecordListView->setIconSize(QSize(IconSide, IconSide));
+    RecordListView->setMovement(QListView::Static);
+    RecordListView->setResizeMode(QListView::Adjust);
+    RecordListView->setWordWrap(true);
+    RecordListView->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    diaLabel = new QLabel(this);
+    diaLabel->setGeometry(0, ListHeight + Margin, ClientSize.width(), LabelHeight);
+    diaLabel->setAlignment(Qt::AlignCenter);
+    diaLabel->setStyleSheet(QString::fromLatin1(LabelStyle));
+
+    const int buttonTop = ClientSize.height() - Margin - ButtonSize.height();
+    diaOk = new QPushButton(this);
+    diaOk->setGeometry(ClientSize.width() - Margin - ButtonSize.width(), buttonTop,
+                       ButtonSize.width(), ButtonSize.height());
+    diaOk->setDefault(true);
+    diaCancel = new QPushButton(this);
+    diaCancel->setGeometry(diaOk->x() - Margin - ButtonSize.width(), buttonTop, ButtonSize.width(),
+                           ButtonSize.height());
+
+    connect(RecordListView, &QListWidget::itemSelectionChanged, this, &TRecordOpenF::CmSelectItem);
+    // Emitted only for a double click on an item, never on the empty space.
+    connect(RecordListView, &QListWidget::itemDoubleClicked, this, &TRecordOpenF::CmDblClick);
+    connect(diaOk, &QPushButton::clicked, this, &TRecordOpenF::diaOkClick);
+    connect(diaCancel, &QPushButton::clicked, this, &QDialog::reject);
+    CmShow();
+}
+
+void TRecordOpenF::FillRecords(const TRecordStore& store) {
+    RecordListView->clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
+    for (const TZaznam& header : store.Headers())
+        new QListWidgetItem(icon, header.Description, RecordListView);
+    CmShow();
+}
+
+void TRecordOpenF::showEvent(QShowEvent* event) {
+    CmShow();
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TRecordOpenF::CmShow() {
+    setWindowTitle(Translate("Open record from device"));
+    diaLabel->setText(Translate("Select record to open"));
+    diaOk->setText(Translate("Ok"));
+    diaCancel->setText(Translate("Cancel"));
+    RecordListView->clearSelection();
+    ChosenIndex = -1;
+    diaOk->setEnabled(false);
+}
+
+void TRecordOpenF::CmSelectItem() {
+    ChosenIndex = SelectedIndex();
+    diaOk->setEnabled(ChosenIndex >= 0);
+}
+
+void TRecordOpenF::CmDblClick(QListWidgetItem* item) {
+    if (!item || !item->isSelected()) return;
+    ChosenIndex = RecordListView->row(item);
+    accept();
+}
+
+void TRecordOpenF::diaOkClick() {
+    ChosenIndex = SelectedIndex();
+    if (ChosenIndex >= 0) accept();
+}
+
+int TRecordOpenF::SelectedIndex() const {
+    const QList<QListWidgetItem*> selected = RecordListView->selectedItems();
+    return selected.isEmpty() ? -1 : RecordListView->row(selected.front());
+}
+
+bool ChooseRecord(QWidget* owner, TRecordStore& store) {
+    TRecordOpenF dialog(owner);
+    if (!owner) dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.FillRecords(store);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    return store.SelectRecord(dialog.ChosenIndex);
+}
+
+}  // namespace velkor

@@ -1,0 +1,87 @@
+#pragma once
+// The record store: the headers and samples of the measurement records read
+// from the instrument or from a record file, and the record that is shown and
+// saved (the current one). Values stay the texts they were read as; they are
+// converted only when shown.
+//
+// The store is owned by whoever owns the records window and handed to those
+// that fill it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace velkor {
+
+// One record header: where and under which conditions the record was taken.
+struct TZaznam {
+    QString Description;
+    QString Valve_Manufacturer;
+    QString Valve_Type;
+    QString Presetting;  // display text, not a number
+    std::int32_t Medium_Index = 0;
+    std::int32_t Concentration = 0;  // percent of glycol
+    std::int32_t Temperature = 0;    // degrees Celsius
+
+    bool operator==(const TZaznam&) const = default;
+};
+
+// One sample of a record.
+struct TZaznamData {
+    std::int32_t RecordIndex = 0;  // index into the headers
+    QString Date;                  // "dd.mm.yyyy"
+    QString Time;                  // "hh:mm:ss"
+    QString Pressure;              // pascal, a decimal number
+    QString Flow;                  // litres per hour, a decimal number
+
+    bool operator==(const TZaznamData&) const = default;
+};
+
+// Room of the tables; the last entry of each is spare and never filled.
+inline constexpr int HeaderRoom = 2101;
+inline constexpr int SampleRoom = 21001;
+inline constexpr int MaxRecords = HeaderRoom - 1;
+inline constexpr int MaxSamples = SampleRoom - 1;
+
+class TRecordStore {
+  public:
+    // Headers in the order of the instrument's memory.
+    const std::vector<TZaznam>& Headers() const { return headers_; }
+    // Samples of every record, in the order read.
+    const std::vector<TZaznamData>& Samples() const { return samples_; }
+    int RecordCount() const { return static_cast<int>(headers_.size()); }
+    int SampleCount() const { return static_cast<int>(samples_.size()); }
+
+    // The record shown and saved: its samples carry this RecordIndex.
+    std::int32_t CurrentRecord = 0;
+    // A copy of its header; this copy, not Headers, is what is shown and saved.
+    TZaznam CurrentHeader;
+
+    // Append while there is room; when full they store nothing and say false.
+    bool AddHeader(const TZaznam& header);
+    bool AddSample(TZaznamData sample);
+    // Room for what a read expects to add, within the capacities.
+    void Reserve(int records, int samples);
+    // Makes a listed record current; any other index changes nothing.
+    bool SelectRecord(int index);
+    // The samples of a record file in place of all samples (at most MaxSamples).
+    void ReplaceSamples(std::vector<TZaznamData> samples);
+    // The samples of the current record, in array order.
+    std::vector<const TZaznamData*> CurrentSamples() const;
+
+  private:
+    std::vector<TZaznam> headers_;
+    std::vector<TZaznamData> samples_;
+};
+
+// The translated name of a medium: 1 and 2 are glycols, any other is water.
+QString MediumName(std::int32_t mediumIndex);
+
+// The table of the current record as the records window shows it: the column
+// heads with their unit captions, then per sample its date, time, pressure
+// and flow in the given display units.
+QList<QStringList> RecordTableRows(const TRecordStore& store, int pressureUnit, int flowUnit);
+
+}  // namespace velkor

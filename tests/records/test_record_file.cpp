@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "Lang.h"
+#include "RecordFile.h"
+#include "RecordPrinters.h"
+#include "TempDir.h"
+#include "TestDocuments.h"
+
+namespace velkor {
+namespace {
+
+using test::Declaration;
+using test::DocumentText;
+using test::PathText;
+using test::ReadBytes;
+using test::Utf16Bytes;
+using test::WriteBytes;
+
+// Two records read from the instrument, the second one current.
+TRecordStore InstrumentStore() {
+    TRecordStore store;
+    store.AddHeader({"First", "Maker A", "Type A", "1.00", 0, 0, 20});
+    store.AddHeader({QStringLiteral("Čerpadlo <2>"), "Maker B", "Type B", "2.30", 2, 35, 7});
+    store.AddSample({0, "01.01.2011", "08:00:00", "100.000000", "10.000000"});
+    store.AddSample({1, "05.03.2011", "14:07:09", "12500.500000", "410.250000"});
+    store.AddSample({0, "01.01.2011", "08:00:10", "101.000000", "11.000000"});
+    store.AddSample({1, "05.03.2011", "14:07:19", "12600.000000", "-0.500000"});
+    store.SelectRecord(1);
+    return store;
+}
+
+// A store whose every value differs from what a file would give it.
+TRecordStore ShownStore() {
+    TRecordStore store;
+    store.AddHeader({"Kept header", "Kept maker", "Kept type", "9.99", 1, 50, 90});
+    store.AddSample({0, "31.12.1999", "23:59:59", "1.000000", "1.000000"});
+    store.AddSample({0, "31.12.1999", "23:59:59", "2.000000", "2.000000"});
+    store.SelectRecord(0);
+    store.CurrentRecord = 3;
+    return store;
+}
+
+void ExpectSameStore(const TRecordStore& actual, const TRecordStore& expected) {
+    EXPECT_EQ(actual.Headers(), expected.Headers());
+    EXPECT_EQ(actual.Samples(), expected.Samples());
+    EXPECT_EQ(actual.CurrentRecord, expected.CurrentRecord);
+    EXPECT_EQ(actual.CurrentHeader, expected.CurrentHeader);
+}
+
+// A record document around the given lines of the record's elements.
+QString Document(const QString& body) { return Declaration + "<Record>\n" + body + "</Record>\n"; }
+
+class RecordFile : public ::testing::Test {
+  protected:
+    test::TempDir dir;
+    QString Path(const char* name = "r.r780") const { return PathText(dir / name); }
+    void WriteDocument(const QString& text, const char* name = "r.r780") {
+        WriteBytes(dir / name, Utf16Bytes(text));
+    }
+};
+
+TEST_F(RecordFile, WrittenByteForByteWithTheCurrentRecordsSamplesOnly) {
+    const TRecordStore store = InstrumentStore();
+    ASSERT_TRUE(WriteRecordFile(store, Path()));
+    const QByteArray bytes = ReadBytes(dir / "r.r780");
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12)));
+    const QString expected =
+        Declaration + QStringLiteral(
+                          "<Record>\n"
+                          "\t<Device>Velkor 10</Device>\n"
+                          "\t<Version>0.2.4</Version>\n"
+                          "\t<Description>Čerpadlo <2></Description>\n"
+                          "\t<Valve_Manufacturer>Maker B</Valve_Manufacturer>\n"
+                          "\t<Valve_Type>Type B</Valve_Type>\n"
+                          "\t<Presetting>2.30</Presetting>\n"
+                          "\t<Medium_Index>2</Medium_Index>\n"
+                          "\t<Concentration>35</Concentration>\n"
+                          "\t<Temperature>7</Temperature>\n"
+                          "\t<Items>\n"
+                          "\t\t<Item>\n"
+                          "\t\t\t<Date>05.03.2011</Date>\n"
+                          "\t\t\t<Time>14:07:09</Time>\n"
+                          "\t\t\t<Pressure>12500.500000</Pressure>\n"
+                          "\t\t\t<Flow>410.250000</Flow>\n"
+                          "\t\t</Item>\n"
+                          "\t\t<Item>\n"
+                          "\t\t\t<Date>05.03.2011</Date>\n"
+                          "\t\t\t<Time>14:07:19</Time>\n"
+                          "\t\t\t<Pressure>12600.000000</Pressure>\n"
+                          "\t\t\t<Flow>-0.500000</Flow>\n"
+                          "\t\t</Item>\n"
+                          "\t</Items>\n"
+                          "</Record>\n");
+    EXPECT_EQ(DocumentText(bytes), expected);
+}
+
+TEST_F(RecordFile, RoundTripKeepsTheHeaderAndTheSamples) {
+    struct Case {
+        const char* name;
+        QString presetting;
+    };
+    // The presetting is a display text: it comes back as written, whatever
+    // valve is selected elsewhere in the program.
+    for (const Case& c :
+         {Case{"two decimals", "2.30"}, Case{"a comma", "2,50"}, Case{"no presetting", ""},
+          Case{"none", "None"}, Case{"translated none", QStringLiteral("Žádné")}}) {
+        TRecordStore written = InstrumentStore();
+        written.CurrentHeader.Presetting = c.presetting;
+        ASSERT_TRUE(WriteRecordFile(written, Path())) << c.name;
+
+        TRecordStore read = ShownStore();
+        const TRecordFileResult result = ReadRecordFile(read, Path());
+        ASSERT_TRUE(result) << c.name << ": " << RecordFileMessage(result).toStdString();
+        EXPECT_EQ(read.CurrentHeader, written.CurrentHeader) << c.name;
+        EXPECT_EQ(read.CurrentRecord, 0) << c.name;
+        EXPECT_EQ(read.Headers(), ShownStore().Headers()) << c.name;
+        std::vector<TZaznamData> expected;
+        for (const TZaznamData* sample : written.CurrentSamples()) {
+            expected.push_back(*sample);
+            expected.back().RecordIndex = 0;
+        }
+        EXPECT_EQ(read.Samples(), expected) << c.name;
+    }
+}
+
+TEST_F(RecordFile, AtMostTheStoresRoomOfSamplesIsRead) {
+    QString body = "\t<Items>\n";
+    for (int i = 0; i <= MaxSamples; ++i)
+        body += QStringLiteral(
+                    "\t\t<Item>\n\t\t\t<Date>%1</Date>\n\t\t\t<Time>t</Time>\n"
+                    "\t\t\t<Pressure>p</Pressure>\n\t\t\t<Flow>f</Flow>\n\t\t</Item>\n")
+                    .arg(i);
+    WriteDocument(Document(body + "\t</Items>\n"));
+    TRecordStore store = ShownStore();
+    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    ASSERT_EQ(store.SampleCount(), MaxSamples);
+    EXPECT_EQ(store.Samples().back(),
+              (TZaznamData{0, QString::number(MaxSamples - 1), "t", "p", "f"}));
+}
+
+TEST_F(RecordFile, MissingFieldsKeepTheRecordShownOrBecomeEmpty) {
+    WriteDocument(Document("\t<Medium_Index>0</Medium_Index>\n\t<Items>\n\t</Items>\n"));
+    TRecordStore store = ShownStore();
+    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    const TZaznam expected{"", "Kept maker", "Kept type", "", 0, 50, 90};
+    EXPECT_EQ(store.CurrentHeader, expected);
+    EXPECT_EQ(store.SampleCount(), 0);
+    EXPECT_EQ(store.CurrentRecord, 0);
+}
+
+TEST_F(RecordFile, DamagedFilesChangeNothingAndSayWhy) {
+    const QString good = Document(
+        "\t<Description>New</Description>\n"
+        "\t<Items>\n\t\t<Item>\n\t\t\t<Date>d</Date>\n\t\t</Item>\n\t</Items>\n");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        RecordDamage damage;
+        QString element;
+    };
+    const Case cases[] = {
+        {"declaration on the second line", Utf16Bytes("\n" + good), RecordDamage::NotARecordFile,
+         ""},
+        {"no declaration", Utf16Bytes(good.mid(Declaration.size())), RecordDamage::NotARecordFile,
+         ""},
+        {"UTF-8", good.toUtf8(), RecordDamage::NotARecordFile, ""},
+        {"empty", QByteArray(), RecordDamage::NotARecordFile, ""},
+        {"a project file", Utf16Bytes(Declaration + "<Project>\n\t<Name>P</Name>\n</Project>\n"),
+         RecordDamage::NotARecordFile, ""},
+        {"cut short", Utf16Bytes(good.left(good.size() - 12)), RecordDamage::EndsEarly, ""},
+        {"a closing tag first", Utf16Bytes(Declaration + "</Record>\n"), RecordDamage::StrayClose,
+         "</Record>"},
+        {"a closing tag too many", Utf16Bytes(Declaration + "<Record>\n</Record>\n</Items>\n"),
+         RecordDamage::MoreAfterEnd, ""},
+        {"a line break in an old file's value",
+         Utf16Bytes(Document("\t<Description>two\n</Description>\n")), RecordDamage::MoreAfterEnd,
+         ""},
+        {"a medium that is no number",
+         Utf16Bytes(Document("\t<Description>New</Description>\n"
+                             "\t<Medium_Index>water</Medium_Index>\n")),
+         RecordDamage::NotAWholeNumber, "<Medium_Index>"},
+        {"an empty temperature", Utf16Bytes(Document("\t<Temperature></Temperature>\n")),
+         RecordDamage::NotAWholeNumber, "<Temperature>"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dir / "r.r780", c.bytes);
+        TRecordStore store = ShownStore();
+        const TRecordFileResult result = ReadRecordFile(store, Path());
+        EXPECT_EQ(result.Error.Code, FileErrorCode::Damaged) << c.name;
+        EXPECT_EQ(result.Error.Path, Path()) << c.name;
+        EXPECT_EQ(result.Damage, c.damage) << c.name;
+        EXPECT_EQ(result.Element, c.element) << c.name;
+        ExpectSameStore(store, ShownStore());
+    }
+}
+
+TEST_F(RecordFile, MessageNamesTheFileAndTheElement) {
+    WriteDocument(Document("\t<Concentration>12.5</Concentration>\n"));
+    TRecordStore store;
+    const TRecordFileResult result = ReadRecordFile(store, Path());
+    EXPECT_EQ(RecordFileMessage(result),
+              Path() +
+                  " is damaged and cannot be read (the element <Concentration> does not "
+                  "hold a whole number)");
+    EXPECT_EQ(result.Error.Detail, "the element <Concentration> does not hold a whole number");
+    EXPECT_EQ(RecordFileMessage({}), "");
+}
+
+TEST_F(RecordFile, DamageTextsAreInTheCatalog) {
+    const auto master = ReadMasterList(VELKOR_LANGUAGE_SOURCE "/messages_uk.txt");
+    ASSERT_TRUE(master.has_value());
+    for (const RecordDamage damage :
+         {RecordDamage::NotARecordFile, RecordDamage::EndsEarly, RecordDamage::MoreAfterEnd,
+          RecordDamage::StrayClose, RecordDamage::NotAWholeNumber})
+        EXPECT_TRUE(master->contains(QString::fromLatin1(RecordDamageText(damage))))
+            << RecordDamageText(damage);
+}
+
+TEST_F(RecordFile, MissingFileOrFolderFailsWithoutChange) {
+    TRecordStore store = ShownStore();
+    const TRecordFileResult read = ReadRecordFile(store, Path("missing.r780"));
+    EXPECT_EQ(read.Error.Code, FileErrorCode::NotFound);
+    EXPECT_EQ(read.Damage, RecordDamage::None);
+    ExpectSameStore(store, ShownStore());
+
+    const TRecordFileResult written = WriteRecordFile(store, PathText(dir / "no" / "r.r780"));
+    EXPECT_EQ(written.Error.Code, FileErrorCode::NotFound);
+    EXPECT_FALSE(RecordFileMessage(written).isEmpty());
+}
+
+TEST_F(RecordFile, FailedWriteKeepsThePreviousFileWhole) {
+    ASSERT_TRUE(WriteRecordFile(ShownStore(), Path()));
+    const QByteArray before = ReadBytes(dir / "r.r780");
+    test::FailingSave writer(64);
+    const TRecordFileResult result = WriteRecordFile(InstrumentStore(), Path(), writer);
+    EXPECT_EQ(result.Error.Code, FileErrorCode::DiskFull);
+    EXPECT_EQ(ReadBytes(dir / "r.r780"), before);
+}
+
+}  // namespace
+}  // namespace velkor

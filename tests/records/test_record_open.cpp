@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+#include "RecordOpen.h"
+#include "RecordPrinters.h"
+#include "Records.h"
+
+namespace velkor {
+namespace {
+
+TRecordStore ThreeRecords() {
+    TRecordStore store;
+    for (const char* name : {"Riser A", "Floor 2 east", "Boiler room"})
+        store.AddHeader({name, "Maker", name, "2.50"});
+    store.SelectRecord(2);
+    return store;
+}
+
+void DoubleClick(QListWidget* list, QPoint at) {
+    QWidget* viewport = list->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+// A point of the list where no item is.
+QPoint EmptySpot(QListWidget* list) {
+    const QRect area = list->viewport()->rect();
+    return {area.right() - 4, area.bottom() - 4};
+}
+
+QPoint CentreOf(QListWidget* list, int row) {
+    return list->visualItemRect(list->item(row)).center();
+}
+
+class RecordOpen : public ::testing::Test {
+  protected:
+    TRecordStore store = ThreeRecords();
+
+    // Runs ChooseRecord and lets `act` work on the dialog once it is up; the
+    // dialog is cancelled afterwards if `act` left it open.
+    bool Choose(std::function<void(TRecordOpenF&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<TRecordOpenF*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->RecordListView->doItemsLayout();
+            act(*dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        return ChooseRecord(nullptr, store);
+    }
+};
+
+TEST_F(RecordOpen, ListsTheRecordsWithOkDisabled) {
+    TRecordOpenF dialog;
+    dialog.FillRecords(store);
+    dialog.show();
+    EXPECT_EQ(dialog.size(), QSize(442, 229));
+    EXPECT_EQ(dialog.windowTitle(), "Open record from device");
+    EXPECT_EQ(dialog.diaLabel->text(), "Select record to open");
+    EXPECT_EQ(dialog.diaOk->text(), "Ok");
+    EXPECT_EQ(dialog.diaCancel->text(), "Cancel");
+    EXPECT_EQ(dialog.RecordListView->height(), 173);
+    ASSERT_EQ(dialog.RecordListView->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(dialog.RecordListView->item(i)->text(), store.Headers()[i].Description);
+    EXPECT_EQ(dialog.ChosenIndex, -1);
+    EXPECT_FALSE(dialog.diaOk->isEnabled());
+
+    dialog.RecordListView->item(1)->setSelected(true);
+    EXPECT_TRUE(dialog.diaOk->isEnabled());
+    EXPECT_EQ(dialog.ChosenIndex, 1);
+    dialog.RecordListView->clearSelection();
+    EXPECT_FALSE(dialog.diaOk->isEnabled());
+    EXPECT_EQ(dialog.ChosenIndex, -1);
+}
+
+TEST_F(RecordOpen, OkMakesTheSelectedRecordCurrent) {
+    EXPECT_TRUE(Choose([](TRecordOpenF& dialog) {
+        dialog.RecordListView->item(1)->setSelected(true);
+        dialog.diaOk->click();
+    }));
+    EXPECT_EQ(store.CurrentRecord, 1);
+    EXPECT_EQ(store.CurrentHeader, store.Headers()[1]);
+}
+
+TEST_F(RecordOpen, DoubleClickOnARecordChoosesIt) {
+    EXPECT_TRUE(Choose([](TRecordOpenF& dialog) {
+        DoubleClick(dialog.RecordListView, CentreOf(dialog.RecordListView, 0));
+    }));
+    EXPECT_EQ(store.CurrentRecord, 0);
+    EXPECT_EQ(store.CurrentHeader.Description, "Riser A");
+}
+
+TEST_F(RecordOpen, DoubleClickOnEmptySpaceAndCancelChangeNothing) {
+    const TZaznam before = store.CurrentHeader;
+    bool stayedOpen = false;
+    EXPECT_FALSE(Choose([&stayedOpen](TRecordOpenF& dialog) {
+        DoubleClick(dialog.RecordListView, EmptySpot(dialog.RecordListView));
+        stayedOpen = dialog.isVisible() && dialog.result() == 0;
+        EXPECT_FALSE(dialog.diaOk->isEnabled());
+        dialog.diaCancel->click();
+    }));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(store.CurrentRecord, 2);
+    EXPECT_EQ(store.CurrentHeader, before);
+}
+
+TEST_F(RecordOpen, OkIsOfferedAfreshEachTime) {
+    // A selection left from an earlier choice does not carry over.
+    TRecordOpenF dialog;
+    dialog.FillRecords(store);
+    dialog.RecordListView->item(2)->setSelected(true);
+    dialog.show();
+    EXPECT_FALSE(dialog.diaOk->isEnabled());
+    EXPECT_EQ(dialog.ChosenIndex, -1);
+}
+
+}  // namespace
+}  // namespace velkor
