@@ -21,6 +21,7 @@ constexpr std::uint32_t ValveRecords = 0x158840;
 constexpr std::size_t ValveSize = 126;
 constexpr std::uint32_t RecordArea = 0x180000;
 constexpr int FirstRecordBlock = 24, LastRecordBlock = 28;
+constexpr std::uint16_t Czech = 0;
 constexpr std::uint16_t English = 3;
 constexpr double NoValue = -9999999.0;
 constexpr double NoPresetting = -1000.0;
@@ -142,8 +143,9 @@ int SeedProject(TEmulator& emulator, const ValveSource& valves) {
 }
 
 struct RecordPlan {
-    const char* name;
-    int valve;  // -1: a description without the line break byte
+    const char* name;        // in the instrument's bytes of its language
+    std::uint16_t language;  // in which the name was entered
+    int valve;               // -1: a description without the line break byte
     int samples;
     double pressure, flow;  // around these
 };
@@ -152,7 +154,7 @@ void AppendRecord(std::vector<std::uint8_t>& stream, const RecordPlan& plan, con
                   int day, int hour) {
     Bytes header(68);
     header.Put<std::uint8_t>(0, 0x1E);
-    header.Put<std::uint8_t>(1, std::uint8_t(English));
+    header.Put<std::uint8_t>(1, std::uint8_t(plan.language));
     header.Text(2, plan.name, 16);
     header.Text(18, plan.valve < 0 ? "Unknown valve DN20" : info.desc, 32);
     header.Put<float>(54, plan.valve < 0 || !info.presetting
@@ -180,10 +182,15 @@ void AppendRecord(std::vector<std::uint8_t>& stream, const RecordPlan& plan, con
 }
 
 void SeedRecords(TEmulator& emulator, const ValveSource& valves, DemoSummary& summary) {
-    const RecordPlan plans[] = {{"Riser A", valves.Spread(1, 12), 24, 12500, 410},
-                                {"Floor 2 east", valves.Spread(6, 12), 36, 8200, 265},
-                                {"Boiler room", valves.Spread(0, 12), 18, 21000, 1250},
-                                {"Old pump", -1, 30, 15400, 720}};
+    // "Staré čerpadlo" (old pump), entered in Czech: there the byte 0xE8 is č,
+    // read as English it would be è.
+    static const char oldPump[] =
+        "Star\xE9 \xE8"
+        "erpadlo";
+    const RecordPlan plans[] = {{"Riser A", English, valves.Spread(1, 12), 24, 12500, 410},
+                                {"Floor 2 east", English, valves.Spread(6, 12), 36, 8200, 265},
+                                {"Boiler room", English, valves.Spread(0, 12), 18, 21000, 1250},
+                                {oldPump, Czech, -1, 30, 15400, 720}};
     std::vector<std::uint8_t> stream;
     int day = 8;
     for (const RecordPlan& plan : plans) {

@@ -1,0 +1,96 @@
+#include "RecordTransfer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Prompt.h"
+#include "Records.h"
+
+namespace velkor {
+
+namespace {
+
+using namespace record_area;
+using Clock = std::chrono::steady_clock;
+
+bool Erased(const std::uint8_t* chunk) {
+    return std::all_of(chunk, chunk + ErasedMark, [](std::uint8_t b) { return b == 0xFF; });
+}
+
+// Reads chunks until one starts erased or the read limit is reached, showing
+// the share of the area read and letting the host breathe at least once per
+// interval. Returns the bytes read that lie inside the record area.
+std::vector<std::uint8_t> ReadStream(const TRecordTransferContext& c, TFix64& link) {
+    const QString text = c.Session.TranslateEllipsis("Reading records");
+    c.Session.Show(text);
+    c.Session.ProcessEvents();
+    std::vector<std::uint8_t> stream(std::size_t{MaxChunks} * ChunkSize);
+    std::size_t length = 0;
+    Clock::time_point shown = Clock::now();
+    for (std::uint32_t address = Start; address < ReadLimit; address += ChunkSize) {
+        std::uint8_t* chunk = stream.data() + length;
+        link.ReadFlash(address, chunk, ChunkSize);
+        if (Erased(chunk)) break;
+        length += ChunkSize;
+        if (Clock::now() - shown >= c.ProgressInterval) {
+            c.Session.Show(text + QString::number(100 * length / stream.size()) + " %",
+                           StatusKind::Progress);
+            c.Session.ProcessEvents();
+            shown = Clock::now();
+        }
+    }
+    // The last chunk reaches past the area; those bytes hold no records.
+    stream.resize(std::min<std::size_t>(length, End - Start));
+    return stream;
+}
+
+// What the store had no room for, or empty.
+QString LeftOutNote(const TDeviceSession& session, const RecordReadResult& read) {
+    QStringList notes;
+    if (read.HeadersLeftOut > 0)
+        notes << session.TranslateFormat("Only the first %s records were read",
+                                         QString::number(MaxRecords));
+    if (read.SamplesLeftOut > 0)
+        notes << session.TranslateFormat("Only the first %s samples were read",
+                                         QString::number(MaxSamples));
+    return notes.join(QStringLiteral(" - "));
+}
+
+}  // namespace
+
+RecordReadResult ReadRecords(const TRecordTransferContext& c) {
+    RecordReadResult result;
+    TRecordStreamParse parse;
+    result.Session = c.Session.Run([&](TFix64& link) {
+        const std::vector<std::uint8_t> stream = ReadStream(c, link);
+        parse = ParseRecordStream(stream, c.Codec);
+    });
+    if (result.Session != SessionResult::Done) return result;
+    result.Records = parse.Store.RecordCount();
+    result.Samples = parse.Store.SampleCount();
+    result.HeadersLeftOut = parse.HeadersLeftOut;
+    result.SamplesLeftOut = parse.SamplesLeftOut;
+    if (result.Records == 0) {
+        c.Session.Show(QString());
+        c.Prompt.Message(c.Session.Translate("There are no records in device"),
+                         c.Session.Translate("Records"), PromptIcon::Information,
+                         {PromptButton::Ok});
+        return result;
+    }
+    c.Store = std::move(parse.Store);
+    c.Session.Show(LeftOutNote(c.Session, result));
+    return result;
+}
+
+RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& c,
+                                       const RecordChooser& choose) {
+    RecordReadResult result = ReadRecords(c);
+    if (result.Records == 0 || !choose || !choose(c.Store)) return result;
+    result.Chosen = true;
+    const QString note = LeftOutNote(c.Session, result);
+    c.Session.Show(c.Session.Translate("The record was successfully read") +
+                   (note.isEmpty() ? QString() : QStringLiteral(" - ") + note));
+    return result;
+}
+
+}  // namespace velkor

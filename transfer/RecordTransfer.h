@@ -1,0 +1,66 @@
+#pragma once
+// Reading the measurement records from the instrument's record area: the
+// stream is read in 52-byte flash chunks as a device session, parsed into a
+// fresh record store, and that store replaces the one in memory only when the
+// whole read succeeded and found records.
+
+#include <chrono>
+#include <functional>
+
+#include "DeviceSession.h"
+#include "RecordStream.h"
+
+namespace velkor {
+
+class TDeviceTextCodec;
+class TPrompt;
+
+namespace record_area {
+inline constexpr std::uint32_t Start = 0x180000;
+inline constexpr std::uint32_t End = 0x1D0000;        // first byte after the area
+inline constexpr std::uint32_t ReadLimit = 0x1CFFF0;  // no chunk starts at or beyond it
+inline constexpr std::uint16_t ChunkSize = 52;
+inline constexpr int MaxChunks = 6302;
+// A chunk that starts with this many erased bytes ends the stream.
+inline constexpr int ErasedMark = 6;
+}  // namespace record_area
+
+// Everything a record read works with, all owned by the program.
+struct TRecordTransferContext {
+    TDeviceSession& Session;
+    TDeviceTextCodec& Codec;  // its language decodes the valve descriptions
+    TPrompt& Prompt;
+    TRecordStore& Store;
+    // The progress status and an event round come at least this often.
+    std::chrono::milliseconds ProgressInterval{100};
+};
+
+struct RecordReadResult {
+    SessionResult Session = SessionResult::Failed;
+    // Records found by a read that ran to its end; with none the store is
+    // unchanged and "There are no records in device" was shown.
+    int Records = 0;
+    int Samples = 0;
+    // Items found beyond the store's room, left out (the status says so).
+    int HeadersLeftOut = 0;
+    int SamplesLeftOut = 0;
+    // A record was chosen and made current.
+    bool Chosen = false;
+};
+
+// Lets the user pick one of the store's records and makes it current; false
+// when the user cancels. The window passes ChooseRecord of TRecordOpenF.
+using RecordChooser = std::function<bool(TRecordStore& store)>;
+
+// The read alone: status "Reading records..." with the share of the area
+// read, then the store replaced (the last record current). Without records,
+// after a failure or a stop, the store stays exactly as it was.
+RecordReadResult ReadRecords(const TRecordTransferContext& context);
+
+// The menu command: ReadRecords, then the choice of one record and the
+// status "The record was successfully read". True in Chosen when the caller
+// is to show the chosen record.
+RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& context,
+                                       const RecordChooser& choose);
+
+}  // namespace velkor
