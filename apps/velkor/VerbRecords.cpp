@@ -1,0 +1,193 @@
+// velkor records list / pull / show: the instrument's measurement records, one
+// of them into a ".r780" file, and a record file as the records window shows it.
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DeviceText.h"
+#include "Prompt.h"
+#include "RecordFile.h"
+#include "RecordTransfer.h"
+#include "Records.h"
+#include "TerminalStatus.h"
+#include "Units.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+// The record read only informs; its messages go to standard error.
+class TMessagePrompt : public TPrompt {
+  public:
+    PromptButton Message(const QString& text, const QString& title, PromptIcon,
+                         const QList<PromptButton>& buttons) override {
+        std::cerr << Printable(title.isEmpty() ? text : title + ": " + text) << std::endl;
+        return buttons.value(0, PromptButton::Ok);
+    }
+    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> InputText(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+};
+
+struct DeviceRecords {
+    TTerminalStatus status;
+    TDeviceSession session{status};
+    TDeviceTextCodec codec;
+    TMessagePrompt prompt;
+    TRecordStore store;
+
+    explicit DeviceRecords(int language) { codec.DeviceLanguage = std::uint16_t(language); }
+    // True when records were read.
+    bool Read() {
+        const RecordReadResult read = ReadRecords({session, codec, prompt, store});
+        return read.Session == SessionResult::Done && read.Records > 0;
+    }
+};
+
+int TakeLanguage(Args& args) { return TakeIntOption(args, "--language", 0, 0, 14); }
+
+std::vector<int> SamplesPerRecord(const TRecordStore& store) {
+    std::vector<int> counts(static_cast<std::size_t>(store.RecordCount()), 0);
+    for (const TZaznamData& sample : store.Samples())
+        if (sample.RecordIndex >= 0 && sample.RecordIndex < store.RecordCount())
+            ++counts[static_cast<std::size_t>(sample.RecordIndex)];
+    return counts;
+}
+
+int List(const Args& given) {
+    Args args = given;
+    DeviceRecords device(TakeLanguage(args));
+    if (!args.empty()) UsageError("records list takes no file");
+    if (!device.Read()) return 1;
+    const std::vector<int> counts = SamplesPerRecord(device.store);
+    for (int i = 0; i < device.store.RecordCount(); ++i) {
+        const TZaznam& header = device.store.Headers()[static_cast<std::size_t>(i)];
+        std::cout << i << "\t" << Printable(header.Description) << "\t"
+                  << Printable(header.Valve_Manufacturer) << "\t" << Printable(header.Valve_Type)
+                  << "\t" << counts[static_cast<std::size_t>(i)] << " samples\n";
+    }
+    return 0;
+}
+
+QString FileArgument(const Args& args, const char* verb) {
+    if (args.size() != 1 || args.front().starts_with("--"))
+        UsageError(std::string(verb) + " needs one FILE.r780");
+    return QString::fromStdString(args.front());
+}
+
+int Pull(const Args& given) {
+    Args args = given;
+    const int index = TakeIntOption(args, "--index", 0, 0, MaxRecords - 1);
+    DeviceRecords device(TakeLanguage(args));
+    const QString path = FileArgument(args, "records pull");
+    if (!device.Read()) return 1;
+    if (!device.store.SelectRecord(index)) {
+        std::cerr << "velkor: there is no record " << index << "; the instrument holds "
+                  << device.store.RecordCount() << " (from 0)" << std::endl;
+        return 1;
+    }
+    const TRecordFileResult written = WriteRecordFile(device.store, path);
+    if (!written) {
+        std::cerr << "velkor: " << path.toStdString() << ": "
+                  << RecordFileMessage(written).toStdString() << std::endl;
+        return 1;
+    }
+    std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
+    return 0;
+}
+
+struct THeaderField {
+    const char* Name;
+    QJsonValue Value;
+};
+
+std::vector<THeaderField> HeaderFields(const TZaznam& header) {
+    return {
+        {"Description", header.Description},   {"Valve_Manufacturer", header.Valve_Manufacturer},
+        {"Valve_Type", header.Valve_Type},     {"Presetting", header.Presetting},
+        {"Medium_Index", header.Medium_Index}, {"Concentration", header.Concentration},
+        {"Temperature", header.Temperature}};
+}
+
+void PrintJson(const TZaznam& header, const QList<QStringList>& table) {
+    QJsonObject fields;
+    for (const THeaderField& field : HeaderFields(header)) fields.insert(field.Name, field.Value);
+    QJsonArray rows;
+    for (const QStringList& row : table) rows.append(QJsonArray::fromStringList(row));
+    const QJsonObject document{{"header", fields}, {"table", rows}};
+    std::cout << QJsonDocument(document).toJson(QJsonDocument::Indented).toStdString();
+}
+
+void PrintReadable(const TZaznam& header, const QList<QStringList>& table) {
+    for (const THeaderField& field : HeaderFields(header)) {
+        const QString value =
+            field.Value.isString() ? field.Value.toString() : QString::number(field.Value.toInt());
+        std::cout << (QString::fromLatin1(field.Name) + ":").leftJustified(20).toStdString()
+                  << Printable(value);
+        if (std::string_view(field.Name) == "Medium_Index")
+            std::cout << " (" << Printable(MediumName(header.Medium_Index)) << ")";
+        std::cout << "\n";
+    }
+    std::cout << "\n";
+    for (const QStringList& row : table) {
+        for (qsizetype c = 0; c < row.size(); ++c)
+            std::cout << (c ? "\t" : "") << Printable(row[c]);
+        std::cout << "\n";
+    }
+}
+
+int Show(const Args& given) {
+    Args args = given;
+    const bool json = TakeFlag(args, "--json");
+    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const int pressureUnit =
+        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const QString path = FileArgument(args, "records show");
+    TRecordStore store;
+    const TRecordFileResult read = ReadRecordFile(store, path);
+    if (!read) {
+        std::cerr << "velkor: " << path.toStdString() << ": "
+                  << RecordFileMessage(read).toStdString() << std::endl;
+        return 1;
+    }
+    const QList<QStringList> table = RecordTableRows(store, pressureUnit, flowUnit);
+    if (json)
+        PrintJson(store.CurrentHeader, table);
+    else
+        PrintReadable(store.CurrentHeader, table);
+    return 0;
+}
+
+const VerbRegistration list(
+    "records list",
+    "records list [--language N]\n"
+    "                            list the instrument's records: index, description,\n"
+    "                            valve manufacturer, valve type, samples (tab-separated)",
+    List);
+const VerbRegistration pull("records pull",
+                            "records pull FILE.r780 [--index N] [--language N]\n"
+                            "                            read the instrument's records and save "
+                            "record N (from 0) into a file",
+                            Pull);
+const VerbRegistration show(
+    "records show",
+    "records show FILE.r780 [--json] [--flow-unit N] [--pressure-unit N]\n"
+    "                            print a record file as the records window shows it",
+    Show);
+
+}  // namespace
+
+}  // namespace velkor::cli
