@@ -63,11 +63,9 @@ std::optional<Frame> TEmulator::Exchange(std::span<const std::uint8_t> message) 
         Say(tag + "dropped: wrong check byte, " + Describe(request));
         return std::nullopt;
     }
+    // Like an instrument alone on its bus, it answers requests for any slave
+    // address, from its own; the host then sees the mismatch.
     const std::uint8_t slave = request[frame::Slave];
-    if (slave != OwnAddress && slave != frame::AnySlave && slave != frame::NoReplySlave) {
-        Say(tag + "ignored: for slave " + std::to_string(slave) + ", " + Describe(request));
-        return std::nullopt;
-    }
 
     Frame reply{};
     if (!Execute(request, reply)) {

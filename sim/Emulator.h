@@ -25,7 +25,8 @@ struct FaultPlan {
     bool wrongCommand = false;                 // reply with another command number
     bool wrongMaster = false;                  // reply to another master address
     int delayMs = 0;                           // wait before each reply
-    std::optional<std::uint64_t> vanishAfter;  // close the link after N exchanges
+    std::optional<std::uint64_t> vanishAfter;  // unplugged after N exchanges
+    std::optional<int> returnAfterMs;          // then plugged in again after this delay
     bool usbPacing = false;                    // about 1 ms per exchange, as full-speed USB
 };
 

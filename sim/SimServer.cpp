@@ -39,10 +39,26 @@ void ClearStaleSocket(const std::string& path, const sockaddr_un& addr) {
     ::unlink(path.c_str());
 }
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 TSimServer::TSimServer(std::string socketPath, TEmulator& emulator)
     : path_(std::move(socketPath)), emulator_(emulator) {
+    Listen();
+}
+
+TSimServer::~TSimServer() {
+    if (listenFd_ < 0) return;  // unplugged: the path is no longer ours
+    ::close(listenFd_);
+    ::unlink(path_.c_str());
+}
+
+void TSimServer::Listen() {
     const sockaddr_un addr = AddressOf(path_);
     ClearStaleSocket(path_, addr);
     listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -53,25 +69,49 @@ TSimServer::TSimServer(std::string socketPath, TEmulator& emulator)
     if (bound != 0 || ::listen(listenFd_, 4) != 0) {
         const std::string why = std::strerror(errno);
         ::close(listenFd_);
+        listenFd_ = -1;
         throw std::runtime_error("cannot listen on " + path_ + ": " + why);
     }
 }
 
-TSimServer::~TSimServer() {
+void TSimServer::Unplug() {
     ::close(listenFd_);
     ::unlink(path_.c_str());
+    listenFd_ = -1;
+    unpluggedAtMs_ = NowMs();
+    if (emulator_.Log) emulator_.Log("vanished (fault): unplugged");
+}
+
+void TSimServer::StayUnplugged() {
+    const auto& returnAfter = emulator_.Faults.returnAfterMs;
+    if (!returnAfter || NowMs() - unpluggedAtMs_ < *returnAfter) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PollMs / 4));
+        return;
+    }
+    Listen();
+    // Back for good: the fault has had its one unplug.
+    emulator_.Faults.vanishAfter.reset();
+    served_ = 0;
+    if (emulator_.Log) emulator_.Log("plugged in again");
 }
 
 void TSimServer::Run(const std::atomic<bool>& stop) {
     while (!stop) {
+        if (listenFd_ < 0) {
+            StayUnplugged();
+            continue;
+        }
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, PollMs) <= 0) continue;
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         if (emulator_.Log) emulator_.Log("connected");
         const bool vanished = ServeConnection(fd, stop);
+        // Unplugged before the host sees its connection end: whatever it
+        // tries next finds no instrument.
+        if (vanished) Unplug();
         ::close(fd);
-        if (emulator_.Log) emulator_.Log(vanished ? "vanished (fault)" : "disconnected");
+        if (!vanished && emulator_.Log) emulator_.Log("disconnected");
     }
 }
 
@@ -81,15 +121,14 @@ bool TSimServer::ServeConnection(int fd, const std::atomic<bool>& stop) {
     // the stop flag is still seen within PollMs.
     const timeval limit{0, PollMs * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::uint64_t served = 0;
     while (!stop) {
         std::uint8_t message[256];
         const ssize_t n = ::recv(fd, message, sizeof message, MSG_TRUNC);
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (n <= 0) return false;
         const FaultPlan& faults = emulator_.Faults;
-        if (faults.vanishAfter && served >= *faults.vanishAfter) return true;
-        ++served;
+        if (faults.vanishAfter && served_ >= *faults.vanishAfter) return true;
+        ++served_;
         const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof message);
         const auto reply = emulator_.Exchange({message, size});
         if (faults.usbPacing) std::this_thread::sleep_for(std::chrono::microseconds(1000));

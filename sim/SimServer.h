@@ -3,6 +3,7 @@
 // time, one 64-byte message per request and per reply.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "Emulator.h"
@@ -22,11 +23,18 @@ class TSimServer {
     void Run(const std::atomic<bool>& stop);
 
   private:
+    void Listen();
+    // The vanishing fault: the socket goes, as an unplugged instrument.
+    void Unplug();
+    // Waits unplugged; plugs in again once the fault's return delay is over.
+    void StayUnplugged();
     bool ServeConnection(int fd, const std::atomic<bool>& stop);
 
     std::string path_;
     TEmulator& emulator_;
     int listenFd_ = -1;
+    std::uint64_t served_ = 0;  // requests since start or since plugged in again
+    std::int64_t unpluggedAtMs_ = 0;
 };
 
 }  // namespace velkor::sim

@@ -1,19 +1,19 @@
 // velkor-sim: the Velkor 10 simulator behind a Unix socket.
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
 
-#include "BundledScript.h"
 #include "DemoSeed.h"
 #include "Emulator.h"
+#include "ScriptFlash.h"
 #include "SimServer.h"
-#include "UpgradeScript.h"
 
 namespace {
 
@@ -21,31 +21,10 @@ std::atomic<bool> stopRequested{false};
 
 void OnSignal(int) { stopRequested = true; }
 
-const char* const Usage = R"(Usage: velkor-sim --socket PATH --state DIR [options]
-
-Simulates a Velkor 10 instrument for Velkordesk, Velkorflash and velkor.
-Point them at it with VELKOR_DEVICE=sim:PATH.
-
-  --socket PATH        Unix socket to listen on (created with mode 0600)
-  --state DIR          folder holding eeprom.bin and flash.bin (created erased)
-  --address N          own slave address, 0..255 (default 1)
-  --log FILE           one line per exchange ("-" for standard error)
-  --apply-script FILE  before serving, run the writing pass of an upgrade script
-                       straight into flash ("bundled": the one velkorflash carries)
-  --seed-demo          before serving, write a demo configuration block, project
-                       and measurement records (valves named from the database
-                       in flash)
-  --help               this text
-
-Faults, for tests:
-  --no-reply           never answer
-  --bad-check          answer with a wrong check byte
-  --wrong-command      answer with a wrong command number
-  --wrong-master       answer to a wrong master address
-  --delay MS           wait MS milliseconds before each answer
-  --vanish-after N     close the connection after N exchanges, as an unplugged instrument
-  --usb-pacing         about 1 ms per exchange, as full-speed USB
-)";
+const char* const Description =
+    R"(Simulates a Velkor 10 instrument for Velkordesk, Velkorflash and velkor.
+Point them at it with VELKOR_DEVICE=sim:PATH. --socket and --state are required.
+Options marked "fault" are for tests.)";
 
 struct Options {
     std::string socket;
@@ -57,100 +36,97 @@ struct Options {
     velkor::sim::FaultPlan faults;
 };
 
-[[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "velkor-sim: " << message << "\n";
+[[noreturn]] void Fail(const QString& message) {
+    std::cerr << "velkor-sim: " << message.toStdString() << "\n";
     std::exit(2);
 }
 
-long NumberArgument(const std::string& option, const char* text, long low, long high) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < low || value > high)
-        Fail(option + " needs a whole number from " + std::to_string(low) + " to " +
-             std::to_string(high));
+// A value option's text as a whole number within [low, high].
+qint64 NumberArgument(const QCommandLineParser& parser, const QString& option, qint64 low,
+                      qint64 high) {
+    bool ok = false;
+    const qint64 value = parser.value(option).toLongLong(&ok);
+    if (!ok || value < low || value > high)
+        Fail(QString("--%1 needs a whole number from %2 to %3").arg(option).arg(low).arg(high));
     return value;
 }
 
-Options Parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) Fail(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << Usage;
-            std::exit(0);
-        } else if (arg == "--socket")
-            o.socket = value();
-        else if (arg == "--state")
-            o.state = value();
-        else if (arg == "--log")
-            o.log = value();
-        else if (arg == "--seed-demo")
-            o.seedDemo = true;
-        else if (arg == "--apply-script")
-            o.applyScript = value();
-        else if (arg == "--address")
-            o.address = int(NumberArgument(arg, value(), 0, 255));
-        else if (arg == "--no-reply")
-            o.faults.noReply = true;
-        else if (arg == "--bad-check")
-            o.faults.badCheck = true;
-        else if (arg == "--wrong-command")
-            o.faults.wrongCommand = true;
-        else if (arg == "--wrong-master")
-            o.faults.wrongMaster = true;
-        else if (arg == "--delay")
-            o.faults.delayMs = int(NumberArgument(arg, value(), 0, 60000));
-        else if (arg == "--vanish-after")
-            o.faults.vanishAfter = NumberArgument(arg, value(), 0, 1L << 40);
-        else if (arg == "--usb-pacing")
-            o.faults.usbPacing = true;
-        else
-            Fail("unknown option " + arg + " (see --help)");
+Options Parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(Description);
+    const QCommandLineOption help({"h", "help"}, "this text");
+    parser.addOption(help);
+    const auto valued = [&](const char* name, const char* help, const char* value) {
+        parser.addOption(QCommandLineOption(name, help, value));
+    };
+    const auto flag = [&](const char* name, const char* help) {
+        parser.addOption(QCommandLineOption(name, help));
+    };
+    valued("socket", "Unix socket to listen on (created with mode 0600)", "PATH");
+    valued("state", "folder holding eeprom.bin and flash.bin (created erased)", "DIR");
+    valued("address",
+           "own slave address, 0..255 (default 1); requests for any other address "
+           "are answered from it too",
+           "N");
+    valued("log", "one line per exchange (\"-\" for standard error)", "FILE");
+    valued("apply-script",
+           "before serving, run the writing pass of an upgrade script straight "
+           "into flash (\"bundled\": the one velkorflash carries)",
+           "FILE");
+    flag("seed-demo",
+         "before serving, write a demo configuration block, project and measurement "
+         "records (valves named from the database in flash)");
+    flag("no-reply", "fault: never answer");
+    flag("bad-check", "fault: answer with a wrong check byte");
+    flag("wrong-command", "fault: answer with a wrong command number");
+    flag("wrong-master", "fault: answer to a wrong master address");
+    valued("delay", "fault: wait MS milliseconds before each answer", "MS");
+    valued("vanish-after",
+           "fault: after N exchanges the socket goes, as an unplugged instrument, "
+           "until the simulator is restarted",
+           "N");
+    valued("return-after",
+           "fault: with --vanish-after, plugged in again MS milliseconds after "
+           "vanishing, then serving without the fault",
+           "MS");
+    flag("usb-pacing", "fault: about 1 ms per exchange, as full-speed USB");
+
+    if (!parser.parse(arguments)) Fail(parser.errorText() + " (see --help)");
+    if (parser.isSet(help)) {
+        std::cout << parser.helpText().toStdString();
+        std::exit(0);
     }
+    if (!parser.positionalArguments().isEmpty())
+        Fail("unexpected argument " + parser.positionalArguments().front() + " (see --help)");
+
+    Options o;
+    o.socket = parser.value("socket").toStdString();
+    o.state = parser.value("state").toStdString();
+    o.log = parser.value("log").toStdString();
+    o.seedDemo = parser.isSet("seed-demo");
+    if (parser.isSet("apply-script")) o.applyScript = parser.value("apply-script").toStdString();
+    if (parser.isSet("address")) o.address = int(NumberArgument(parser, "address", 0, 255));
+    o.faults.noReply = parser.isSet("no-reply");
+    o.faults.badCheck = parser.isSet("bad-check");
+    o.faults.wrongCommand = parser.isSet("wrong-command");
+    o.faults.wrongMaster = parser.isSet("wrong-master");
+    if (parser.isSet("delay")) o.faults.delayMs = int(NumberArgument(parser, "delay", 0, 60000));
+    if (parser.isSet("vanish-after"))
+        o.faults.vanishAfter = NumberArgument(parser, "vanish-after", 0, qint64(1) << 40);
+    if (parser.isSet("return-after")) {
+        if (!o.faults.vanishAfter) Fail("--return-after needs --vanish-after");
+        o.faults.returnAfterMs = int(NumberArgument(parser, "return-after", 0, 3600000));
+    }
+    o.faults.usbPacing = parser.isSet("usb-pacing");
     if (o.socket.empty() || o.state.empty()) Fail("--socket and --state are required (see --help)");
     return o;
-}
-
-// An upgrade script's blocks stored straight into the simulated flash, with
-// the instrument's own rules (erase per block, writes can only clear bits).
-class FlashSink : public velkor::upgrade::TScriptSink {
-  public:
-    explicit FlashSink(velkor::sim::TEmulator& emulator) : emulator_(emulator) {}
-    void WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) override {
-        emulator_.Flash().Write(address, data, /*andWithOld=*/true);
-    }
-    void ReadBlock(std::uint32_t address, std::span<std::uint8_t> out) override {
-        emulator_.Flash().Read(address, out);
-    }
-    void Erase(std::uint8_t number) override { emulator_.EraseFlashBlock(number); }
-
-  private:
-    velkor::sim::TEmulator& emulator_;
-};
-
-void ApplyScript(const std::string& path, velkor::sim::TEmulator& emulator, std::ostream& log) {
-    const auto script =
-        velkor::upgrade::OpenScript(path == "bundled" ? QString() : QString::fromStdString(path));
-    if (!script) Fail("cannot open the upgrade script " + path);
-    FlashSink sink(emulator);
-    velkor::upgrade::TUpgradeScript pass(*script, sink);
-    try {
-        pass.ScriptPass(velkor::upgrade::PassMode::Writing);
-    } catch (const velkor::upgrade::ScriptError& e) {
-        Fail("upgrade script " + path + ": " + e.what());
-    }
-    log << "upgrade script applied: " << path << std::endl;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const Options options = Parse(argc, argv);
+    const QCoreApplication app(argc, argv);  // names the program in the help text
+    const Options options = Parse(QCoreApplication::arguments());
 
     std::ofstream logFile;
     std::ostream* log = nullptr;
@@ -158,7 +134,7 @@ int main(int argc, char** argv) {
         log = &std::cerr;
     else if (!options.log.empty()) {
         logFile.open(options.log, std::ios::app);
-        if (!logFile) Fail("cannot write the log " + options.log);
+        if (!logFile) Fail("cannot write the log " + QString::fromStdString(options.log));
         log = &logFile;
     }
 
@@ -173,8 +149,12 @@ int main(int argc, char** argv) {
         emulator.OwnAddress = static_cast<std::uint8_t>(options.address);
         emulator.Faults = options.faults;
         if (log) emulator.Log = [log](const std::string& line) { *log << line << std::endl; };
-        if (options.applyScript)
-            ApplyScript(*options.applyScript, emulator, log ? *log : std::cerr);
+        if (options.applyScript) {
+            const std::string& script = *options.applyScript;
+            velkor::sim::ApplyScriptToFlash(
+                script == "bundled" ? QString() : QString::fromStdString(script), emulator);
+            (log ? *log : std::cerr) << "upgrade script applied: " << script << std::endl;
+        }
         if (options.seedDemo) {
             const velkor::sim::DemoSummary demo = velkor::sim::SeedDemo(emulator);
             (log ? *log : std::cerr)
@@ -187,7 +167,7 @@ int main(int argc, char** argv) {
         server.Run(stopRequested);
         if (log) *log << "stopped" << std::endl;
     } catch (const std::exception& e) {
-        Fail(e.what());
+        Fail(QString::fromLocal8Bit(e.what()));
     }
     return 0;
 }

@@ -112,12 +112,13 @@ TEST(LinkEndToEnd, FaultModesGiveTheirTexts) {
     }
 }
 
-TEST(LinkEndToEnd, WrongSlaveAddressIsIgnoredBySimulator) {
+TEST(LinkEndToEnd, ReplyFromAnotherSlaveAddress) {
+    // The simulator answers from its own address whatever the request asked.
     SimProcess sim({"--address", "9"});
     DeviceEnvironment env("sim:" + sim.SocketPath());
     Session s;
     s.link.SetSlaveAddress(5);
-    EXPECT_EQ(FailureOf([&] { s.link.Ping(); }), "Device not reply");
+    EXPECT_EQ(FailureOf([&] { s.link.Ping(); }), "Error slave adr");
     s.link.SetSlaveAddress(9);
     EXPECT_TRUE(s.link.Ping());
 }

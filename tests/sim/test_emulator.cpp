@@ -50,9 +50,8 @@ TEST(Emulator, DropsWhatARealInstrumentWouldNotAnswer) {
     const std::vector<std::uint8_t> shortMessage(10, 0xA5);
     EXPECT_FALSE(emu.Exchange(badCheck));
     EXPECT_FALSE(emu.Exchange(shortMessage));
-    EXPECT_FALSE(emu.Exchange(Request(99)));                          // unknown command
-    EXPECT_FALSE(emu.Exchange(Request(command::PingDesk, 0, 0, 7)));  // another slave
-    ASSERT_EQ(log.size(), 4u);
+    EXPECT_FALSE(emu.Exchange(Request(99)));  // unknown command
+    ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[0].find("check byte"), std::string::npos);
     EXPECT_NE(log[1].find("10 bytes"), std::string::npos);
 
@@ -62,6 +61,23 @@ TEST(Emulator, DropsWhatARealInstrumentWouldNotAnswer) {
     write[63] = CheckByte(write);
     EXPECT_FALSE(emu.Exchange(write));
     EXPECT_EQ(emu.Eeprom().Bytes()[5], 0x42);
+}
+
+TEST(Emulator, AnswersRequestsForAnyAddressFromItsOwn) {
+    // Only 253 gets no answer (above); the host checks the address it sees.
+    for (const std::uint8_t slave : {3, 7, 254, 0}) {
+        SCOPED_TRACE(int(slave));
+        TEmulator emu;
+        emu.OwnAddress = 3;
+        Frame write = Request(command::WriteEeprom, 1, 9, slave);
+        write[11] = 0x5C;
+        write[63] = CheckByte(write);
+        const auto reply = emu.Exchange(write);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ((*reply)[frame::Slave], 3);
+        EXPECT_EQ((*reply)[63], CheckByte(*reply));
+        EXPECT_EQ(emu.Eeprom().Bytes()[9], 0x5C) << "carried out whatever the address";
+    }
 }
 
 TEST(Emulator, MemoryEdges) {
