@@ -267,6 +267,24 @@ TEST_F(ProjectTransfer, SaveSetsTheDocumentState) {
     EXPECT_FALSE(document.DeviceBound) << "saving leaves where the project belongs";
 }
 
+TEST_F(ProjectTransfer, SaveToAnInstrumentWithoutProjectsAnnouncesTheOneWritten) {
+    Announce(0);
+    MakeLocalProject();
+    prompt.Script(PromptButton::Yes);
+    ASSERT_TRUE(SaveProjectToDevice(context, document).Transferred);
+    DeviceConfig written;
+    const auto block = Eeprom(memory_map::ConfigAddress, DeviceConfig::Size);
+    std::copy(block.begin(), block.end(), written.Bytes.begin());
+    EXPECT_EQ(written.ProjectCount(), 1);
+    EXPECT_EQ(written.ProjectIndex(), 0);
+
+    // The instrument now offers the project to the next read.
+    document.ResetProject();
+    ASSERT_TRUE(ReadProjectFromDevice(context, document).Transferred);
+    EXPECT_EQ(document.DocumentName, "Velkor 10: Local");
+    EXPECT_EQ(BranchCount(document.Project()), 1);
+}
+
 TEST_F(ProjectTransfer, InstrumentVanishingLeavesProjectAndStateAsTheyWere) {
     struct Case {
         const char* name;
