@@ -1,5 +1,7 @@
 #include "DeviceConfig.h"
 
+#include <QScopeGuard>
+
 #include "DeviceText.h"
 #include "Fix64usb.h"
 #include "MemoryMap.h"
@@ -15,14 +17,9 @@ void ReadDeviceConfig(TFix64& link, DeviceConfig& config, TDeviceTextCodec& code
     // The block's language field is the conversion's language: a read that
     // fails after the first chunk has still switched it.
     config.SetDeviceLanguage(codec.DeviceLanguage);
-    try {
-        link.ReadEeprom(memory_map::ConfigAddress, config.Bytes.data(),
-                        std::uint16_t(DeviceConfig::Size));
-    } catch (...) {
-        codec.DeviceLanguage = config.DeviceLanguage();
-        throw;
-    }
-    codec.DeviceLanguage = config.DeviceLanguage();
+    const auto adoptLanguage = qScopeGuard([&] { codec.DeviceLanguage = config.DeviceLanguage(); });
+    link.ReadEeprom(memory_map::ConfigAddress, config.Bytes.data(),
+                    std::uint16_t(DeviceConfig::Size));
     LimitProjectCount(config);
 }
 
