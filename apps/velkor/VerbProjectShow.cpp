@@ -1,9 +1,11 @@
 // velkor project show: a project file as a table or as one JSON object, with
 // the values as the branch page shows them.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -78,56 +80,35 @@ QString Caption(const TValueColumn& column, const ShowOptions& options) {
     return {};
 }
 
-std::string JsonString(const QString& text) {
-    std::string out = "\"";
-    for (const char c : text.toStdString()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
+// JSON has no infinities: a value that is not finite is null.
+QJsonValue JsonNumber(double value) {
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
 }
 
-// 17 significant digits with a point whatever the locale; JSON has no
-// infinities, so a value that is not finite is null.
-std::string JsonNumber(double value) {
-    if (!std::isfinite(value)) return "null";
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::general, 17);
-    return std::string(text.data(), result.ptr);
+QJsonObject JsonBranch(const TBranch& branch, const TDeviceTextCodec& codec,
+                       const ShowOptions& options) {
+    QJsonObject json{{"name", BranchName(branch, codec)},
+                     {"valve_index", int(branch.Valve_Index)},
+                     {"valve_chksm", int(branch.Valve_Chksm)}};
+    QJsonObject shown;
+    for (const TValueColumn& column : ValueColumns) {
+        const double value = column.Value(branch);
+        json.insert(column.Key, JsonNumber(value));
+        shown.insert(column.Key, Shown(column, value, options));
+    }
+    json.insert("shown", shown);
+    return json;
 }
 
 void PrintJson(const TProject& project, const TDeviceTextCodec& codec, const ShowOptions& options) {
-    std::string out = "{\"name\": " + JsonString(ProjectName(project, codec)) +
-                      ", \"last_change\": " + JsonString(LastChange(project, codec)) +
-                      ", \"state\": " + std::to_string(project.State) + ", \"branches\": [";
-    for (int i = 0; i < BranchCount(project); ++i) {
-        const TBranch& branch = project.Branches[static_cast<std::size_t>(i)];
-        out += i ? ",\n  {" : "\n  {";
-        out += "\"name\": " + JsonString(BranchName(branch, codec)) +
-               ", \"valve_index\": " + std::to_string(branch.Valve_Index) +
-               ", \"valve_chksm\": " + std::to_string(branch.Valve_Chksm);
-        std::string shown;
-        for (const TValueColumn& column : ValueColumns) {
-            const double value = column.Value(branch);
-            out += ", \"" + std::string(column.Key) + "\": " + JsonNumber(value);
-            shown += std::string(shown.empty() ? "" : ", ") + "\"" + column.Key +
-                     "\": " + JsonString(Shown(column, value, options));
-        }
-        out += ", \"shown\": {" + shown + "}}";
-    }
-    out += BranchCount(project) ? "\n]}\n" : "]}\n";
-    std::cout << out;
+    QJsonArray branches;
+    for (int i = 0; i < BranchCount(project); ++i)
+        branches.append(JsonBranch(project.Branches[static_cast<std::size_t>(i)], codec, options));
+    const QJsonObject json{{"name", ProjectName(project, codec)},
+                           {"last_change", LastChange(project, codec)},
+                           {"state", int(project.State)},
+                           {"branches", branches}};
+    std::cout << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
 }
 
 // Left-aligned first columns, right-aligned values.
