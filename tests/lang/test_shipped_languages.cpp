@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "FileError.h"
 #include "Lang.h"
 #include "LangFiles.h"
 #include "TempDir.h"
@@ -108,6 +109,17 @@ TEST_F(ShippedLanguages, EveryMasterTextIsTranslatedInEveryCatalog) {
             EXPECT_EQ(translated.count(u"%s"_s), text.count(u"%s"_s)) << text.toStdString();
         }
         EXPECT_FALSE(std::filesystem::exists(todo));
+    }
+}
+
+// Failures of files reach the windows as codes; the catalog must know their texts.
+TEST_F(ShippedLanguages, FileErrorTextsAreInTheMasterList) {
+    const QStringList master = MasterTexts();
+    for (const FileErrorCode code :
+         {FileErrorCode::DiskFull, FileErrorCode::AccessDenied, FileErrorCode::NotFound,
+          FileErrorCode::Damaged, FileErrorCode::WriteFailed, FileErrorCode::ReadFailed}) {
+        EXPECT_TRUE(master.contains(QString::fromLatin1(FileErrorText(code))))
+            << FileErrorText(code);
     }
 }
 
