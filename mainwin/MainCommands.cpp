@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "FileError.h"
 #include "Lang.h"
 #include "MainF.h"
 #include "Prompt.h"
@@ -112,9 +113,8 @@ void TMainF::actOpenPrjFileExecute() {
     auto fresh = std::make_unique<TProject>(doc_.Project());
     const TProjectFileResult read = ReadProjectFile(*fresh, *path, ctx_.Codec);
     if (!read) {
-        ctx_.Prompt.Inform(
-            TranslateColon("Cannot open the project file") + *path + "\n" + Translate(read.Reason),
-            Translate("Error"), PromptIcon::Error);
+        ctx_.Prompt.Inform(TranslateFormat(FileErrorText(read.Error.Code), read.Error.Path),
+                           Translate("Cannot open the project file"), PromptIcon::Error);
         return;
     }
     doc_.Project() = *fresh;
@@ -135,9 +135,8 @@ void TMainF::actOpenPrjFileExecute() {
 bool TMainF::SaveTo(const QString& path) {
     const TProjectFileResult written = doc_.WriteProjectFile(path, ctx_.Codec);
     if (!written) {
-        ctx_.Prompt.Inform(TranslateColon("Cannot save the project file") + path + "\n" +
-                               Translate(written.Reason),
-                           Translate("Error"), PromptIcon::Error);
+        ctx_.Prompt.Inform(TranslateFormat(FileErrorText(written.Error.Code), written.Error.Path),
+                           Translate("Cannot save the project file"), PromptIcon::Error);
         UpdateCommands();
         return false;
     }

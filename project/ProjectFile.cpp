@@ -36,7 +36,9 @@ constexpr char16_t VersionText[] = u"0.2.4";
 constexpr int ProjectDepth = 1;
 constexpr int BranchDepth = 3;
 
-TProjectFileResult Failure(const QString& reason) { return {false, reason}; }
+TProjectFileResult Failure(const TFileError& error) {
+    return {false, error, EnglishMessage(error)};
+}
 
 void WriteBranch(CXmlSave& writer, const TBranch& branch, const TDeviceTextCodec& codec) {
     writer.OpenElement(BranchTag);
@@ -156,8 +158,7 @@ TProjectFileResult WriteProjectFile(const TProject& project, const QString& path
 
 TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
                                     const TDeviceTextCodec& codec, CXmlSave& writer) {
-    if (!writer.Open(path))
-        return Failure(QStringLiteral("Cannot create the file: %1").arg(writer.ErrorString()));
+    if (!writer.Open(path)) return Failure(writer.Error());
     const int count = BranchCount(project);
     writer.WriteHeader();
     writer.OpenElement(ProjectTag);
@@ -172,19 +173,18 @@ TProjectFileResult WriteProjectFile(const TProject& project, const QString& path
         WriteBranch(writer, project.Branches[static_cast<std::size_t>(i)], codec);
     writer.CloseElement(BranchesTag);
     writer.CloseElement(ProjectTag);
-    if (!writer.Close())
-        return Failure(QStringLiteral("Cannot write the file: %1").arg(writer.ErrorString()));
-    return {true, {}};
+    if (!writer.Close()) return Failure(writer.Error());
+    return {true, {}, {}};
 }
 
 TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
                                    const TDeviceTextCodec& codec) {
     CXmlLoad loader;
-    if (!loader.Open(path))
-        return Failure(QStringLiteral("Cannot open the file: %1").arg(loader.ErrorString()));
+    if (!loader.Open(path)) return Failure(ReadFailure(path, loader.ErrorString()));
     if (!loader.CheckHeader())
         return Failure(
-            QStringLiteral("Not a project file: the first line holds no XML declaration"));
+            {FileErrorCode::Damaged, path,
+             QStringLiteral("Not a project file: the first line holds no XML declaration")});
     // Missing elements keep the values in memory, so read into a copy of the
     // current project and take it over only when the whole file was read.
     auto copy = std::make_unique<TProject>(project);
@@ -196,9 +196,9 @@ TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
         damage = error.Message();
     }
     loader.Close();
-    if (!damage.isEmpty()) return Failure(damage);
+    if (!damage.isEmpty()) return Failure({FileErrorCode::Damaged, path, damage});
     project = *copy;
-    return {true, {}};
+    return {true, {}, {}};
 }
 
 }  // namespace velkor

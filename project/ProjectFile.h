@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "DeviceText.h"
+#include "FileError.h"
 #include "Project.h"
 
 namespace velkor {
@@ -13,7 +14,9 @@ class CXmlSave;
 
 struct TProjectFileResult {
     bool Ok = false;
-    // Why the file could not be read or written; English, one line.
+    // Why the file could not be read or written: for the windows.
+    TFileError Error;
+    // The same in English, one line: for the terminal.
     QString Reason;
     explicit operator bool() const { return Ok; }
 };

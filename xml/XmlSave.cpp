@@ -35,17 +35,16 @@ QStringView WithoutControls(QStringView text, QString& storage) {
 
 }  // namespace
 
-CXmlSave::CXmlSave() = default;
+CXmlSave::CXmlSave(const TSaveFault& fault) : fault_(fault) {}
 CXmlSave::~CXmlSave() = default;
 
 bool CXmlSave::Open(const QString& path) {
     Cancel();
     Depth = 0;
-    failed_ = false;
-    error_.clear();
-    auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
-        error_ = file->errorString();
+    error_ = {};
+    auto file = std::make_unique<TSafeSave>(path, fault_);
+    if (!file->Open()) {
+        error_ = file->Error();
         return false;
     }
     file_ = std::move(file);
@@ -118,30 +117,17 @@ void CXmlSave::WriteDouble(QStringView name, double value) {
 bool CXmlSave::Close() {
     if (!file_) return false;
     Flush();
-    std::unique_ptr<QSaveFile> file = std::move(file_);
-    if (failed_) {
-        file->cancelWriting();
-        file->commit();
-        if (error_.isEmpty()) error_ = QStringLiteral("The document could not be written");
-        return false;
-    }
-    if (!file->commit()) {
-        error_ = file->errorString();
-        return false;
-    }
-    return true;
+    const std::unique_ptr<TSafeSave> file = std::move(file_);
+    if (file->Commit()) return true;
+    error_ = file->Error();
+    return false;
 }
 
 void CXmlSave::Cancel() {
     if (!file_) return;
-    file_->cancelWriting();
-    file_->commit();
+    file_->Cancel();
     file_.reset();
     buffer_.clear();
-}
-
-bool CXmlSave::WriteBytes(QSaveFile& file, const char* data, qint64 size) {
-    return file.write(data, size) == size;
 }
 
 void CXmlSave::Indent() {
@@ -166,10 +152,8 @@ void CXmlSave::AppendAscii(const char* text, std::size_t size) {
 
 void CXmlSave::Flush() {
     if (!file_ || buffer_.isEmpty()) return;
-    if (!failed_ && !WriteBytes(*file_, buffer_.constData(), buffer_.size())) {
-        failed_ = true;
-        error_ = file_->errorString();
-    }
+    // After a failure the save writes nothing more; Close reports it.
+    file_->Write(buffer_);
     buffer_.resize(0);
 }
 

@@ -4,21 +4,24 @@
 // LF line ends, texts written as given (nothing is escaped) except control
 // characters, which would end a value early and become "?".
 //
-// The file is written through a temporary and replaces the target only when
+// The file is written through TSafeSave and replaces the target only when
 // Close() succeeds, so a failed save leaves the previous document whole.
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
 
+#include "FileError.h"
+#include "SafeSave.h"
+
 namespace velkor {
 
 class CXmlSave {
   public:
-    CXmlSave();
-    virtual ~CXmlSave();
+    // The fault makes the disk fail, for tests.
+    explicit CXmlSave(const TSaveFault& fault = {});
+    ~CXmlSave();
     CXmlSave(const CXmlSave&) = delete;
     CXmlSave& operator=(const CXmlSave&) = delete;
 
@@ -42,17 +45,15 @@ class CXmlSave {
 
     bool IsOpen() const { return file_ != nullptr; }
     // Why Open or Close failed.
-    const QString& ErrorString() const { return error_; }
-
-  protected:
-    // Hands finished bytes to the file; returns false on a write error.
-    virtual bool WriteBytes(QSaveFile& file, const char* data, qint64 size);
+    const TFileError& Error() const { return error_; }
+    // The same in English, one line; never to be translated.
+    QString ErrorString() const { return EnglishMessage(error_); }
 
   private:
-    std::unique_ptr<QSaveFile> file_;
+    TSaveFault fault_;
+    std::unique_ptr<TSafeSave> file_;
     QByteArray buffer_;
-    bool failed_ = false;
-    QString error_;
+    TFileError error_;
 
     void Indent();
     void Append(QStringView text);

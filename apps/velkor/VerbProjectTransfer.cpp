@@ -88,8 +88,7 @@ int Pull(const Args& given) {
     if (!result.Transferred) return 1;
     const TProjectFileResult saved = WriteProjectFile(t.document.Project(), path, t.codec);
     if (!saved) {
-        std::cerr << "velkor: " << path.toStdString() << ": " << saved.Reason.toStdString()
-                  << std::endl;
+        std::cerr << "velkor: " << saved.Reason.toStdString() << std::endl;
         return 1;
     }
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
@@ -104,8 +103,7 @@ int Push(const Args& given) {
     Transfer t(yes, language);
     const TProjectFileResult opened = ReadProjectFile(t.document.Project(), path, t.codec);
     if (!opened) {
-        std::cerr << "velkor: " << path.toStdString() << ": " << opened.Reason.toStdString()
-                  << std::endl;
+        std::cerr << "velkor: " << opened.Reason.toStdString() << std::endl;
         return 1;
     }
     t.document.OpenedFile(path);

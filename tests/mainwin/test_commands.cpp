@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "FileSizeLimit.h"
 #include "MainFixture.h"
 #include "WidgetPrompt.h"
 
@@ -198,8 +199,8 @@ TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
     prompt.Script(std::optional<QString>(bad));
     win->actSaveAsExecute();
     ASSERT_EQ(prompt.Shown().size(), 2);
-    EXPECT_TRUE(prompt.Shown()[1].text.contains(bad)) << prompt.Shown()[1].text.toStdString();
-    EXPECT_EQ(prompt.Shown()[1].title, "Error");
+    EXPECT_EQ(prompt.Shown()[1].text, bad + " or its folder does not exist");
+    EXPECT_EQ(prompt.Shown()[1].title, "Cannot save the project file");
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_TRUE(win->Document().Untitled);
     EXPECT_NE(win->StatusText(), "Project saved");
@@ -215,6 +216,39 @@ TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_EQ(win->StatusText(), "Cannot move branch");
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// The system refuses the bytes below every buffer, as a full disk does: the
+// save says so in the interface language and names the file; the old file
+// stays and the project stays modified.
+TEST_F(CommandsTest, SaveOntoADiskThatRefusesTheBytesKeepsTheOldFileAndModified) {
+    MakeBranches(3);
+    const QString path = SaveAsFile("kept.proj");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    win->ChooseLanguage = [this] {
+        languages.SetCurrentLanguage(1);  // Czech
+        return true;
+    };
+    win->actLanguageExecute();
+    SetProjectName(Project(), codec, "Changed");
+    win->Document().Changed();
+    prompt.Clear();
+    {
+        FileSizeLimit limit(200);
+        win->actSaveExecute();
+    }
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].text, TranslateFormat("%s could not be saved", path));
+    EXPECT_NE(prompt.Shown()[0].text, path + " could not be saved");
+    EXPECT_EQ(prompt.Shown()[0].title, Translate("Cannot save the project file"));
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_TRUE(win->windowTitle().endsWith("*"));
+    EXPECT_NE(win->StatusText(), Translate("Project saved"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
 }
 
 TEST_F(CommandsTest, OpenThatCannotReadLeavesTheProjectAsItWas) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "FileSizeLimit.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "TempDir.h"
@@ -453,6 +454,50 @@ TEST_F(ProjectFile, FailedWriteKeepsTheOldFileAndModified) {
     EXPECT_TRUE(document.Modified);
     EXPECT_TRUE(document.WriteProjectFile(Path("new.proj"), English()).Ok);
     EXPECT_FALSE(document.Modified);
+}
+
+// The system refuses the bytes below every buffer, as a full disk does: a
+// small project must not be committed as a cut file.
+TEST_F(ProjectFile, DiskRefusingTheBytesKeepsTheOldFileAndSaysWhy) {
+    auto old = SampleProject();
+    ASSERT_TRUE(WriteProjectFile(*old, Path(), English()).Ok);
+    const QByteArray oldBytes = ReadBytes(dir_ / "p.proj");
+    SetProjectName(*old, English(), "changed");
+    TProjectFileResult result;
+    {
+        test::FileSizeLimit limit(200);
+        result = WriteProjectFile(*old, Path(), English());
+    }
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Error.Code, FileErrorCode::WriteFailed);
+    EXPECT_EQ(result.Error.Path, Path());
+    EXPECT_TRUE(result.Reason.contains(Path())) << result.Reason.toStdString();
+    EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes);
+
+    test::FailingSave full(300);
+    EXPECT_EQ(WriteProjectFile(*old, Path(), English(), full).Error.Code, FileErrorCode::DiskFull);
+    EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes);
+}
+
+TEST_F(ProjectFile, ReadFailuresCarryTheirCodeAndFile) {
+    WriteBytes(dir_ / "cut.proj", Utf16Bytes(Declaration + "<Project>\n"));
+    WriteBytes(dir_ / "plain.proj", "not a project\n");
+    const struct {
+        QString Path;
+        FileErrorCode Code;
+    } cases[] = {
+        {Path("none.proj"), FileErrorCode::NotFound},
+        {Path("none/p.proj"), FileErrorCode::NotFound},
+        {Path("cut.proj"), FileErrorCode::Damaged},
+        {Path("plain.proj"), FileErrorCode::Damaged},
+    };
+    for (const auto& c : cases) {
+        auto project = SampleProject();
+        const TProjectFileResult result = ReadProjectFile(*project, c.Path, English());
+        EXPECT_FALSE(result.Ok) << c.Path.toStdString();
+        EXPECT_EQ(result.Error.Code, c.Code) << c.Path.toStdString();
+        EXPECT_EQ(result.Error.Path, c.Path);
+    }
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(ProjectShow, UnreadableFileGivesOneLineAndFailure) {
         const char* Reason;
     } cases[] = {{PathText(dir / "cut.proj"), "damaged"},
                  {PathText(dir / "bad.proj"), "<State> holds 'on'"},
-                 {PathText(dir / "none.proj"), "Cannot open"}};
+                 {PathText(dir / "none.proj"), "does not exist"}};
     for (const auto& c : cases) {
         for (const QStringList& options : {QStringList{}, QStringList{"--json"}}) {
             const TRun run = RunShow(options + QStringList{c.Path});

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QString>
 #include <filesystem>
 
@@ -59,21 +58,11 @@ class DefaultLocale {
     QLocale previous_;
 };
 
-// A writer whose file refuses every write once the budget of bytes is spent,
+// A writer whose disk refuses every write once the budget of bytes is spent,
 // as a full disk does.
 class FailingSave : public CXmlSave {
   public:
-    explicit FailingSave(qint64 budget) : budget_(budget) {}
-
-  protected:
-    bool WriteBytes(QSaveFile& file, const char* data, qint64 size) override {
-        if (size > budget_) return false;
-        budget_ -= size;
-        return CXmlSave::WriteBytes(file, data, size);
-    }
-
-  private:
-    qint64 budget_;
+    explicit FailingSave(qint64 budget) : CXmlSave(TSaveFault{budget}) {}
 };
 
 }  // namespace velkor::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "TestDocuments.h"
 #include "Units.h"
@@ -100,6 +101,7 @@ TEST(XmlSave, FailedWriteKeepsTheOldFileAndReportsIt) {
         for (int i = 0; i < 5000; ++i) writer.WriteDouble(u"Value", i);
         writer.CloseElement(u"Doc");
         EXPECT_FALSE(writer.Close()) << budget;
+        EXPECT_EQ(writer.Error().Code, FileErrorCode::DiskFull);
         EXPECT_FALSE(writer.ErrorString().isEmpty());
         EXPECT_EQ(ReadBytes(dir / "doc.xml"), old);
         EXPECT_EQ(QDir(PathText(dir.Path())).entryList(QDir::Files).size(), 1)
@@ -107,10 +109,37 @@ TEST(XmlSave, FailedWriteKeepsTheOldFileAndReportsIt) {
     }
 }
 
+// The system refuses the bytes below every buffer, as a full disk does. A
+// small document is the one a buffered save would commit cut.
+TEST(XmlSave, DiskRefusingTheBytesKeepsTheOldFileAndSaysWhy) {
+    TempDir dir;
+    const QByteArray old = Utf16Bytes(QStringLiteral("old document"));
+    WriteBytes(dir / "doc.xml", old);
+    for (const int values : {3, 5000}) {
+        CXmlSave writer;
+        ASSERT_TRUE(writer.Open(PathText(dir / "doc.xml")));
+        bool closed = true;
+        {
+            test::FileSizeLimit limit(100);
+            writer.WriteHeader();
+            writer.OpenElement(u"Doc");
+            for (int i = 0; i < values; ++i) writer.WriteDouble(u"Value", i);
+            writer.CloseElement(u"Doc");
+            closed = writer.Close();
+        }
+        EXPECT_FALSE(closed) << values;
+        EXPECT_EQ(writer.Error().Code, FileErrorCode::WriteFailed);
+        EXPECT_EQ(writer.Error().Path, PathText(dir / "doc.xml"));
+        EXPECT_EQ(ReadBytes(dir / "doc.xml"), old);
+        EXPECT_EQ(QDir(PathText(dir.Path())).entryList(QDir::Files).size(), 1);
+    }
+}
+
 TEST(XmlSave, OpenFailsWhereNoFileCanBeCreated) {
     TempDir dir;
     CXmlSave writer;
     EXPECT_FALSE(writer.Open(PathText(dir / "missing" / "doc.xml")));
+    EXPECT_EQ(writer.Error().Code, FileErrorCode::NotFound);
     EXPECT_FALSE(writer.ErrorString().isEmpty());
     EXPECT_FALSE(writer.Close());
 }
