@@ -1,15 +1,14 @@
 #include "IniText.h"
 
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <optional>
+#include <vector>
+
+#include "TextEncoding.h"
 
 namespace velkor {
 
 namespace {
-
-constexpr char16_t ByteOrderMark = 0xFEFF;
 
 QString Slot(const QString& section, const QString& key) {
     return section.trimmed().toLower() + u'\n' + key.trimmed().toLower();
@@ -37,90 +36,135 @@ std::optional<QString> KeyOf(const QString& line) {
     return trimmed.left(equals).trimmed();
 }
 
+// The value of a key line.
+QString ValueOf(const QString& line) {
+    const QString trimmed = line.trimmed();
+    return Unquoted(trimmed.mid(trimmed.indexOf(u'=') + 1).trimmed());
+}
+
 bool Same(const QString& a, const QString& b) {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// The text of a file, empty when there is none; nothing when it exists but
+// The bytes of a file, empty when there is none; the error when it exists but
 // cannot be read.
-std::optional<QString> ReadUtf8(const QString& path) {
+std::optional<QByteArray> ReadBytes(const QString& path, TFileError& error) {
     QFile file(path);
-    if (!file.exists()) return QString();
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return utf8(file.readAll());
+    if (!file.exists()) return QByteArray();
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = ReadFailure(path, file.errorString());
+        return std::nullopt;
+    }
+    return file.readAll();
 }
 
-// Lines of a file being edited; each keeps its own line end's CR.
+struct TIniLine {
+    QString Text;    // without the LF; a CR before it stays
+    QByteArray Raw;  // the bytes read, line end included
+    bool Terminated = true;
+    bool Changed = false;
+};
+
+// The lines of a file in its encoding. Lines that were not changed are
+// written back as the bytes they were read from.
 class TIniLines {
   public:
-    explicit TIniLines(const QString& text) {
-        QString body = text;
-        if (body.startsWith(QChar(ByteOrderMark))) {
-            bom_ = true;
-            body.remove(0, 1);
+    explicit TIniLines(const QByteArray& bytes)
+        : encoding_(bytes.isEmpty() ? TextEncoding::Utf8 : DetectEncoding(bytes)),
+          mark_(ByteOrderMarkOf(encoding_)),
+          lf_(EncodeText(u"\n", encoding_)) {
+        for (qsizetype start = mark_.size(); start < bytes.size();) {
+            const qsizetype end = FindLineEnd(bytes, start);
+            const bool terminated = end < bytes.size();
+            const qsizetype next = terminated ? end + lf_.size() : end;
+            lines_.push_back(
+                {DecodeText(QByteArrayView(bytes).sliced(start, end - start), encoding_),
+                 bytes.sliced(start, next - start), terminated});
+            start = next;
         }
-        crlf_ = body.contains(QStringLiteral("\r\n"));
-        if (!body.isEmpty()) lines_ = body.split(u'\n');
-        if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
+        for (const TIniLine& line : lines_) crlf_ = crlf_ || line.Text.endsWith(u'\r');
     }
 
+    const std::vector<TIniLine>& Lines() const { return lines_; }
+
     void Set(const TIniValue& v) {
-        const QString line = v.Key + u'=' + v.Value + (crlf_ ? QStringLiteral("\r") : QString());
-        qsizetype section = -1;
-        for (qsizetype i = 0; i < lines_.size() && section < 0; ++i) {
-            const auto name = SectionOf(lines_[i]);
-            if (name && Same(*name, v.Section)) section = i;
+        const QString line = v.Key + u'=' + v.Value;
+        auto section = lines_.end();
+        for (auto it = lines_.begin(); it != lines_.end() && section == lines_.end(); ++it) {
+            const auto name = SectionOf(it->Text);
+            if (name && Same(*name, v.Section)) section = it;
         }
-        if (section < 0) {
-            if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(Blank());
-            lines_.append(u'[' + v.Section + u']' + (crlf_ ? QStringLiteral("\r") : QString()));
-            lines_.append(line);
+        if (section == lines_.end()) {
+            if (!lines_.empty() && !lines_.back().Text.trimmed().isEmpty()) Add(lines_.end(), {});
+            Add(lines_.end(), u'[' + v.Section + u']');
+            Add(lines_.end(), line);
             return;
         }
-        qsizetype last = section;  // last non-blank line of the section
-        for (qsizetype i = section + 1; i < lines_.size() && !SectionOf(lines_[i]); ++i) {
-            const auto key = KeyOf(lines_[i]);
+        auto last = section;  // last non-blank line of the section
+        for (auto it = section + 1; it != lines_.end() && !SectionOf(it->Text); ++it) {
+            const auto key = KeyOf(it->Text);
             if (key && Same(*key, v.Key)) {
-                lines_[i] = line;
+                if (ValueOf(it->Text) == v.Value) return;
+                const bool cr = it->Text.endsWith(u'\r');
+                *it = {line + (cr ? QStringLiteral("\r") : QString()), {}, true, true};
                 return;
             }
-            if (!lines_[i].trimmed().isEmpty()) last = i;
+            if (!it->Text.trimmed().isEmpty()) last = it;
         }
-        lines_.insert(last + 1, line);
+        Add(last + 1, line);
     }
 
     QByteArray Bytes() const {
-        QString text = bom_ ? QString(QChar(ByteOrderMark)) : QString();
-        for (const QString& line : lines_) text += line + u'\n';
-        return text.toUtf8();
+        QByteArray bytes = mark_;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const TIniLine& line = lines_[i];
+            if (line.Changed) {
+                bytes += EncodeText(line.Text, encoding_) + lf_;
+                continue;
+            }
+            bytes += line.Raw;
+            // A last line without a line end gets one when lines follow it.
+            if (!line.Terminated && i + 1 < lines_.size())
+                bytes += EncodeText(crlf_ ? u"\r\n" : u"\n", encoding_);
+        }
+        return bytes;
     }
 
   private:
-    QStringList lines_;
-    bool bom_ = false;
+    TextEncoding encoding_;
+    QByteArray mark_;
+    QByteArray lf_;  // LF in the file's encoding
+    std::vector<TIniLine> lines_;
     bool crlf_ = false;
 
-    QString Blank() const { return crlf_ ? QStringLiteral("\r") : QString(); }
+    qsizetype FindLineEnd(const QByteArray& bytes, qsizetype start) const {
+        const qsizetype unit = lf_.size();
+        for (qsizetype i = start; i + unit <= bytes.size(); i += unit) {
+            if (QByteArrayView(bytes).sliced(i, unit) == lf_) return i;
+        }
+        return bytes.size();
+    }
+
+    void Add(std::vector<TIniLine>::iterator before, const QString& text) {
+        lines_.insert(before, {text + (crlf_ ? QStringLiteral("\r") : QString()), {}, true, true});
+    }
 };
 
 }  // namespace
 
 TIniTexts::TIniTexts(const QString& path) {
-    QString text = ReadUtf8(path).value_or(QString());
-    if (text.startsWith(QChar(ByteOrderMark))) text.remove(0, 1);
+    TFileError ignored;
+    const TIniLines lines(ReadBytes(path, ignored).value_or(QByteArray()));
     QString section;
-    for (const QString& line : text.split(u'\n')) {
-        if (const auto name = SectionOf(line)) {
+    for (const TIniLine& line : lines.Lines()) {
+        if (const auto name = SectionOf(line.Text)) {
             section = *name;
             continue;
         }
-        const auto key = KeyOf(line);
+        const auto key = KeyOf(line.Text);
         if (!key) continue;
         const QString slot = Slot(section, *key);
-        const QString trimmed = line.trimmed();
-        if (!values_.contains(slot))
-            values_.insert(slot, Unquoted(trimmed.mid(trimmed.indexOf(u'=') + 1).trimmed()));
+        if (!values_.contains(slot)) values_.insert(slot, ValueOf(line.Text));
     }
 }
 
@@ -128,16 +172,17 @@ QString TIniTexts::Text(const QString& section, const QString& key, const QStrin
     return values_.value(Slot(section, key), fallback);
 }
 
-bool WriteIniValues(const QString& path, const QList<TIniValue>& values) {
+TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,
+                          const TSaveFault& fault) {
     // A file that exists but cannot be read is not replaced by a new one.
-    const std::optional<QString> text = ReadUtf8(path);
-    if (!text) return false;
-    TIniLines lines(*text);
+    TFileError error;
+    const std::optional<QByteArray> bytes = ReadBytes(path, error);
+    if (!bytes) return error;
+    TIniLines lines(*bytes);
     for (const TIniValue& v : values) lines.Set(v);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(lines.Bytes());
-    return file.commit();
+    const QByteArray written = lines.Bytes();
+    if (written == *bytes && QFile::exists(path)) return {};  // nothing changed
+    return SaveFile(path, written, fault);
 }
 
 }  // namespace velkor

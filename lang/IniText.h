@@ -3,12 +3,18 @@
 // a text value is everything after the first "=", outer blanks and one pair of
 // enclosing quotes taken off; QSettings would read a comma as a list, a ";" as
 // the start of a comment and a backslash as an escape, and names, file names
-// and passwords may hold any of them. Writing: only the given keys change;
-// every other line, comments included, stays as written.
+// and passwords may hold any of them. Files come in whatever encoding the
+// program that wrote them chose (UTF-8, UTF-16 with byte-order mark, or
+// Windows-1252). Writing: only the given keys change; every other line,
+// comments included, stays byte for byte as it was, in the file's encoding
+// and with its line ends.
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include "FileError.h"
+#include "SafeSave.h"
 
 namespace velkor {
 
@@ -32,8 +38,11 @@ struct TIniValue {
 };
 
 // Sets each key to its value: the key's first line in its section is
-// replaced, a missing key is added at the end of its section, a missing
-// section at the end of the file. False when the file could not be written.
-bool WriteIniValues(const QString& path, const QList<TIniValue>& values);
+// replaced (and left alone when it holds the value already), a missing key is
+// added at the end of its section, a missing section at the end of the file.
+// The error is empty when the file was written; otherwise the file is as it
+// was. The fault is for tests.
+TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,
+                          const TSaveFault& fault = {});
 
 }  // namespace velkor

@@ -18,6 +18,7 @@
 #include "Lang.h"
 #include "MainF.h"
 #include "Prompt.h"
+#include "SafeSave.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 
@@ -40,6 +41,8 @@ void TMainF::LoadSettings() {
 void TMainF::SaveSettings() {
     settings_.FlowUnit = ctx_.Units.FlowUnit;
     settings_.PressureUnit = ctx_.Units.PressureUnit;
+    // A file that cannot be written was named at start; a box at every close
+    // would only be in the way.
     velkor::SaveSettings(settings_, ctx_.SettingsFile);
 }
 
@@ -66,6 +69,9 @@ StartOutcome TMainF::TimerStartTimer() {
     UpdateHints();
     NewBranchPending = false;
     UpdateTreeLock();
+    if (CheckSaveable(ctx_.SettingsFile).Failed())
+        SetStatus(
+            TranslateFormat("Settings will not be saved: %s cannot be written", ctx_.SettingsFile));
     return StartOutcome::Ready;
 }
 

@@ -59,17 +59,19 @@ TSettings LoadSettings(const QString& path) {
     return settings;
 }
 
-bool SaveSettings(const TSettings& settings, const QString& path) {
+TFileError SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault) {
     // Written line by line: whatever else the user put into the file, and how,
     // stays as it was.
     const auto number = [](int value) { return QString::number(value); };
-    return WriteIniValues(path, {{"Units", "Flow", number(settings.FlowUnit)},
-                                 {"Units", "Pressure", number(settings.PressureUnit)},
-                                 {"Options", "Language", number(settings.Language)},
-                                 {"Print", "Left", number(settings.Margins.Left)},
-                                 {"Print", "Right", number(settings.Margins.Right)},
-                                 {"Print", "Top", number(settings.Margins.Top)},
-                                 {"Print", "Bottom", number(settings.Margins.Bottom)}});
+    return WriteIniValues(path,
+                          {{"Units", "Flow", number(settings.FlowUnit)},
+                           {"Units", "Pressure", number(settings.PressureUnit)},
+                           {"Options", "Language", number(settings.Language)},
+                           {"Print", "Left", number(settings.Margins.Left)},
+                           {"Print", "Right", number(settings.Margins.Right)},
+                           {"Print", "Top", number(settings.Margins.Top)},
+                           {"Print", "Bottom", number(settings.Margins.Bottom)}},
+                          fault);
 }
 
 }  // namespace velkor

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include "FileError.h"
+#include "SafeSave.h"
+
 namespace velkor {
 
 struct TPageMargins {
@@ -46,8 +49,9 @@ QString DefaultSettingsPath();
 // Missing file or keys give the defaults; the unit indices are clamped to
 // their lists, everything else is used as read.
 TSettings LoadSettings(const QString& path);
-// Writes the units, the language and the four margins; false when the file
-// could not be written.
-bool SaveSettings(const TSettings& settings, const QString& path);
+// Writes the units, the language and the four margins; the error is empty when
+// the file was written (or already held them). The fault is for tests.
+TFileError SaveSettings(const TSettings& settings, const QString& path,
+                        const TSaveFault& fault = {});
 
 }  // namespace velkor

@@ -64,14 +64,16 @@ class MainWindowTest : public ::testing::Test {
 
     void SetUp() override { MakeWindow(); }
 
-    void MakeWindow() {
+    // settings: the settings file; empty for velkordesk.ini in the folder.
+    void MakeWindow(const QString& settings = {}) {
         win.reset();
         DriverFactory driver = [this]() -> std::unique_ptr<TUsbDriver> {
             if (!instrument) return nullptr;
             return std::make_unique<sim::TEmulatorDriver>(emulator);
         };
-        win = std::make_unique<TMainF>(TMainContext{languages, codec, units, valves, config, prompt,
-                                                    driver, Path("velkordesk.ini"), Path("")});
+        win = std::make_unique<TMainF>(
+            TMainContext{languages, codec, units, valves, config, prompt, driver,
+                         settings.isEmpty() ? Path("velkordesk.ini") : settings, Path("")});
     }
 
     QString Path(const QString& name) const {

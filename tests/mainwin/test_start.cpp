@@ -1,5 +1,7 @@
 // Settings file, start sequence and closing.
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -198,4 +200,34 @@ TEST_F(StartTest, CloseDuringASessionWaitsForItsEnd) {
 }
 
 }  // namespace
+// Settings the program cannot write are lost at close: said once, in the
+// status bar after start, and not with a box at every close.
+TEST_F(StartTest, SettingsThatCannotBeWrittenAreNamedOnceInTheStatusBar) {
+    const QString locked = Path("locked");
+    ASSERT_TRUE(QDir().mkdir(locked));
+    QFile::copy(VELKOR_SOURCE_DIR "/data/language/messages.ini", locked + "/velkordesk.ini");
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const struct {
+        const char* Name;
+        QString Settings;
+    } cases[] = {{"missing folder", Path("gone/velkordesk.ini")},
+                 {"read-only folder", locked + "/velkordesk.ini"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Settings.startsWith(locked) && ::geteuid() == 0) continue;  // root writes anyway
+        MakeWindow(c.Settings);
+        Start();
+        EXPECT_EQ(win->StatusText(),
+                  TranslateFormat("Settings will not be saved: %s cannot be written", c.Settings));
+        win->show();
+        EXPECT_TRUE(win->close());
+        EXPECT_TRUE(prompt.Shown().isEmpty());
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    MakeWindow();
+    Start();
+    EXPECT_EQ(win->StatusText(), "New project");
+}
+
 }  // namespace velkor::test
