@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "DeviceText.h"
@@ -23,9 +23,8 @@ bool ReadExactly(const QString& path, std::uint8_t* out, std::size_t size) {
     return file.read(reinterpret_cast<char*>(out), qint64(size)) == qint64(size);
 }
 
-bool Prepare(QSaveFile& file, const std::uint8_t* data, std::size_t size) {
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
+bool Prepare(TSafeSave& file, const std::uint8_t* data, std::size_t size) {
+    return file.Open() && file.Write(QByteArrayView(data, qsizetype(size)));
 }
 
 }  // namespace
@@ -103,22 +102,37 @@ bool TValveDatabase::LoadValveCache(const QString& folder) {
     return true;
 }
 
-bool TValveDatabase::WriteValveCache(const QString& folder) const {
+TFileError TValveDatabase::SaveValveCache(const QString& folder,
+                                          const TSaveFault& manufacturersFault,
+                                          const TSaveFault& valvesFault) const {
     const QDir dir(folder);
     std::array<std::uint8_t, ManufacturersFileSize> manufacturers{};
     std::copy(ManufacturerTable.begin(), ManufacturerTable.end(), manufacturers.begin());
     std::copy(ManufacturerNames.begin(), ManufacturerNames.end(),
               manufacturers.begin() + TableSize);
-    QSaveFile manufacturersFile(dir.filePath(ManufacturersFile));
-    QSaveFile valvesFile(dir.filePath(ValvesFile));
-    if (!Prepare(manufacturersFile, manufacturers.data(), manufacturers.size()) ||
-        !Prepare(valvesFile, Valves.front().Bytes.data(), ValvesFileSize) || !valvesFile.commit())
-        return false;  // the old pair, if any, is still whole
-    if (manufacturersFile.commit()) return true;
-    // A new valve file beside an old manufacturer file would be taken for a
-    // cache; without its partner it counts as none.
-    QFile::remove(dir.filePath(ValvesFile));
-    return false;
+    TSafeSave manufacturersFile(dir.filePath(ManufacturersFile), manufacturersFault);
+    TSafeSave valvesFile(dir.filePath(ValvesFile), valvesFault);
+    if (!Prepare(manufacturersFile, manufacturers.data(), manufacturers.size()))
+        return manufacturersFile.Error();  // the old pair, if any, is still whole
+    if (!Prepare(valvesFile, Valves.front().Bytes.data(), ValvesFileSize))
+        return valvesFile.Error();
+    // From here until the last rename the folder holds no pair that loads, so
+    // a stop in between can never pair new valves with old manufacturers.
+    QFile oldManufacturers(dir.filePath(ManufacturersFile));
+    errno = 0;
+    if (oldManufacturers.exists() && !oldManufacturers.remove()) {
+        const int error = errno;
+        return {error != 0 ? WriteErrorCode(error) : FileErrorCode::WriteFailed,
+                oldManufacturers.fileName(), oldManufacturers.errorString()};
+    }
+    if (!valvesFile.Commit()) return valvesFile.Error();
+    if (!manufacturersFile.Commit()) return manufacturersFile.Error();
+    return {};
+}
+
+bool TValveDatabase::WriteValveCache(const QString& folder) {
+    CacheError = SaveValveCache(folder);
+    return !CacheError.Failed();
 }
 
 QString TValveDatabase::ValveName(int index) const {

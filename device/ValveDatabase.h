@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "DeviceSession.h"
+#include "FileError.h"
+#include "SafeSave.h"
 
 namespace velkor {
 
@@ -78,11 +80,19 @@ class TValveDatabase {
     TManufacturer Manufacturer(int position) const;
 
     // Both files from the folder; false, with the tables unchanged, when
-    // either file is missing or not of its size.
+    // either file is missing or not of its size: one file alone is no cache.
     bool LoadValveCache(const QString& folder);
-    // Both files into the folder through temporary files; false when either
-    // could not be written (a pair that does not belong together is removed).
-    bool WriteValveCache(const QString& folder) const;
+    // Both files into the folder, all or nothing: both are written to
+    // temporaries first, then manufacturers.bin is removed, valves.bin
+    // replaced and manufacturers.bin put last. Whatever fails or stops in
+    // between leaves the old pair whole or no pair that loads. The error is
+    // empty when both were written; the faults are for tests.
+    TFileError SaveValveCache(const QString& folder, const TSaveFault& manufacturersFault = {},
+                              const TSaveFault& valvesFault = {}) const;
+    // SaveValveCache, keeping its error in CacheError; false when it failed.
+    bool WriteValveCache(const QString& folder);
+    // Why the last WriteValveCache failed; empty after one that succeeded.
+    TFileError CacheError;
 
     // Lookups by valve index; an index at or beyond V gives empty names,
     // position 0 and no presetting.

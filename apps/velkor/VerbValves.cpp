@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "DeviceText.h"
+#include "FileError.h"
 #include "TerminalStatus.h"
 #include "ValveDatabase.h"
 #include "Verb.h"
@@ -44,6 +45,9 @@ int Valves(const Args& given) {
         TTerminalStatus status;
         TDeviceSession session(status);
         const ValveReadResult result = ReadValveDatabase(session, database, folder);
+        if (database.CacheError.Failed())
+            std::fprintf(stderr, "velkor: %s\n",
+                         EnglishMessage(database.CacheError).toUtf8().constData());
         if (result.Session != SessionResult::Done || !result.CacheWritten) return 1;
     } else if (!database.LoadValveCache(folder)) {
         std::fprintf(stderr,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "DeviceFixture.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "ValveFixture.h"
 
@@ -193,6 +194,75 @@ TEST_F(ValveLookups, CacheMadeOfAnyBytesNeverReachesBeyondTheTables) {
     EXPECT_EQ(db.ValveCountOf(3), 1000 - 3 * 255);
     EXPECT_EQ(db.ValveCountOf(4), 0);
     EXPECT_EQ(db.ManufacturerNameList().size(), 16);
+}
+
+// A database of one manufacturer with two valves, told apart by its name.
+TValveDatabase OneMaker(const TDeviceTextCodec& codec, const std::string& maker) {
+    TValveDatabase db(codec);
+    db.ManufacturerTable[0] = 1;
+    db.ManufacturerTable[1] = 2;
+    test::PutText(db.ManufacturerNames.data(), TValveDatabase::NameSize, maker);
+    db.Valves[0] = test::MakeValve(maker, {maker + "-1"});
+    db.Valves[1] = test::MakeValve(maker, {maker + "-2"});
+    return db;
+}
+
+// The pair that loads from the folder ("maker/first valve"), or "" for none.
+QString LoadedPair(const TDeviceTextCodec& codec, const QString& folder) {
+    TValveDatabase db(codec);
+    if (!db.LoadValveCache(folder)) return {};
+    return db.Manufacturer(0).Name + "/" + db.ValveName(0);
+}
+
+// Wherever the save stops, the folder holds the old pair, the new pair, or
+// no pair that loads: never new valves under old manufacturers.
+TEST(ValveCache, PairIsAllOrNothingWhereverTheSaveStops) {
+    const TDeviceTextCodec codec;
+    const QStringList both{"manufacturers.bin", "valves.bin"};
+    const TSaveFault renameFails{-1, true, EIO};
+    const struct Case {
+        const char* name;
+        TSaveFault manufacturers, valves;
+        FileErrorCode code;
+        const char* loads;
+        QStringList files;
+    } cases[] = {
+        {"saved", {}, {}, FileErrorCode::None, "New/New-1", both},
+        {"manufacturers not written", {100}, {}, FileErrorCode::DiskFull, "Old/Old-1", both},
+        {"valves not written", {}, {60000}, FileErrorCode::DiskFull, "Old/Old-1", both},
+        {"valves not renamed", {}, renameFails, FileErrorCode::WriteFailed, "", {"valves.bin"}},
+        {"between the renames", renameFails, {}, FileErrorCode::WriteFailed, "", {"valves.bin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString folder = QString::fromStdString(dir.Path().string());
+        ASSERT_FALSE(OneMaker(codec, "Old").SaveValveCache(folder).Failed());
+        const TFileError error =
+            OneMaker(codec, "New").SaveValveCache(folder, c.manufacturers, c.valves);
+        EXPECT_EQ(error.Code, c.code);
+        EXPECT_EQ(LoadedPair(codec, folder), c.loads);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), c.files) << "temporaries left behind?";
+    }
+}
+
+// The system refuses the bytes below every buffer, as a full disk does: the
+// small manufacturer file is the one a buffered save would commit cut.
+TEST_F(ValveReading, CacheTheDiskRefusesKeepsTheOldPairAndSaysWhy) {
+    test::WriteValveDatabase(device.Emulator, {{"New", {{"N1"}}}});
+    ASSERT_TRUE(OneMaker(device.Codec, "Old").WriteValveCache(folder));
+    ValveReadResult result;
+    {
+        test::FileSizeLimit limit(200);
+        result = Read();
+    }
+    EXPECT_EQ(result.Session, SessionResult::Done);
+    EXPECT_FALSE(result.CacheWritten);
+    EXPECT_EQ(database.CacheError.Code, FileErrorCode::WriteFailed);
+    EXPECT_EQ(database.CacheError.Path, QDir(folder).filePath("manufacturers.bin"));
+    EXPECT_EQ(device.Status.Last(), "The valve cache files could not be written!");
+    EXPECT_EQ(LoadedPair(device.Codec, folder), "Old/Old-1");
+    EXPECT_EQ(database.ManufacturerNameList(), QStringList{"New"}) << "the read itself holds";
 }
 
 }  // namespace

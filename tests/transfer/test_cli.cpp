@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "FileSizeLimit.h"
 #include "ProjectDocument.h"
 #include "SimProcess.h"
 #include "TempDir.h"
@@ -21,8 +22,13 @@ struct CliRun {
     QString out, err;
 };
 
-CliRun Velkor(const QStringList& args, const std::string& device, const test::TempDir& dir) {
+// fileLimit: the size beyond which the system refuses the tool's writes, as a
+// full disk does.
+CliRun Velkor(const QStringList& args, const std::string& device, const test::TempDir& dir,
+              rlim_t fileLimit = RLIM_INFINITY) {
     QProcess process;
+    if (fileLimit != RLIM_INFINITY)
+        process.setChildProcessModifier([fileLimit] { test::LimitFileSize(fileLimit); });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKOR_DEVICE", QString::fromStdString(device));
     process.setProcessEnvironment(env);
@@ -133,6 +139,35 @@ TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("Device is not responding!")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
+}
+
+// A disk that refuses the bytes makes a pull and a valve read fail with the
+// reason, and the files from before stay whole.
+TEST(VelkorCli, SavesTheDiskRefusesFailWithTheReasonAndKeepTheOldFiles) {
+    test::SimProcess sim({"--apply-script", "bundled", "--seed-demo"});
+    const std::string device = "sim:" + sim.SocketPath();
+    test::TempDir dir;
+    ASSERT_EQ(Velkor({"valves", "--read"}, device, dir).exitCode, 0);
+    ASSERT_EQ(Velkor({"project", "pull", "a.proj"}, device, dir).exitCode, 0);
+    const char* const files[] = {"a.proj", "manufacturers.bin", "valves.bin"};
+    std::vector<QByteArray> before;
+    for (const char* name : files) before.push_back(Contents(dir, name));
+
+    const struct {
+        QStringList Args;
+        const char* File;
+    } cases[] = {{{"project", "pull", "a.proj"}, "a.proj"},
+                 {{"valves", "--read"}, "manufacturers.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const CliRun run = Velkor(c.Args, device, dir, 200);
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_FALSE(run.out.contains("written")) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QString(c.File) + " could not be saved"))
+            << run.err.toStdString();
+    }
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(Contents(dir, files[i]), before[i]) << files[i];
 }
 
 }  // namespace
