@@ -89,7 +89,10 @@ int main() {
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     double upgradeSeconds = 1e9, bareSeconds = 1e9;
     for (int round = 0; round < 5; ++round) {
-        upgrade::TUpgradeProcedure procedure(*script);
+        struct : TOperationHost {
+            void ShowStatus(const QString&, StatusKind) override {}
+        } quiet;
+        upgrade::TUpgradeProcedure procedure(*script, quiet);
         bool ok = false;
         upgradeSeconds =
             std::min(upgradeSeconds, bench::SecondsOf([&] { ok = procedure.Run().succeeded; }));

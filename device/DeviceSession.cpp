@@ -1,8 +1,6 @@
 #include "DeviceSession.h"
 
-#include <chrono>
 #include <exception>
-#include <thread>
 
 #include "FillFormat.h"
 
@@ -12,9 +10,6 @@ namespace {
 
 constexpr std::uint32_t Instance = 0;
 constexpr std::uint16_t SessionTimeoutMs = 250;
-
-// Thrown at a pause or event round after RequestStop.
-struct SessionStopped {};
 
 // Clears the busy flag however the session ends.
 class BusyFlag {
@@ -29,10 +24,6 @@ class BusyFlag {
 };
 
 }  // namespace
-
-void TDeviceStatus::Pause(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
 
 TDeviceSession::TDeviceSession(TDeviceStatus& status, Translator translate, DriverFactory driver)
     : status_(status), translate_(std::move(translate)), driver_(std::move(driver)) {}
@@ -63,7 +54,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         Show(QString());
         try {
             work(link);
-        } catch (const SessionStopped&) {
+        } catch (const OperationStopped&) {
             result = SessionResult::Stopped;
         } catch (const std::exception&) {
             result = SessionResult::Failed;
@@ -78,7 +69,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
 }
 
 void TDeviceSession::StopIfRequested() const {
-    if (stopRequested_ || status_.StopRequested()) throw SessionStopped{};
+    if (stopRequested_ || status_.StopRequested()) throw OperationStopped{};
 }
 
 void TDeviceSession::ProcessEvents() {

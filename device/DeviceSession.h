@@ -12,30 +12,12 @@
 #include <memory>
 
 #include "Fix64usb.h"
+#include "OperationHost.h"
 
 namespace velkor {
 
-enum class StatusKind {
-    Step,      // a step of the work or its result
-    Progress,  // a counter that the next status replaces at once
-    Failure,   // the session failed
-};
-
-// Where a session shows its texts and how it lets its host breathe: a window
-// shows them in its status bar and processes its pending events, the
-// command-line tool prints them.
-class TDeviceStatus {
-  public:
-    virtual ~TDeviceStatus() = default;
-    virtual void ShowStatus(const QString& text, StatusKind kind) = 0;
-    // Between the pieces of a long transfer.
-    virtual void ProcessEvents() {}
-    // The pauses between EEPROM chunks; the default simply sleeps.
-    virtual void Pause(int milliseconds);
-    // Asked at every pause and event round: true ends the work there, as
-    // RequestStop does (a terminal's Ctrl-C).
-    virtual bool StopRequested() const { return false; }
-};
+// Where a session shows its texts and how it lets its host breathe.
+using TDeviceStatus = TOperationHost;
 
 using Translator = std::function<QString(const QString& english)>;
 using DriverFactory = std::function<std::unique_ptr<TUsbDriver>()>;

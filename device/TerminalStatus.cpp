@@ -27,8 +27,8 @@ void TTerminalStatus::CatchInterrupts() {
 
 bool TTerminalStatus::Interrupted() { return interrupted; }
 
-TTerminalStatus::TTerminalStatus(std::FILE* out, std::FILE* err)
-    : out_(out), err_(err), interactive_(::isatty(::fileno(out)) != 0) {}
+TTerminalStatus::TTerminalStatus(std::FILE* out, std::FILE* err, bool logTenths)
+    : out_(out), err_(err), interactive_(::isatty(::fileno(out)) != 0), logTenths_(logTenths) {}
 
 TTerminalStatus::~TTerminalStatus() { EndProgressLine(); }
 
@@ -43,7 +43,13 @@ void TTerminalStatus::ShowStatus(const QString& text, StatusKind kind) {
     if (text.isEmpty()) return;
     const QByteArray line = text.toUtf8();
     if (kind == StatusKind::Progress) {
-        if (!interactive_) return;
+        if (!interactive_) {
+            if (!logTenths_ || !text.endsWith(QLatin1String("0 %")) || text == lastLogged_) return;
+            lastLogged_ = text;
+            std::fprintf(out_, "%s\n", line.constData());
+            std::fflush(out_);
+            return;
+        }
         std::fprintf(out_, "\r%s\033[K", line.constData());
         std::fflush(out_);
         progressShown_ = true;

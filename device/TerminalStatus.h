@@ -11,7 +11,10 @@ namespace velkor {
 
 class TTerminalStatus : public TDeviceStatus {
   public:
-    TTerminalStatus(std::FILE* out = stdout, std::FILE* err = stderr);
+    // logTenths: off a terminal, progress counters that end a tenth ("... 30 %")
+    // are printed as lines, for the logs of long runs such as an upgrade.
+    explicit TTerminalStatus(std::FILE* out = stdout, std::FILE* err = stderr,
+                             bool logTenths = false);
     ~TTerminalStatus() override;
     void ShowStatus(const QString& text, StatusKind kind) override;
     bool StopRequested() const override { return Interrupted(); }
@@ -29,6 +32,8 @@ class TTerminalStatus : public TDeviceStatus {
     std::FILE* err_;
     bool interactive_;
     bool progressShown_ = false;
+    bool logTenths_;
+    QString lastLogged_;
 };
 
 }  // namespace velkor

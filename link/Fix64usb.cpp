@@ -1,7 +1,6 @@
 #include "Fix64usb.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -52,15 +51,13 @@ bool TFix64::ReceiveBlock() {
     if (!driver_) return false;
     if (!Waiting || Timeout <= WaitSliceMs)
         return driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, Timeout);
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + milliseconds(Timeout);
-    for (;;) {
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-        if (left <= 0) return false;
-        const auto slice = static_cast<std::uint16_t>(std::min<long long>(left, WaitSliceMs));
+    // The slices add up to the time limit; the host's turns come on top.
+    for (int left = Timeout; left > 0; left -= WaitSliceMs) {
+        const auto slice = static_cast<std::uint16_t>(std::min<int>(left, WaitSliceMs));
         if (driver_->Read(ReadHandle, ReplyFrame.data(), BytesRead, slice)) return true;
-        Waiting();
+        if (left > WaitSliceMs) Waiting();
     }
+    return false;
 }
 
 bool TFix64::Command(std::uint8_t number, std::uint8_t param1, std::uint8_t param2,

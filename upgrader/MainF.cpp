@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include "UpgradeProcedure.h"
 
@@ -120,10 +119,6 @@ void TMainF::CreateControls() {
     Vstupni1->setPlainText(ScriptText(script_));
     Vstupni1->hide();
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(ProgressIntervalMs);
-    connect(Timer2, &QTimer::timeout, this, &TMainF::Timer2Timer);
-
     setTabOrder(Send, Memo1);
     Send->setFocus();
 }
@@ -138,12 +133,8 @@ void TMainF::SendClick() {
     // start a second upgrade inside the first.
     if (procedure_) return;
     Send->setEnabled(false);
-    upgrade::TUpgradeProcedure procedure(script_);
+    upgrade::TUpgradeProcedure procedure(script_, *this);
     procedure.MakeDriver = makeDriver_;
-    procedure.Status = [this](const QString& text) { StatusBar1->showMessage(text); };
-    procedure.Yield = [] { QCoreApplication::processEvents(); };
-    procedure.Running = [this](bool running) { running ? Timer2->start() : Timer2->stop(); };
-    procedure.StopRequested = [this] { return closeRequested_; };
     procedure_ = &procedure;
     const upgrade::UpgradeResult result = procedure.Run();
     procedure_ = nullptr;
@@ -166,12 +157,11 @@ void TMainF::Report(bool succeeded) {
                        PromptIcon::Error);
 }
 
-void TMainF::Timer2Timer() {
-    if (!procedure_) return;
-    const upgrade::Progress progress = procedure_->CurrentProgress();
-    ProgressBar1->setValue(progress.barPosition);
-    StatusBar1->showMessage(progress.text);
-}
+void TMainF::ShowStatus(const QString& text, StatusKind) { StatusBar1->showMessage(text); }
+
+void TMainF::ShowProgress(int percent) { ProgressBar1->setValue(percent); }
+
+void TMainF::ProcessEvents() { QCoreApplication::processEvents(); }
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Send && event->type() == QEvent::KeyPress)

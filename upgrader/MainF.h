@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "OperationHost.h"
 #include "Prompt.h"
 #include "UsbDriver.h"
 
@@ -15,7 +16,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 
 namespace velkor::upgrade {
 class TUpgradeProcedure;
@@ -23,13 +23,14 @@ class TUpgradeProcedure;
 
 namespace velkor::flash {
 
-class TMainF : public QWidget {
+// The window is the upgrade's host: status line, progress bar, a turn for
+// its events, and a stop when it is closed.
+class TMainF : public QWidget, public TOperationHost {
     Q_OBJECT
   public:
     static constexpr int NarrowWidth = 342;
     static constexpr int WideWidth = 700;
     static constexpr int ClientHeight = 448;
-    static constexpr int ProgressIntervalMs = 200;
 
     using DriverFactory = std::function<std::unique_ptr<TUsbDriver>()>;
 
@@ -44,13 +45,16 @@ class TMainF : public QWidget {
     QProgressBar* ProgressBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QPlainTextEdit* Vstupni1 = nullptr;
-    QTimer* Timer2 = nullptr;
 
     bool UpgradeRunning() const { return procedure_ != nullptr; }
 
+    void ShowStatus(const QString& text, StatusKind kind) override;
+    void ShowProgress(int percent) override;
+    void ProcessEvents() override;
+    bool StopRequested() const override { return closeRequested_; }
+
   public slots:
     void SendClick();
-    void Timer2Timer();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

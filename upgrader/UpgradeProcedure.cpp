@@ -4,16 +4,16 @@
 
 namespace velkor::upgrade {
 
-TUpgradeProcedure::TUpgradeProcedure(QIODevice& script) : script_(script) {}
+TUpgradeProcedure::TUpgradeProcedure(QIODevice& script, TOperationHost& host)
+    : script_(script), host_(host) {}
 
 TUpgradeProcedure::~TUpgradeProcedure() = default;
 
-void TUpgradeProcedure::SetStatus(const QString& text) {
-    if (Status) Status(text);
-}
+void TUpgradeProcedure::SetStatus(const QString& text) { host_.ShowStatus(text, StatusKind::Step); }
 
 UpgradeResult TUpgradeProcedure::Run() {
     UpgradeResult result;
+    shown_ = {-1, {}};
     // A new link for every run; it is closed and dropped whatever happens.
     auto link = std::make_unique<TFix64>(command::PingFlash);
     try {
@@ -22,6 +22,7 @@ UpgradeResult TUpgradeProcedure::Run() {
         CheckScript(script_, [this] { YieldOrStop(); });
         const bool loaded = MakeDriver ? link->LoadDriver(MakeDriver()) : link->LoadDriver();
         link->Timeout = TimeoutMs;
+        link->Waiting = [this] { YieldOrStop(); };
         link->SetSlaveAddress(frame::AnySlave);
         if (!loaded || !link->Open(0)) throw LinkError(procedure_text::NotConnected);
         Connect(*link);
@@ -30,7 +31,6 @@ UpgradeResult TUpgradeProcedure::Run() {
     } catch (const std::exception& e) {
         result.failure = QString::fromUtf8(e.what());
     }
-    if (Running) Running(false);
     SetStatus(QString());
     link->Close(0);
     link.reset();
@@ -40,7 +40,7 @@ UpgradeResult TUpgradeProcedure::Run() {
 void TUpgradeProcedure::Connect(TFix64& link) {
     for (int attempt = 0; attempt < ConnectionAttempts; ++attempt) {
         SetStatus(QString::fromLatin1(procedure_text::Connecting));
-        if (Yield) Yield();
+        YieldOrStop();
         try {
             link.Ping();
             return;
@@ -59,7 +59,6 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
         ~DropPass() { pass.reset(); }
     } drop{pass_};
     pass_->FirmwareToProgram = false;
-    if (Running) Running(true);
     pass_->ScriptPass(PassMode::Writing);
     pass_->ScriptPass(PassMode::Verifying);
     if (pass_->FirmwareToProgram) {
@@ -69,8 +68,19 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
 }
 
 void TUpgradeProcedure::YieldOrStop() {
-    if (Yield) Yield();
-    if (StopRequested && StopRequested()) throw ScriptError(procedure_text::Stopped);
+    ShowProgress();
+    host_.ProcessEvents();
+    if (host_.StopRequested()) throw ScriptError(procedure_text::Stopped);
+}
+
+// Only what changed reaches the host: the passes yield every 1000 bytes.
+void TUpgradeProcedure::ShowProgress() {
+    if (!pass_) return;
+    const Progress now = CurrentProgress();
+    if (now.barPosition == shown_.barPosition && now.text == shown_.text) return;
+    shown_ = now;
+    host_.ShowProgress(now.barPosition);
+    host_.ShowStatus(now.text, StatusKind::Progress);
 }
 
 Progress TUpgradeProcedure::CurrentProgress() const {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Fix64usb.h"
+#include "OperationHost.h"
 #include "UpgradeScript.h"
 
 namespace velkor::upgrade {
@@ -36,7 +37,10 @@ class TUpgradeProcedure {
     static constexpr int ConnectionAttempts = 3;
     static constexpr std::uint16_t TimeoutMs = 250;
 
-    explicit TUpgradeProcedure(QIODevice& script);
+    // The host sees the statuses, the progress (text and bar) and a turn at
+    // every block boundary and while a reply is awaited (a flash erase takes
+    // the instrument up to 2.4 s); its StopRequested ends the upgrade there.
+    TUpgradeProcedure(QIODevice& script, TOperationHost& host);
     ~TUpgradeProcedure();
 
     // Runs the upgrade once; every failure comes back in the result. The
@@ -47,26 +51,22 @@ class TUpgradeProcedure {
     // Progress of the pass that runs now.
     Progress CurrentProgress() const;
 
-    // Hooks. MakeDriver: the driver of each new link (default: chosen by the
-    // environment). Status: the status text. Yield: a chance for the window to
-    // run, from inside the block transfers. Running: true when the passes
-    // start, false when the procedure ends (the progress timer follows it).
-    // StopRequested: checked at each chance to run; true ends the upgrade.
+    // The driver of each new link; empty: chosen by the environment.
     std::function<std::unique_ptr<TUsbDriver>()> MakeDriver;
-    std::function<void(const QString&)> Status;
-    std::function<void()> Yield;
-    std::function<void(bool)> Running;
-    std::function<bool()> StopRequested;
 
   private:
     void Connect(TFix64& link);
     void RunPasses(TFix64& link, UpgradeResult& result);
     void SetStatus(const QString& text);
-    // A chance for the window to run; throws when a stop was requested.
+    // The host's turn; throws when a stop was requested.
     void YieldOrStop();
 
+    void ShowProgress();
+
     QIODevice& script_;
+    TOperationHost& host_;
     std::unique_ptr<TUpgradeScript> pass_;
+    Progress shown_{-1, {}};
 };
 
 }  // namespace velkor::upgrade

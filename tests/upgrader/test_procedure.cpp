@@ -45,20 +45,35 @@ int CountInLog(const SimProcess& sim, const QString& pattern) {
     return static_cast<int>(QString::fromStdString(sim.Log()).count(QRegularExpression(pattern)));
 }
 
-// Runs the procedure on a script and keeps the status texts it showed.
+// The host of a run: keeps the step texts and the progress it was shown.
+class RecordingHost : public TOperationHost {
+  public:
+    QStringList Steps;
+    QList<int> Bar;
+    QStringList ProgressTexts;
+    int Turns = 0;
+    bool Stop = false;
+
+    void ShowStatus(const QString& text, StatusKind kind) override {
+        (kind == StatusKind::Progress ? ProgressTexts : Steps) << text;
+    }
+    void ShowProgress(int percent) override { Bar << percent; }
+    void ProcessEvents() override { ++Turns; }
+    bool StopRequested() const override { return Stop; }
+};
+
+// Runs the procedure on a script and keeps what it showed.
 struct Outcome {
     UpgradeResult result;
     QStringList statuses;
-    QList<bool> running;
+    QList<int> bar;
 };
 
 Outcome Upgrade(QIODevice& script) {
-    Outcome outcome;
-    TUpgradeProcedure procedure(script);
-    procedure.Status = [&](const QString& text) { outcome.statuses << text; };
-    procedure.Running = [&](bool on) { outcome.running << on; };
-    outcome.result = procedure.Run();
-    return outcome;
+    RecordingHost host;
+    TUpgradeProcedure procedure(script, host);
+    const UpgradeResult result = procedure.Run();
+    return {result, host.Steps, host.Bar};
 }
 
 Outcome Upgrade(const QByteArray& text) {
@@ -82,7 +97,10 @@ TEST(UpgradeAgainstSimulator, BundledScriptIsWrittenVerifiedAndProgrammed) {
     EXPECT_EQ(ProgramCount(sim), 1);
     EXPECT_EQ(outcome.statuses.value(0), procedure_text::Connecting);
     EXPECT_EQ(outcome.statuses.last(), QString());
-    EXPECT_EQ(outcome.running, (QList<bool>{true, false}));
+    // Both passes showed their progress, ending with the verification.
+    ASSERT_FALSE(outcome.bar.isEmpty());
+    EXPECT_LT(outcome.bar.first(), 50);
+    EXPECT_GE(outcome.bar.last(), 99);
 
     // What Velkordesk later reads: 15 makers, 630 valves, readable names.
     const Bytes flash = ReadFile(sim.StateDir() / "flash.bin");
@@ -139,7 +157,7 @@ TEST(UpgradeAgainstSimulator, NoSimulatorFailsAndLeavesAnEmptyStatus) {
     EXPECT_FALSE(outcome.result.succeeded);
     EXPECT_EQ(outcome.result.failure, procedure_text::NotConnected);
     EXPECT_EQ(outcome.statuses, QStringList{QString()});
-    EXPECT_EQ(outcome.running, QList<bool>{false});
+    EXPECT_TRUE(outcome.bar.isEmpty());
 }
 
 TEST(UpgradeAgainstSimulator, SilentInstrumentGetsThreeConnectionAttempts) {
@@ -156,44 +174,58 @@ TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
     SimProcess sim;
     DeviceEnvironment device("sim:" + sim.SocketPath());
     MemoryScript script("$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(5000));
-    TUpgradeProcedure procedure(script.Device());
-    procedure.StopRequested = [] { return true; };
+    RecordingHost host;
+    host.Stop = true;
+    TUpgradeProcedure procedure(script.Device(), host);
     const UpgradeResult result = procedure.Run();
     EXPECT_EQ(result.failure, procedure_text::Stopped);
     EXPECT_EQ(ProgramCount(sim), 0);
 }
 
 // Passes frames to an in-process instrument and notes each request's command
-// and the time limit its reply was awaited with.
+// and how long its reply was awaited (the sum of the read limits). An erase
+// is answered only after 2 s, as the instrument does: a link that gave up
+// at the usual 250 ms would fail it.
 class WatchingDriver : public sim::TEmulatorDriver {
   public:
+    static constexpr int EraseMs = 2000;
+
     WatchingDriver(sim::TEmulator& emulator, std::vector<std::pair<int, int>>& seen)
         : TEmulatorDriver(emulator), seen_(seen) {}
     bool Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) override {
         command_ = block[frame::Command];
+        waited_ = 0;
         return TEmulatorDriver::Write(handle, block, timeoutMs);
     }
     bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
               std::uint16_t timeoutMs) override {
-        seen_.push_back({command_, timeoutMs});
-        return TEmulatorDriver::Read(handle, block, bytesRead, timeoutMs);
+        waited_ += timeoutMs;
+        if (command_ == command::EraseFlashBlock && waited_ <= EraseMs) return false;
+        const bool replied = TEmulatorDriver::Read(handle, block, bytesRead, timeoutMs);
+        if (replied) seen_.push_back({command_, waited_});
+        return replied;
     }
 
   private:
     std::vector<std::pair<int, int>>& seen_;
     int command_ = 0;
+    int waited_ = 0;
 };
 
 TEST(UpgradeExchanges, PingTwoLongEraseWritesReadsThenProgramming) {
     sim::TEmulator emulator;
     std::vector<std::pair<int, int>> seen;
     MemoryScript script("$firmwaretoprogram\n$erase 2\n#0x20000\n41\n");
-    TUpgradeProcedure procedure(script.Device());
+    RecordingHost host;
+    TUpgradeProcedure procedure(script.Device(), host);
     procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
     ASSERT_TRUE(procedure.Run().succeeded);
+    // Answers come within the first 50 ms slice; the erase after 2 s, in
+    // slices with the host's turns between them.
     const std::vector<std::pair<int, int>> expected = {
-        {2, 250}, {10, 2400}, {22, 250}, {21, 250}, {200, 250}};
+        {2, 50}, {10, WatchingDriver::EraseMs + 50}, {22, 50}, {21, 50}, {200, 50}};
     EXPECT_EQ(seen, expected);
+    EXPECT_GE(host.Turns, WatchingDriver::EraseMs / TFix64::WaitSliceMs);
 }
 
 // The writing pass erases as it goes; a script is parsed whole before
@@ -215,7 +247,8 @@ TEST(UpgradeExchanges, ScriptFaultOnTheLastLineSendsNothing) {
         emulator.Flash().Write(0x20000, before);
         std::vector<std::pair<int, int>> seen;
         MemoryScript script(start + c.lastLine);
-        TUpgradeProcedure procedure(script.Device());
+        RecordingHost host;
+        TUpgradeProcedure procedure(script.Device(), host);
         procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
         const UpgradeResult result = procedure.Run();
         EXPECT_FALSE(result.succeeded) << c.lastLine;
@@ -232,9 +265,10 @@ TEST(UpgradeExchanges, ScriptFaultOnTheLastLineSendsNothing) {
 TEST(UpgradeExchanges, CloseDuringTheScriptCheckStopsBeforeTheInstrument) {
     sim::TEmulator emulator;
     MemoryScript script("$erase 2\n#0x20000\n" + HexData(3000));
-    TUpgradeProcedure procedure(script.Device());
+    RecordingHost host;
+    host.Stop = true;
+    TUpgradeProcedure procedure(script.Device(), host);
     procedure.MakeDriver = [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); };
-    procedure.StopRequested = [] { return true; };
     EXPECT_EQ(procedure.Run().failure, procedure_text::Stopped);
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
 }

@@ -54,7 +54,6 @@ class FlashWindow : public ::testing::Test {
     void ExpectIdle() {
         EXPECT_FALSE(window.UpgradeRunning());
         EXPECT_TRUE(window.Send->isEnabled());
-        EXPECT_FALSE(window.Timer2->isActive());
         EXPECT_EQ(window.StatusBar1->currentMessage(), QString());
     }
 };
@@ -70,7 +69,6 @@ TEST_F(FlashWindow, OpensNarrowWithTheInstructions) {
     EXPECT_FALSE(window.Memo1->isEnabled());
     EXPECT_EQ(window.Send->text(), "Start");
     EXPECT_FALSE(window.Vstupni1->isVisibleTo(&window));
-    EXPECT_FALSE(window.Timer2->isActive());
 }
 
 TEST_F(FlashWindow, StartUpgradesProgramsAndReportsSuccess) {
@@ -113,8 +111,7 @@ TEST_F(FlashWindow, SecondPressDuringAnUpgradeStartsNothing) {
 TEST_F(FlashWindow, ProgressFillsTheFirstHalfWhileWritingAndTheSecondWhileVerifying) {
     QList<std::pair<QString, int>> seen;
     DuringUpgrade([&] {
-        if (!window.Timer2->isActive()) return;  // still connecting
-        window.Timer2Timer();
+        if (!window.StatusBar1->currentMessage().startsWith("Firmware")) return;  // connecting
         seen.append({window.StatusBar1->currentMessage(), window.ProgressBar1->value()});
     });
     window.Send->click();
