@@ -17,8 +17,11 @@ constexpr QSize ClientSize(442, 229);
 constexpr int ListHeight = 173;
 constexpr int IconSide = 32;
 constexpr QSize ButtonSize(75, 25);
-constexpr int Margin = 8;
-constexpr int LabelHeight = 18;
+constexpr int Margin = 6;
+constexpr int LabelTop = 177;
+constexpr int LabelHeight = 16;
+// Room for a description of 16 characters in two or three lines.
+constexpr QSize ItemGrid(100, 76);
 // A light sky blue behind the label.
 constexpr char LabelStyle[] = "background-color: #A6CAF0;";
 
@@ -41,13 +44,14 @@ TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
     RecordListView->setGeometry(0, 0, ClientSize.width(), ListHeight);
     RecordListView->setViewMode(QListView::IconMode);
     RecordListView->setIconSize(QSize(IconSide, IconSide));
+    RecordListView->setGridSize(ItemGrid);
     RecordListView->setMovement(QListView::Static);
     RecordListView->setResizeMode(QListView::Adjust);
     RecordListView->setWordWrap(true);
     RecordListView->setSelectionMode(QAbstractItemView::SingleSelection);
 
     diaLabel = new QLabel(this);
-    diaLabel->setGeometry(0, ListHeight + Margin, ClientSize.width(), LabelHeight);
+    diaLabel->setGeometry(0, LabelTop, ClientSize.width(), LabelHeight);
     diaLabel->setAlignment(Qt::AlignCenter);
     diaLabel->setStyleSheet(QString::fromLatin1(LabelStyle));
 

@@ -51,7 +51,7 @@ class RecordOpen : public ::testing::Test {
 
     // Runs ChooseRecord and lets `act` work on the dialog once it is up; the
     // dialog is cancelled afterwards if `act` left it open.
-    bool Choose(std::function<void(TRecordOpenF&)> act) {
+    bool Choose(const std::function<void(TRecordOpenF&)>& act) {
         QTimer::singleShot(0, [act] {
             auto* dialog = qobject_cast<TRecordOpenF*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
