@@ -17,6 +17,7 @@
 #include "DeviceText.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "ProgramEvents.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "Units.h"
@@ -56,8 +57,14 @@ struct Objects {
     DeviceConfig config;
     TScriptedPrompt prompt;
 
+    TDeviceSession session;
+    TSettings settings;
+    TProgramEvents events;
+
     TMainContext Context(const QString& folder) {
-        return {languages, codec, units, valves, config, prompt, {}, folder + "/bench.ini", folder};
+        return {languages, codec,   units,    valves, config,
+                prompt,    session, settings, events, folder + "/bench.ini",
+                folder};
     }
 };
 

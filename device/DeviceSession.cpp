@@ -23,10 +23,26 @@ class BusyFlag {
     bool& flag_;
 };
 
+TDeviceStatus& QuietStatus() {
+    static struct : TDeviceStatus {
+        void ShowStatus(const QString&, StatusKind) override {}
+    } quiet;
+    return quiet;
+}
+
 }  // namespace
 
 TDeviceSession::TDeviceSession(TDeviceStatus& status, Translator translate, DriverFactory driver)
-    : status_(status), translate_(std::move(translate)), driver_(std::move(driver)) {}
+    : status_(&status), translate_(std::move(translate)), driver_(std::move(driver)) {}
+
+TDeviceSession::TDeviceSession(Translator translate, DriverFactory driver)
+    : TDeviceSession(QuietStatus(), std::move(translate), std::move(driver)) {}
+
+bool TDeviceSession::SetStatus(TDeviceStatus& status) {
+    if (busy_) return false;
+    status_ = &status;
+    return true;
+}
 
 SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
     if (busy_) return SessionResult::Refused;
@@ -47,7 +63,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         link.BytesRead = 0;
         link.Pause = [this](int ms) {
             StopIfRequested();
-            status_.Pause(ms);
+            status_->Pause(ms);
         };
         link.Waiting = [this] { ProcessEvents(); };
         stopRequested_ = false;
@@ -69,15 +85,15 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
 }
 
 void TDeviceSession::StopIfRequested() const {
-    if (stopRequested_ || status_.StopRequested()) throw OperationStopped{};
+    if (stopRequested_ || status_->StopRequested()) throw OperationStopped{};
 }
 
 void TDeviceSession::ProcessEvents() {
-    status_.ProcessEvents();
+    status_->ProcessEvents();
     StopIfRequested();
 }
 
-void TDeviceSession::Show(const QString& text, StatusKind kind) { status_.ShowStatus(text, kind); }
+void TDeviceSession::Show(const QString& text, StatusKind kind) { status_->ShowStatus(text, kind); }
 
 QString TDeviceSession::Translate(const QString& english) const {
     return translate_ ? translate_(english) : english;

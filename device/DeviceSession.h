@@ -47,6 +47,13 @@ class TDeviceSession {
     // environment (VELKOR_DEVICE).
     explicit TDeviceSession(TDeviceStatus& status, Translator translate = {},
                             DriverFactory driver = {});
+    // For a program whose windows take turns as the host: until SetStatus,
+    // statuses go nowhere.
+    explicit TDeviceSession(Translator translate = {}, DriverFactory driver = {});
+
+    // The window that starts a command shows its statuses; refused (false)
+    // while a session runs.
+    bool SetStatus(TDeviceStatus& status);
 
     // Runs one session. Refused, without touching anything, while another
     // session runs (a window processing events may try to start one).
@@ -71,7 +78,7 @@ class TDeviceSession {
     QString TranslateFormat(const QString& english, const QString& argument) const;
 
   private:
-    TDeviceStatus& status_;
+    TDeviceStatus* status_;
     Translator translate_;
     DriverFactory driver_;
     bool busy_ = false;

@@ -12,6 +12,7 @@
 #include "FileError.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "ProgramEvents.h"
 #include "Prompt.h"
 #include "Units.h"
 
@@ -51,9 +52,7 @@ void TMainF::UpdateCommands() {
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
           static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
         field->setEnabled(!locked);
-    for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow, &InitialPresetting,
-                                 &FinalPresetting, &InitialPressure, &FinalPressure})
-        row->Edit->setEnabled(!locked);
+    for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
     diaDate->setEnabled(false);
 
     setWindowTitle(doc_.WindowTitle(Translate("New project")));
@@ -239,8 +238,12 @@ void TMainF::actUnitsExecute() {
     int flow = ctx_.Units.FlowUnit;
     int pressure = ctx_.Units.PressureUnit;
     if (!ChooseUnits || !ChooseUnits(flow, pressure)) return;
-    ctx_.Units.FlowUnit = settings_.FlowUnit = flow;
-    ctx_.Units.PressureUnit = settings_.PressureUnit = pressure;
+    ctx_.Units.FlowUnit = ctx_.Settings.FlowUnit = flow;
+    ctx_.Units.PressureUnit = ctx_.Settings.PressureUnit = pressure;
+    emit ctx_.Events.UnitsChanged();
+}
+
+void TMainF::FollowUnits() {
     RefreshTree();
     // The branch page is refilled too: texts left in the old unit would be
     // read back in the new one.
@@ -250,7 +253,11 @@ void TMainF::actUnitsExecute() {
 
 void TMainF::actLanguageExecute() {
     if (!ChooseLanguage || !ChooseLanguage()) return;
-    settings_.Language = ctx_.Languages.CurrentLanguage();
+    ctx_.Settings.Language = ctx_.Languages.CurrentLanguage();
+    emit ctx_.Events.LanguageChanged();
+}
+
+void TMainF::FollowLanguage() {
     ApplyLanguage();
     ShowBranchPage(doc_.CurrentBranch);
     ShowProjectPage();

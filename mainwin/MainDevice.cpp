@@ -27,8 +27,8 @@ class TMainViews : public TProjectViews {
 void TMainF::actReadProjectExecute() {
     RunDeviceCommand([this] {
         TMainViews views(*this);
-        const ProjectTransferResult read =
-            ReadProjectFromDevice({session_, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
+        const ProjectTransferResult read = ReadProjectFromDevice(
+            {ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
         if (!read.Transferred) return;
         // Page edits begun on the project that was replaced are dropped.
         ProjectConfirmPending = false;
@@ -44,7 +44,7 @@ void TMainF::actSaveProjectV780Execute() {
     if (doc_.Untitled) return;
     RunDeviceCommand([this] {
         TMainViews views(*this);
-        SaveProjectToDevice({session_, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
+        SaveProjectToDevice({ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
     });
 }
 

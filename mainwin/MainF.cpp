@@ -28,6 +28,7 @@
 #include "LanguageDialog.h"
 #include "Logo.h"
 #include "PageSetup.h"
+#include "ProgramEvents.h"
 #include "Selunit.h"
 #include "Units.h"
 
@@ -66,10 +67,10 @@ void TValueRow::SetVisible(bool visible) const {
 }
 
 TMainF::TMainF(TMainContext context, QWidget* parent)
-    : QMainWindow(parent),
-      ctx_(std::move(context)),
-      session_(
-          *this, [](const QString& text) { return Translate(text); }, ctx_.Driver) {
+    : QMainWindow(parent), ctx_(std::move(context)) {
+    ctx_.Session.SetStatus(*this);
+    connect(&ctx_.Events, &TProgramEvents::UnitsChanged, this, &TMainF::FollowUnits);
+    connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::FollowLanguage);
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
     ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };

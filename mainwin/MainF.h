@@ -31,6 +31,7 @@ namespace velkor {
 class DeviceConfig;
 class TDeviceTextCodec;
 class TLanguages;
+class TProgramEvents;
 class TPrompt;
 class TUnits;
 class TValveDatabase;
@@ -43,7 +44,9 @@ struct TMainContext {
     TValveDatabase& Valves;
     DeviceConfig& Config;
     TPrompt& Prompt;
-    DriverFactory Driver;  // empty: the driver the environment names
+    TDeviceSession& Session;
+    TSettings& Settings;
+    TProgramEvents& Events;
     QString SettingsFile;  // empty: beside the executable
     QString CacheFolder;   // where the valve cache files live; empty: current folder
 };
@@ -84,10 +87,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
 
     TProjectDocument& Document() { return doc_; }
     TProject& Project() { return doc_.Project(); }
-    const TSettings& Settings() const { return settings_; }
-    TSettings& Settings() { return settings_; }
+    const TSettings& Settings() const { return ctx_.Settings; }
+    TSettings& Settings() { return ctx_.Settings; }
     QString StatusText() const;
-    bool SessionRunning() const { return session_.Busy(); }
+    bool SessionRunning() const { return ctx_.Session.Busy(); }
 
     // Start and end of the program.
     void LoadSettings();
@@ -129,6 +132,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actMoveBranchDownExecute();
     void actUnitsExecute();
     void actLanguageExecute();
+    // What the window does when another window changed the units or language.
+    void FollowUnits();
+    void FollowLanguage();
     void actReadValvesExecute();
     void actReadProjectExecute();
     void actSaveProjectV780Execute();
@@ -207,8 +213,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
   private:
     TMainContext ctx_;
     TProjectDocument doc_;
-    TSettings settings_;
-    TDeviceSession session_;
     // Items whose commands later parts of the program wire; they stay disabled.
     QList<QAction*> unwired_;
     bool closeAfterSession_ = false;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,18 +33,18 @@ constexpr qint64 RepaintEveryMs = 100;
 }  // namespace
 
 void TMainF::LoadSettings() {
-    settings_ = velkor::LoadSettings(ctx_.SettingsFile);
-    ctx_.Units.FlowUnit = settings_.FlowUnit;
-    ctx_.Units.PressureUnit = settings_.PressureUnit;
-    ctx_.Languages.SetCurrentLanguage(settings_.Language);
+    ctx_.Settings = velkor::LoadSettings(ctx_.SettingsFile);
+    ctx_.Units.FlowUnit = ctx_.Settings.FlowUnit;
+    ctx_.Units.PressureUnit = ctx_.Settings.PressureUnit;
+    ctx_.Languages.SetCurrentLanguage(ctx_.Settings.Language);
 }
 
 void TMainF::SaveSettings() {
-    settings_.FlowUnit = ctx_.Units.FlowUnit;
-    settings_.PressureUnit = ctx_.Units.PressureUnit;
+    ctx_.Settings.FlowUnit = ctx_.Units.FlowUnit;
+    ctx_.Settings.PressureUnit = ctx_.Units.PressureUnit;
     // A file that cannot be written was named at start; a box at every close
     // would only be in the way.
-    velkor::SaveSettings(settings_, ctx_.SettingsFile);
+    velkor::SaveSettings(ctx_.Settings, ctx_.SettingsFile);
 }
 
 StartOutcome TMainF::TimerStartTimer() {
@@ -92,7 +93,7 @@ void TMainF::closeEvent(QCloseEvent* event) {
         return;
     }
     // The link belongs to the running session: close once it has ended.
-    if (session_.Busy()) {
+    if (ctx_.Session.Busy()) {
         closeAfterSession_ = true;
         event->ignore();
         return;
@@ -105,8 +106,8 @@ void TMainF::closeEvent(QCloseEvent* event) {
 }
 
 void TMainF::mSetupPageClick() {
-    TPageMargins margins = settings_.Margins;
-    if (ChooseMargins && ChooseMargins(margins)) settings_.Margins = margins;
+    TPageMargins margins = ctx_.Settings.Margins;
+    if (ChooseMargins && ChooseMargins(margins)) ctx_.Settings.Margins = margins;
 }
 
 // --- device commands --------------------------------------------------------
@@ -117,11 +118,10 @@ void TMainF::SetSessionLock(bool locked) {
 }
 
 void TMainF::RunDeviceCommand(const std::function<void()>& command) {
-    if (session_.Busy()) return;
+    if (!ctx_.Session.SetStatus(*this)) return;  // another window's command runs
     {
         SetSessionLock(true);
-        const std::unique_ptr<TMainF, void (*)(TMainF*)> unlock(
-            this, [](TMainF* window) { window->SetSessionLock(false); });
+        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
         command();
     }
     if (closeAfterSession_) {
@@ -131,12 +131,12 @@ void TMainF::RunDeviceCommand(const std::function<void()>& command) {
 }
 
 void TMainF::Button1Click() {
-    RunDeviceCommand([this] { TestConnection(session_); });
+    RunDeviceCommand([this] { TestConnection(ctx_.Session); });
 }
 
 void TMainF::actReadValvesExecute() {
     RunDeviceCommand([this] {
-        const ValveReadResult read = ReadValveDatabase(session_, ctx_.Valves, ctx_.CacheFolder);
+        const ValveReadResult read = ReadValveDatabase(ctx_.Session, ctx_.Valves, ctx_.CacheFolder);
         if (read.Session == SessionResult::Done) FillManufacturers();
     });
 }

@@ -11,6 +11,7 @@
 #include "DeviceText.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "ProgramEvents.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 #include "WidgetPrompt.h"
@@ -46,9 +47,12 @@ int main(int argc, char** argv) {
     velkor::TValveDatabase valves(codec);
     velkor::DeviceConfig config;
     velkor::TWidgetPrompt prompt;
+    velkor::TDeviceSession session([](const QString& text) { return velkor::Translate(text); });
+    velkor::TSettings settings;
+    velkor::TProgramEvents events;
 
-    velkor::TMainF mainWindow(
-        velkor::TMainContext{languages, codec, units, valves, config, prompt, {}, {}, {}});
+    velkor::TMainF mainWindow(velkor::TMainContext{
+        languages, codec, units, valves, config, prompt, session, settings, events, {}, {}});
     prompt.SetParent(&mainWindow);
     // The records window, record dialog and print preview join here as they come.
     QObject::connect(&mainWindow, &velkor::TMainF::Terminated, &app,

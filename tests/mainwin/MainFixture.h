@@ -19,6 +19,7 @@
 #include "EmulatorDriver.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "ProgramEvents.h"
 #include "QStringPrinter.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
@@ -60,6 +61,9 @@ class MainWindowTest : public ::testing::Test {
     TScriptedPrompt prompt;
     sim::TEmulator emulator;
     bool instrument = false;  // whether the driver finds the emulator
+    TProgramEvents events;
+    TSettings savedSettings;
+    std::unique_ptr<TDeviceSession> session;
     std::unique_ptr<TMainF> win;
 
     void SetUp() override { MakeWindow(); }
@@ -67,13 +71,16 @@ class MainWindowTest : public ::testing::Test {
     // settings: the settings file; empty for velkordesk.ini in the folder.
     void MakeWindow(const QString& settings = {}) {
         win.reset();
-        DriverFactory driver = [this]() -> std::unique_ptr<TUsbDriver> {
-            if (!instrument) return nullptr;
-            return std::make_unique<sim::TEmulatorDriver>(emulator);
-        };
+        session = std::make_unique<TDeviceSession>(
+            [](const QString& text) { return Translate(text); },
+            [this]() -> std::unique_ptr<TUsbDriver> {
+                if (!instrument) return nullptr;
+                return std::make_unique<sim::TEmulatorDriver>(emulator);
+            });
+        savedSettings = TSettings{};
         win = std::make_unique<TMainF>(
-            TMainContext{languages, codec, units, valves, config, prompt, driver,
-                         settings.isEmpty() ? Path("velkordesk.ini") : settings, Path("")});
+            TMainContext{languages, codec, units, valves, config, prompt, *session, savedSettings,
+                         events, settings.isEmpty() ? Path("velkordesk.ini") : settings, Path("")});
     }
 
     QString Path(const QString& name) const {

@@ -13,6 +13,7 @@
 #include "DeviceText.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "ProgramEvents.h"
 #include "ScriptedPrompt.h"
 #include "Units.h"
 #include "ValveDatabase.h"
@@ -49,8 +50,20 @@ int main(int argc, char** argv) {
     TValveDatabase valves(codec);
     DeviceConfig config;
     TScriptedPrompt prompt;
-    TMainF win(
-        TMainContext{languages, codec, units, valves, config, prompt, {}, out + "shots.ini", {}});
+    TDeviceSession session([](const QString& text) { return Translate(text); });
+    TSettings settings;
+    TProgramEvents events;
+    TMainF win(TMainContext{languages,
+                            codec,
+                            units,
+                            valves,
+                            config,
+                            prompt,
+                            session,
+                            settings,
+                            events,
+                            out + "shots.ini",
+                            {}});
     win.show();
     if (win.TimerStartTimer() != StartOutcome::Ready) return 1;
     win.actReadProjectExecute();

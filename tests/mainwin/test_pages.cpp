@@ -203,6 +203,18 @@ TEST_F(PagesTest, PresettingHintsFollowTheValve) {
     EXPECT_TRUE(win->FinalPresetting.Hint->isHidden());
 }
 
+// Another window (the records window) may change the units: the main window
+// follows the announcement, tree and open page alike.
+TEST_F(PagesTest, UnitsChangedElsewhereAreFollowed) {
+    MakeBranches(1);
+    EditBranch(0);
+    units.FlowUnit = 0;
+    emit events.UnitsChanged();
+    const QString unit = FlowUnitName(0);
+    EXPECT_TRUE(BranchNode(0)->child(2)->text(0).startsWith("Requested flow[" + unit + "]"));
+    EXPECT_EQ(win->RequestedFlow.Caption->text(), "Requested flow [" + unit + "]");
+}
+
 TEST_F(PagesTest, EmptyRequestedFlowStoresNoValue) {
     MakeBranches(1);
     Branch(0).Request_Flow = 3000;
