@@ -1,7 +1,5 @@
 #include "Records.h"
 
-#include <algorithm>
-
 #include "Lang.h"
 #include "Units.h"
 
@@ -17,11 +15,6 @@ bool TRecordStore::AddSample(TZaznamData sample) {
     if (SampleCount() >= MaxSamples) return false;
     samples_.push_back(std::move(sample));
     return true;
-}
-
-void TRecordStore::Reserve(int records, int samples) {
-    headers_.reserve(static_cast<std::size_t>(std::clamp(records, 0, MaxRecords)));
-    samples_.reserve(static_cast<std::size_t>(std::clamp(samples, 0, MaxSamples)));
 }
 
 bool TRecordStore::SelectRecord(int index) {

@@ -62,8 +62,6 @@ class TRecordStore {
     // Append while there is room; when full they store nothing and say false.
     bool AddHeader(const TZaznam& header);
     bool AddSample(TZaznamData sample);
-    // Room for what a read expects to add, within the capacities.
-    void Reserve(int records, int samples);
     // Makes a listed record current; any other index changes nothing.
     bool SelectRecord(int index);
     // The samples of a record file in place of all samples (at most MaxSamples).

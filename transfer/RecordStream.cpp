@@ -120,7 +120,6 @@ TRecordStreamParse ParseRecordStream(std::span<const std::uint8_t> stream,
                                      const TDeviceTextCodec& codec) {
     TRecordStreamParse parse;
     TRecordStore& store = parse.Store;
-    store.Reserve(int(stream.size() / HeaderSize), int(stream.size() / SampleSize));
     TLastDate lastDate;
     bool headerSeen = false;
     bool headerStored = false;
