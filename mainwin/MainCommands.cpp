@@ -46,7 +46,8 @@ void TMainF::UpdateCommands() {
     mAddBranch2->setEnabled(!locked);
     mNewPrj->setEnabled(menus);
     mSaveProjectToDevice->setEnabled(!doc_.Untitled);
-    if (!unwired_.contains(mExportXLS2)) mExportXLS2->setEnabled(!doc_.Untitled);
+    for (const TFeatureCommand& command : commands_)
+        if (command.Enabled) command.Item->setEnabled(command.Enabled());
 
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
@@ -62,13 +63,17 @@ void TMainF::EnableMenus(bool enable) {
     for (QAction* item :
          {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch, mDeleteBranch,
           mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage, mPrint, mUnits, mLanguage})
-        item->setEnabled(enable && !unwired_.contains(item));
+        item->setEnabled(enable && !featureItems_.contains(item));
+    for (const TFeatureCommand& command : commands_)
+        if (!command.Enabled) command.Item->setEnabled(enable);
     if (enable) UpdateCommands();
 }
 
-void TMainF::WireItem(QAction* item, const std::function<void()>& handler) {
-    unwired_.removeAll(item);
+void TMainF::RegisterCommand(QAction* item, const std::function<void()>& handler,
+                             std::function<bool()> enabled) {
+    if (!featureItems_.removeAll(item)) return;  // not a feature item, or taken already
     connect(item, &QAction::triggered, this, handler);
+    commands_.push_back({item, std::move(enabled)});
     item->setEnabled(!ProjectConfirmPending && !BranchConfirmPending);
     UpdateCommands();
 }

@@ -314,9 +314,10 @@ void TMainF::BuildMenus() {
     mUnits = Item(mOptions, "mUnits");
     mLanguage = Item(mOptions, "mLanguage");
 
-    // Records, printing and the workbook exchange are wired by their own windows.
-    unwired_ = {mImportXLS, mExportXLS2, mOpenRec, mOpenRecordFromDevice, mPrint, mSetupPrinter};
-    for (QAction* action : unwired_) action->setEnabled(false);
+    // Records, printing and the workbook exchange register these themselves.
+    featureItems_ = {mImportXLS, mExportXLS2,  mOpenRec, mOpenRecordFromDevice,
+                     mPrint,     mSetupPrinter};
+    for (QAction* action : featureItems_) action->setEnabled(false);
     mSave->setEnabled(false);
 
     connect(mNewPrj, &QAction::triggered, this, &TMainF::actNewPrjExecute);

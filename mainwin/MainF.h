@@ -81,9 +81,11 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // ChooseMargins: true when the user confirmed the page set-up.
     std::function<bool(TPageMargins& margins)> ChooseMargins;
 
-    // Gives an item whose command a later part of the program provides its
-    // handler; until then the item stays disabled.
-    void WireItem(QAction* item, const std::function<void()>& handler);
+    // A feature (records, printing, the workbook exchange) gives one of its
+    // menu items its handler and, where it has one, its enable rule, asked at
+    // every command update; until then the item stays disabled.
+    void RegisterCommand(QAction* item, const std::function<void()>& handler,
+                         std::function<bool()> enabled = {});
 
     TProjectDocument& Document() { return doc_; }
     TProject& Project() { return doc_.Project(); }
@@ -213,8 +215,13 @@ class TMainF : public QMainWindow, public TDeviceStatus {
   private:
     TMainContext ctx_;
     TProjectDocument doc_;
-    // Items whose commands later parts of the program wire; they stay disabled.
-    QList<QAction*> unwired_;
+    // Items whose features have not registered them; they stay disabled.
+    QList<QAction*> featureItems_;
+    struct TFeatureCommand {
+        QAction* Item;
+        std::function<bool()> Enabled;
+    };
+    std::vector<TFeatureCommand> commands_;
     bool closeAfterSession_ = false;
     bool closing_ = false;
     bool terminated_ = false;

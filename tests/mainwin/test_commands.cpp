@@ -181,7 +181,8 @@ TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
 }
 
 TEST_F(CommandsTest, InstrumentSaveAndWorkbookExportNeedATitledProject) {
-    win->WireItem(win->mExportXLS2, [] {});
+    win->RegisterCommand(
+        win->mExportXLS2, [] {}, [this] { return !win->Document().Untitled; });
     for (QAction* a : {win->mSaveProjectToDevice, win->mExportXLS2}) {
         SCOPED_TRACE(a->objectName().toStdString());
         EXPECT_FALSE(a->isEnabled());
