@@ -34,6 +34,8 @@ void ApplyScriptToFlash(const QString& path, TEmulator& emulator) {
     FlashSink sink(emulator);
     upgrade::TUpgradeScript pass(*script, sink);
     try {
+        // Parsed whole first, so a faulty script leaves the flash as it was.
+        upgrade::CheckScript(*script);
         pass.ScriptPass(upgrade::PassMode::Writing);
     } catch (const upgrade::ScriptError& e) {
         throw std::runtime_error("upgrade script " + name.toStdString() + ": " + e.what());
