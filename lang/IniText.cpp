@@ -123,9 +123,13 @@ class TIniLines {
                 continue;
             }
             bytes += line.Raw;
-            // A last line without a line end gets one when lines follow it.
-            if (!line.Terminated && i + 1 < lines_.size())
+            // A last line without a line end gets one when lines follow it;
+            // a stray byte of a cut UTF-16 file, no character, goes, or every
+            // line after it would be read a byte out of step.
+            if (!line.Terminated && i + 1 < lines_.size()) {
+                bytes.chop(line.Raw.size() % UnitSize(encoding_));
                 bytes += EncodeText(crlf_ ? u"\r\n" : u"\n", encoding_);
+            }
         }
         return bytes;
     }
@@ -170,6 +174,12 @@ TIniTexts::TIniTexts(const QString& path) {
 
 QString TIniTexts::Text(const QString& section, const QString& key, const QString& fallback) const {
     return values_.value(Slot(section, key), fallback);
+}
+
+int TIniTexts::Int(const QString& section, const QString& key, int fallback) const {
+    bool ok = false;
+    const int value = Text(section, key, QString()).toInt(&ok);
+    return ok ? value : fallback;
 }
 
 TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,

@@ -173,6 +173,20 @@ TEST(IniTexts, LastLineWithoutLineEndGetsOneOnlyWhenLinesFollow) {
     EXPECT_EQ(ReadBytes(dir / "s.ini"), Utf16Le(u"[Units]\r\nFlow=1\r\nPressure=4\r\n"_s));
 }
 
+// A UTF-16 file cut inside a character: the lines added behind the stray byte
+// must not be read a byte out of step.
+TEST(IniTexts, StrayByteOfACutUtf16FileGoesWhenLinesFollow) {
+    for (const auto encode : {Utf16Le, Utf16Be}) {
+        test::TempDir dir;
+        const QString path = PathOf(dir / "s.ini");
+        WriteBytes(dir / "s.ini", encode(u"[Units]\r\nPressure=2"_s) + 'x');
+        ASSERT_FALSE(WriteIniValues(path, ClosingValues).Failed());
+        EXPECT_EQ(ReadBytes(dir / "s.ini"),
+                  encode(u"[Units]\r\nPressure=2\r\nFlow=5\r\n\r\n[Print]\r\nLeft=25\r\n"_s));
+        EXPECT_EQ(TIniTexts(path).Text(u"Print"_s, u"Left"_s, {}), u"25"_s);
+    }
+}
+
 TEST(IniTexts, FailedWriteKeepsTheFileAndSaysWhy) {
     const QByteArray before = "[Units]\r\nFlow=3\r\n[XLS]\r\nsheet_password=kept\r\n";
     test::TempDir dir;
