@@ -9,7 +9,10 @@
 # Prints one line per harness and exits non-zero when any harness found a
 # crash, a leak or a timeout; the reproducer stays in build-fuzz/fuzz-findings.
 # What a run adds to the corpus stays in build-fuzz/fuzz-corpus, never in the
-# source tree. Reproduce with: build-fuzz/bin/fuzz_NAME REPRODUCER
+# source tree. Reproduce with: build-fuzz/bin/fuzz_NAME REPRODUCER; once the
+# fault is mended, keep the reproducer as tests/fuzz/corpus/NAME/regress-WHAT
+# so that every later run tries it first ("ctest -R fuzz_" in build-fuzz runs
+# all seeds once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)

@@ -40,15 +40,22 @@ QString Folder() {
     return folder;
 }
 
+// Writes the input over one file; the file replaced in the previous run gets
+// its shipped bytes back.
 void PrepareFolder(int replaced, const QByteArray& bytes) {
     static const auto shipped = [] {
         std::vector<QByteArray> files;
-        for (const char* name : FolderFiles)
+        for (const char* name : FolderFiles) {
             files.push_back(fuzz::ReadWholeFile(ShippedFile(name)));
+            fuzz::WriteScratchFile(Folder() + name, files.back());
+        }
         return files;
     }();
-    for (int i = 0; i < int(std::size(FolderFiles)); ++i)
-        fuzz::WriteScratchFile(Folder() + FolderFiles[i], i == replaced ? bytes : shipped[i]);
+    static int previous = -1;
+    if (previous >= 0 && previous != replaced)
+        fuzz::WriteScratchFile(Folder() + FolderFiles[previous], shipped[std::size_t(previous)]);
+    fuzz::WriteScratchFile(Folder() + FolderFiles[replaced], bytes);
+    previous = replaced;
 }
 
 void TranslateSome(const TLanguages& languages, const QStringList& texts) {
