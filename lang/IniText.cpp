@@ -176,6 +176,12 @@ QString TIniTexts::Text(const QString& section, const QString& key, const QStrin
     return values_.value(Slot(section, key), fallback);
 }
 
+int TIniTexts::Int(const QString& section, const QString& key, int fallback) const {
+    bool ok = false;
+    const int value = Text(section, key, QString()).toInt(&ok);
+    return ok ? value : fallback;
+}
+
 TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,
                           const TSaveFault& fault) {
     // A file that exists but cannot be read is not replaced by a new one.

@@ -26,6 +26,8 @@ class TIniTexts {
     // The value of key in section (both matched without regard to case, the
     // first occurrence wins), or fallback when there is none.
     QString Text(const QString& section, const QString& key, const QString& fallback) const;
+    // The value as a whole number, or fallback when there is none.
+    int Int(const QString& section, const QString& key, int fallback) const;
 
   private:
     QHash<QString, QString> values_;  // "section\nkey" in lower case -> value

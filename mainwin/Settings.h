@@ -7,33 +7,11 @@
 #include <QString>
 
 #include "FileError.h"
+#include "PrintSettings.h"
 #include "SafeSave.h"
+#include "WorkbookSettings.h"
 
 namespace velkor {
-
-struct TPageMargins {
-    int Left = 25;  // millimetres
-    int Right = 25;
-    int Top = 25;
-    int Bottom = 25;
-};
-
-// Columns and rows of the calculator workbook. A key that is present sets the
-// import and the export column alike.
-struct TWorkbookSettings {
-    int FirstLine = 10;
-    int ImportName1 = 2;
-    int ImportName2 = 3;
-    int ImportName3 = 4;
-    int ImportValve = 18;
-    int ImportRequestedFlow = 17;
-    int ImportDimension = 20;
-    int ExportValve = 21;
-    int ExportFinalFlow = 22;
-    int ExportFinalPresetting = 23;
-    // Lifts the sheet protection; never logged or shown.
-    QString SheetPassword = QStringLiteral("PelmoKrantD");
-};
 
 struct TSettings {
     int FlowUnit = 1;      // m3/min
