@@ -1,5 +1,7 @@
 // Reading the valve database from the instrument's flash.
 
+#include <algorithm>
+
 #include "MemoryMap.h"
 #include "ValveDatabase.h"
 
@@ -13,7 +15,12 @@ void ReadTables(TDeviceSession& session, TFix64& link, TValveDatabase& fresh, bo
                    std::uint16_t(TValveDatabase::TableSize));
     session.Show(session.TranslateColon("Number of manufacturers") +
                  QString::number(fresh.ManufacturerTable[0]));
+    const auto asRead = fresh.ManufacturerTable;
     cut = fresh.CutToFit();
+    // Counts beyond the manufacturers in use stay as the instrument sent them;
+    // only the names beyond them are zero.
+    const auto unused = std::ptrdiff_t(1 + fresh.ManufacturerCount());
+    std::copy(asRead.begin() + unused, asRead.end(), fresh.ManufacturerTable.begin() + unused);
     const int manufacturers = fresh.ManufacturerCount();
 
     session.Show(session.TranslateEllipsis("Reading manufacturer names"));

@@ -6,6 +6,7 @@
 
 #include "DeviceFixture.h"
 #include "FileSizeLimit.h"
+#include "MemoryMap.h"
 #include "TempDir.h"
 #include "ValveFixture.h"
 
@@ -49,6 +50,30 @@ TEST_F(ValveReading, ShowsEveryStepAndWritesBothCacheFiles) {
     EXPECT_EQ(loaded.ManufacturerNames, database.ManufacturerNames);
     EXPECT_EQ(loaded.ValveName(2), "B1");
     EXPECT_TRUE(loaded.HasPresetting(2));
+}
+
+TEST_F(ValveReading, TableStaysAsReadAndOnlyNamesBeyondTheManufacturersAreZero) {
+    test::WriteValveDatabase(device.Emulator, {{"Alpha", {{"A1"}, {"A2"}}}, {"Beta", {{"B1"}}}});
+    // Erased flash after the two counts in use, and a stale name after theirs.
+    device.Emulator.Flash().Fill(memory_map::ManufacturerTableAddress + 3, 14, 0xFF);
+    std::vector<std::uint8_t> stale(16, 0);
+    test::PutText(stale.data(), 16, "Stale");
+    device.Emulator.Flash().Write(memory_map::ManufacturerNamesAddress + 32, stale);
+    std::array<std::uint8_t, TValveDatabase::TableSize> table{};
+    device.Emulator.Flash().Read(memory_map::ManufacturerTableAddress, table);
+
+    const ValveReadResult result = Read();
+    ASSERT_TRUE(result.CacheWritten);
+    EXPECT_FALSE(result.Cut);
+    EXPECT_EQ(database.ManufacturerTable, table);
+    EXPECT_EQ(database.ValveCount(), 3);
+    QFile cache(QDir(folder).filePath("manufacturers.bin"));
+    ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+    const QByteArray bytes = cache.readAll();
+    ASSERT_EQ(bytes.size(), 289);
+    EXPECT_EQ(bytes.left(17), QByteArray(reinterpret_cast<const char*>(table.data()), 17));
+    EXPECT_EQ(bytes.mid(17, 5), "Alpha");
+    EXPECT_EQ(bytes.mid(17 + 32), QByteArray(289 - 17 - 32, '\0')) << "names beyond M";
 }
 
 TEST_F(ValveReading, OnlyOneCacheFilePresentCountsAsNone) {
