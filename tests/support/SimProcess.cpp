@@ -36,11 +36,13 @@ SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging) 
                                      StateDir().string()};
     if (logging) args.insert(args.end(), {"--log", LogFile().string()});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // Built before the fork: the child of a threaded process must not allocate.
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
