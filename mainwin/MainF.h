@@ -10,6 +10,7 @@
 #include "BranchFields.h"
 #include "DeviceSession.h"
 #include "ProjectDocument.h"
+#include "Records.h"
 #include "Settings.h"
 
 class QAction;
@@ -78,6 +79,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::function<bool()> ChooseLanguage;
     // ChooseUnits: true when the user confirmed; the indices hold the choice.
     std::function<bool(int& flow, int& pressure)> ChooseUnits;
+    // PickRecord: true when the user chose one of the records read (then current).
+    std::function<bool(TRecordStore& store)> PickRecord;
     // ChooseMargins: true when the user confirmed the page set-up.
     std::function<bool(TPageMargins& margins)> ChooseMargins;
 
@@ -140,6 +143,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actReadValvesExecute();
     void actReadProjectExecute();
     void actSaveProjectV780Execute();
+    void actReadRecordsExecute();
+    void actOpenRecordFileExecute();
+    TRecordStore& Records() { return records_; }
     void Button1Click();
     void mSetupPageClick();
 
@@ -215,6 +221,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
   private:
     TMainContext ctx_;
     TProjectDocument doc_;
+    // The records read; the records window will own them.
+    TRecordStore records_;
     // Items whose features have not registered them; they stay disabled.
     QList<QAction*> featureItems_;
     struct TFeatureCommand {
@@ -256,6 +264,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void RunDeviceCommand(const std::function<void()>& command);
     void SetSessionLock(bool locked);
     bool SaveTo(const QString& path);
+    void RegisterRecordCommands();
+    void ShowRecord();
 };
 
 }  // namespace velkor

@@ -1,6 +1,7 @@
 // The device commands of the main window against an in-process instrument.
 
 #include <QAction>
+#include <QFile>
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 
 #include "DemoSeed.h"
 #include "MainFixture.h"
+#include "RecordFile.h"
 
 namespace velkor::test {
 namespace {
@@ -134,6 +136,68 @@ TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
     EXPECT_EQ(win->StatusText(), "New project");
     win->actReadProjectExecute();
     EXPECT_EQ(BranchName(Project().Branches[0], codec), "Renamed");
+}
+
+// The instrument's records: the read offers them for choosing, the chosen
+// one is shown; a cancelled choice shows nothing.
+TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
+    ASSERT_TRUE(win->mOpenRecordFromDevice->isEnabled());
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose);
+        prompt.Clear();
+        int offered = 0;
+        win->PickRecord = [&](TRecordStore& store) {
+            offered = store.RecordCount();
+            return choose && store.SelectRecord(0);
+        };
+        win->actReadRecordsExecute();
+        EXPECT_EQ(offered, demo.records);
+        EXPECT_EQ(prompt.ShownTexts().size(), choose ? 1 : 0)
+            << prompt.ShownTexts().join('|').toStdString();
+        if (choose) {
+            EXPECT_EQ(prompt.Shown()[0].title, "Records");
+            EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Description: " +
+                                                          win->Records().Headers()[0].Description));
+        }
+        EXPECT_TRUE(win->menuBar()->isEnabled());
+    }
+}
+
+TEST_F(DeviceCommandsTest, RecordReadWithoutRecordsSaysSo) {
+    win->PickRecord = [](TRecordStore&) { return true; };
+    win->actReadRecordsExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no records in device"});
+    EXPECT_EQ(win->Records().RecordCount(), 0);
+}
+
+// A damaged record file says what is wrong and leaves the records as they were.
+TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
+    sim::SeedDemo(emulator);
+    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+    win->actReadRecordsExecute();
+    const QString saved = Path("saved.r780");
+    ASSERT_TRUE(WriteRecordFile(win->Records(), saved));
+    const QString damaged = Path("damaged.r780");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a record");
+    }
+    const TZaznam before = win->Records().CurrentHeader;
+
+    prompt.Clear();
+    prompt.Script(std::optional<QString>(damaged));
+    win->actOpenRecordFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);  // the file dialog, then the message
+    EXPECT_EQ(prompt.Shown()[1].title, "Error");
+    EXPECT_EQ(win->Records().CurrentHeader, before);
+
+    prompt.Clear();
+    prompt.Script(std::optional<QString>(saved));
+    win->actOpenRecordFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(prompt.Shown()[1].title, "Records");
 }
 
 }  // namespace
