@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "BranchFields.h"
 #include "XmlLoad.h"
 #include "XmlSave.h"
 
@@ -22,13 +23,6 @@ constexpr QStringView BranchesTag = u"Branches";
 constexpr QStringView BranchTag = u"Branch";
 constexpr QStringView ValveIndexTag = u"Valve_Index";
 constexpr QStringView ValveChksmTag = u"Valve_Chksm";
-constexpr QStringView RequestFlowTag = u"Request_Flow";
-constexpr QStringView InitialPressureTag = u"Initial_Pressure";
-constexpr QStringView InitialPresettingTag = u"Initial_Presetting";
-constexpr QStringView InitialFlowTag = u"Initial_Flow";
-constexpr QStringView FinalPresettingTag = u"Final_Presetting";
-constexpr QStringView FinalFlowTag = u"Final_Flow";
-constexpr QStringView FinalPressureTag = u"Final_Pressure";
 constexpr char16_t DeviceTitle[] = u"Velkor 10 User Software";
 constexpr char16_t VersionText[] = u"0.2.4";
 
@@ -45,13 +39,8 @@ void WriteBranch(CXmlSave& writer, const TBranch& branch, const TDeviceTextCodec
     writer.WriteString(NameTag, BranchName(branch, codec));
     writer.WriteInt(ValveIndexTag, branch.Valve_Index);
     writer.WriteInt(ValveChksmTag, branch.Valve_Chksm);
-    writer.WriteDouble(RequestFlowTag, branch.Request_Flow);
-    writer.WriteDouble(InitialPressureTag, branch.Initial_Pressure);
-    writer.WriteDouble(InitialPresettingTag, branch.Initial_Presetting);
-    writer.WriteDouble(InitialFlowTag, branch.Initial_Flow);
-    writer.WriteDouble(FinalPresettingTag, branch.Final_Presetting);
-    writer.WriteDouble(FinalFlowTag, branch.Final_Flow);
-    writer.WriteDouble(FinalPressureTag, branch.Final_Pressure);
+    for (const BranchFieldIndex index : BranchFileOrder)
+        writer.WriteDouble(BranchFields[index].Tag, BranchValue(branch, index));
     writer.CloseElement(BranchTag);
 }
 
@@ -67,13 +56,6 @@ void ReadProjectElement(const CXmlLoad& loader, TProject& project, const TDevice
     } else if (loader.GetShort(StateTag, number)) {
         project.State = static_cast<std::uint16_t>(number);
     }
-}
-
-bool ReadDouble(const CXmlLoad& loader, QStringView name, double& field) {
-    double value = 0;
-    if (!loader.GetDouble(name, value)) return false;
-    field = value;
-    return true;
 }
 
 bool ReadWord(const CXmlLoad& loader, QStringView name, std::uint16_t& field) {
@@ -94,20 +76,13 @@ void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTex
         branch.Valve_Index = word;
     } else if (ReadWord(loader, ValveChksmTag, word)) {
         branch.Valve_Chksm = word;
-    } else if (ReadDouble(loader, RequestFlowTag, number)) {
-        branch.Request_Flow = number;
-    } else if (ReadDouble(loader, InitialPressureTag, number)) {
-        branch.Initial_Pressure = number;
-    } else if (ReadDouble(loader, InitialPresettingTag, number)) {
-        branch.Initial_Presetting = number;
-    } else if (ReadDouble(loader, InitialFlowTag, number)) {
-        branch.Initial_Flow = number;
-    } else if (ReadDouble(loader, FinalPresettingTag, number)) {
-        branch.Final_Presetting = number;
-    } else if (ReadDouble(loader, FinalFlowTag, number)) {
-        branch.Final_Flow = number;
-    } else if (ReadDouble(loader, FinalPressureTag, number)) {
-        branch.Final_Pressure = number;
+    } else {
+        for (const TBranchField& field : BranchFields) {
+            if (loader.GetDouble(field.Tag, number)) {
+                SetBranchValue(branch, field, number);
+                return;
+            }
+        }
     }
 }
 
