@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BranchFields.h"
 #include "DeviceText.h"
 #include "Project.h"
 #include "ProjectDocument.h"
@@ -29,52 +30,25 @@ struct ShowOptions {
     int PressureUnit = DefaultPressureUnit;
 };
 
-enum class TValueKind { Flow, Pressure, Presetting };
-
-struct TValueColumn {
-    const char* Key;
-    const char* Caption;
-    TValueKind Kind;
-    double (*Value)(const TBranch&);
-};
-
-// The branch values in the order of the branch page. The record is packed,
-// so its doubles are read by value rather than through member pointers.
-const std::array<TValueColumn, 7> ValueColumns{{
-    {"request_flow", "Request flow", TValueKind::Flow,
-     [](const TBranch& b) { return b.Request_Flow; }},
-    {"initial_presetting", "Initial presetting", TValueKind::Presetting,
-     [](const TBranch& b) { return b.Initial_Presetting; }},
-    {"initial_pressure", "Initial pressure", TValueKind::Pressure,
-     [](const TBranch& b) { return b.Initial_Pressure; }},
-    {"initial_flow", "Initial flow", TValueKind::Flow,
-     [](const TBranch& b) { return b.Initial_Flow; }},
-    {"final_presetting", "Final presetting", TValueKind::Presetting,
-     [](const TBranch& b) { return b.Final_Presetting; }},
-    {"final_pressure", "Final pressure", TValueKind::Pressure,
-     [](const TBranch& b) { return b.Final_Pressure; }},
-    {"final_flow", "Final flow", TValueKind::Flow, [](const TBranch& b) { return b.Final_Flow; }},
-}};
-
-QString Shown(const TValueColumn& column, double value, const ShowOptions& options) {
+QString Shown(const TBranchField& column, double value, const ShowOptions& options) {
     switch (column.Kind) {
-        case TValueKind::Flow:
+        case BranchValueKind::Flow:
             return FormatFlow(value, options.FlowUnit);
-        case TValueKind::Pressure:
+        case BranchValueKind::Pressure:
             return FormatPressure(value, options.PressureUnit);
-        case TValueKind::Presetting:
+        case BranchValueKind::Presetting:
             return FormatPresetting(value);
     }
     return {};
 }
 
-QString Caption(const TValueColumn& column, const ShowOptions& options) {
+QString Caption(const TBranchField& column, const ShowOptions& options) {
     switch (column.Kind) {
-        case TValueKind::Flow:
+        case BranchValueKind::Flow:
             return FlowCaption(column.Caption, options.FlowUnit);
-        case TValueKind::Pressure:
+        case BranchValueKind::Pressure:
             return PressureCaption(column.Caption, options.PressureUnit);
-        case TValueKind::Presetting:
+        case BranchValueKind::Presetting:
             return column.Caption;
     }
     return {};
@@ -91,8 +65,8 @@ QJsonObject JsonBranch(const TBranch& branch, const TDeviceTextCodec& codec,
                      {"valve_index", int(branch.Valve_Index)},
                      {"valve_chksm", int(branch.Valve_Chksm)}};
     QJsonObject shown;
-    for (const TValueColumn& column : ValueColumns) {
-        const double value = column.Value(branch);
+    for (const TBranchField& column : BranchFields) {
+        const double value = BranchValue(branch, column);
         json.insert(column.Key, JsonNumber(value));
         shown.insert(column.Key, Shown(column, value, options));
     }
@@ -140,14 +114,14 @@ void PrintReadable(const TProject& project, const TDeviceTextCodec& codec,
     if (BranchCount(project) == 0) return;
     std::vector<QStringList> rows;
     QStringList header{"#", "Name", "Valve", "Checksum"};
-    for (const TValueColumn& column : ValueColumns) header << Caption(column, options);
+    for (const TBranchField& column : BranchFields) header << Caption(column, options);
     rows.push_back(header);
     for (int i = 0; i < BranchCount(project); ++i) {
         const TBranch& branch = project.Branches[static_cast<std::size_t>(i)];
         QStringList row{QString::number(i + 1), BranchName(branch, codec),
                         QString::number(branch.Valve_Index), QString::number(branch.Valve_Chksm)};
-        for (const TValueColumn& column : ValueColumns)
-            row << Shown(column, column.Value(branch), options);
+        for (const TBranchField& column : BranchFields)
+            row << Shown(column, BranchValue(branch, column), options);
         rows.push_back(row);
     }
     std::cout << "\n";

@@ -147,7 +147,7 @@ TEST(ProjectShow, TableFollowsTheLocale) {
         const TRun run = RunShow({path, "--flow-unit", "5"}, c.Locale);
         EXPECT_EQ(run.ExitCode, 0) << c.Locale;
         EXPECT_TRUE(run.Out.contains("Project:      Plant")) << run.Out.toStdString();
-        EXPECT_TRUE(run.Out.contains("Request flow [l/h]")) << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains("Requested flow [l/h]")) << run.Out.toStdString();
         EXPECT_TRUE(run.Out.contains(c.Shown)) << c.Locale << "\n" << run.Out.toStdString();
     }
 }
