@@ -28,7 +28,8 @@ case "${1:-}" in
     *) seconds=$1 ;;
 esac
 
-harnesses=(project_file xml_load languages ini upgrade_script device_text valve_cache device_session)
+harnesses=(project_file xml_load languages ini upgrade_script device_text valve_cache device_session
+    records)
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$compiler" ]; then
     echo "fuzz: clang++ is not installed (tools/setup.sh installs it)" >&2

@@ -204,7 +204,14 @@ std::int32_t CXmlLoad::ReadNext() {
             state = TReadState::Done;
         } else {  // "<" inside the text: a closing tag follows, or it is text
             char16_t next = 0;
-            if (!Next(next)) break;
+            bool more = Next(next);
+            // "<<": the first is text, the second may open the closing tag,
+            // so a text ending in "<" reads back whole.
+            while (more && next == u'<') {
+                ElementText.append(QChar(u'<'));
+                more = Next(next);
+            }
+            if (!more) break;
             if (next == u'/') {
                 state = TReadState::InClose;
             } else {

@@ -265,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
             "CrLf", "<A>\r\n\t<B>x</B>\r\n</A>\r\n", {{"A", "", 1}, {"B", "x", 1}, {"/A", "", 0}}},
         TLoadCase{"ClosingMarkCutsText", "<A>\n<N>ab</cd</N>\n", {{"A", "", 1}, {"N", "ab", 1}}},
         TLoadCase{"LessThanKeptInText", "<N>a<b</N>\n", {{"N", "a<b", 0}}},
+        // A text ending in "<" (an instrument name may) reads back whole.
+        TLoadCase{
+            "TextEndingInLessThan", "<N>ab<</N>\n<M>x<<</M>\n", {{"N", "ab<", 0}, {"M", "x<<", 0}}},
+        TLoadCase{"DoubleLessThanInText", "<N>a<<b</N>\n", {{"N", "a<<b", 0}}},
         TLoadCase{"CharacterAfterLessThanTakenAsIs", "<N>a<\tb</N>\n", {{"N", "a<\tb", 0}}},
         // The rest of a line cut short is no closing tag.
         TLoadCase{
