@@ -14,50 +14,13 @@
 #include "ProjectFile.h"
 #include "ProjectTransfer.h"
 #include "Prompt.h"
+#include "TerminalPrompt.h"
 #include "TerminalStatus.h"
 #include "Verb.h"
 
 namespace velkor::cli {
 
 namespace {
-
-// Messages on the terminal; questions answered by --yes or on an interactive
-// standard input, otherwise with No.
-class TTerminalPrompt : public TPrompt {
-  public:
-    explicit TTerminalPrompt(bool yes) : yes_(yes) {}
-
-    PromptButton Message(const QString& text, const QString& title, PromptIcon,
-                         const QList<PromptButton>& buttons) override {
-        const std::string line = (title.isEmpty() ? text : title + ": " + text).toStdString();
-        if (!buttons.contains(PromptButton::Yes)) {
-            std::cout << line << std::endl;
-            return buttons.value(0, PromptButton::Ok);
-        }
-        if (yes_) return PromptButton::Yes;
-        if (!::isatty(STDIN_FILENO)) {
-            std::cerr << line << " (not asked without a terminal; use --yes)" << std::endl;
-            return PromptButton::No;
-        }
-        std::cout << line << " [y/N] " << std::flush;
-        std::string answer;
-        std::getline(std::cin, answer);
-        return answer == "y" || answer == "Y" || answer == "yes" ? PromptButton::Yes
-                                                                 : PromptButton::No;
-    }
-    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> InputText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-
-  private:
-    bool yes_;
-};
 
 struct Transfer {
     TTerminalStatus status;

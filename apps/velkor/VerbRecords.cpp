@@ -15,6 +15,7 @@
 #include "RecordFile.h"
 #include "RecordTransfer.h"
 #include "Records.h"
+#include "TerminalPrompt.h"
 #include "TerminalStatus.h"
 #include "Units.h"
 #include "Verb.h"
@@ -23,30 +24,12 @@ namespace velkor::cli {
 
 namespace {
 
-// The record read only informs; its messages go to standard error.
-class TMessagePrompt : public TPrompt {
-  public:
-    PromptButton Message(const QString& text, const QString& title, PromptIcon,
-                         const QList<PromptButton>& buttons) override {
-        std::cerr << Printable(title.isEmpty() ? text : title + ": " + text) << std::endl;
-        return buttons.value(0, PromptButton::Ok);
-    }
-    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> InputText(const QString&, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-};
-
 struct DeviceRecords {
     TTerminalStatus status;
     TDeviceSession session{status};
     TDeviceTextCodec codec;
-    TMessagePrompt prompt;
+    // The record read only informs; its messages go to standard error.
+    TTerminalPrompt prompt{false, std::cerr};
     TRecordStore store;
 
     explicit DeviceRecords(int language) { codec.DeviceLanguage = std::uint16_t(language); }
