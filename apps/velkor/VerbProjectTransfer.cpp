@@ -1,8 +1,6 @@
 // velkor project pull / push: the project in the instrument's slot to and from
 // a ".proj" file.
 
-#include <unistd.h>
-
 #include <QDir>
 #include <cstdio>
 #include <iostream>
