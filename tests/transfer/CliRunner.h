@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 namespace velkor::test {
@@ -17,8 +18,13 @@ struct CliRun {
     QString out, err;
 };
 
-inline CliRun RunVelkor(const QStringList& args, const std::string& device, const TempDir& dir) {
+// fileLimit: the size beyond which the system refuses the tool's writes, as a
+// full disk does.
+inline CliRun RunVelkor(const QStringList& args, const std::string& device, const TempDir& dir,
+                        rlim_t fileLimit = RLIM_INFINITY) {
     QProcess process;
+    if (fileLimit != RLIM_INFINITY)
+        process.setChildProcessModifier([fileLimit] { LimitFileSize(fileLimit); });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKOR_DEVICE", QString::fromStdString(device));
     process.setProcessEnvironment(env);

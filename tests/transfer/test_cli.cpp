@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "CliRunner.h"
 #include "FileSizeLimit.h"
 #include "ProjectDocument.h"
 #include "SimProcess.h"
@@ -17,28 +18,11 @@
 namespace velkor {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-};
+using test::CliRun;
 
-// fileLimit: the size beyond which the system refuses the tool's writes, as a
-// full disk does.
 CliRun Velkor(const QStringList& args, const std::string& device, const test::TempDir& dir,
               rlim_t fileLimit = RLIM_INFINITY) {
-    QProcess process;
-    if (fileLimit != RLIM_INFINITY)
-        process.setChildProcessModifier([fileLimit] { test::LimitFileSize(fileLimit); });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELKOR_DEVICE", QString::fromStdString(device));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(VELKOR_CLI_EXECUTABLE, args);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return test::RunVelkor(args, device, dir, fileLimit);
 }
 
 QByteArray Contents(const test::TempDir& dir, const char* name) {
