@@ -26,9 +26,9 @@ void TMainF::RegisterRecordCommands() {
 void TMainF::actReadRecordsExecute() {
     bool chosen = false;
     RunDeviceCommand([this, &chosen] {
-        const RecordReadResult read = ReadRecordsFromDevice(
-            {ctx_.Session, ctx_.Codec, ctx_.Prompt, records_},
-            [this](TRecordStore& store) { return PickRecord(store); });
+        const RecordReadResult read =
+            ReadRecordsFromDevice({ctx_.Session, ctx_.Codec, ctx_.Prompt, records_},
+                                  [this](TRecordStore& store) { return PickRecord(store); });
         chosen = read.Chosen;
     });
     if (chosen) ShowRecord();
