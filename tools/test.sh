@@ -6,7 +6,7 @@
 #
 #   --sanitize   instead: every test built with AddressSanitizer and
 #                UndefinedBehaviorSanitizer in build-san/, and run there
-#   --tidy-all   clang-tidy on every source (what CI runs)
+#   --tidy-all   clang-tidy on every source (CI tidies the changed ones)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
