@@ -112,7 +112,7 @@ void TMainF::PrjTreeChange() {
     // A detail line stands for its branch, the project lines for the project.
     if (node->childCount() == 0 && node->parent()) node = node->parent();
     QTreeWidgetItem* root = PrjTree->topLevelItem(0);
-    const int branch = node->parent() == root ? root->indexOfChild(node) - HeaderLines : -1;
+    const int branch = root && node->parent() == root ? root->indexOfChild(node) - HeaderLines : -1;
     if (branch >= 0 && branch < BranchCount(doc_.Project())) {
         doc_.CurrentBranch = branch;
         ShowBranchPage(branch);

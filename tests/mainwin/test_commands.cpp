@@ -175,7 +175,7 @@ TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
     EXPECT_EQ(win->StatusText(), "Project opened");
     EXPECT_EQ(ProjectName(Project(), codec), "Kept");
     EXPECT_EQ(BranchCount(Project()), 2);
-    EXPECT_EQ(Project().Branches[1].Final_Flow, 1234.5);
+    EXPECT_EQ(double(Project().Branches[1].Final_Flow), 1234.5);
     EXPECT_EQ(Project().Branches[1].Valve_Chksm, 77);
     EXPECT_TRUE(win->Document().HasFile);
 }

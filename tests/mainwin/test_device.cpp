@@ -113,13 +113,11 @@ TEST_F(DeviceCommandsTest, ProjectSurvivesFileAndInstrument) {
         EXPECT_EQ(BranchName(a, codec), BranchName(b, codec));
         EXPECT_EQ(a.Valve_Index, b.Valve_Index);
         EXPECT_EQ(a.Valve_Chksm, b.Valve_Chksm);
-        for (auto field :
-             {&TBranch::Request_Flow, &TBranch::Initial_Presetting, &TBranch::Initial_Pressure,
-              &TBranch::Initial_Flow, &TBranch::Final_Presetting, &TBranch::Final_Pressure,
-              &TBranch::Final_Flow})
-            EXPECT_EQ(float(a.*field), float(b.*field));  // the file keeps single precision
+        // The file keeps single precision.
+        for (const TBranchField& field : BranchFields)
+            EXPECT_EQ(float(BranchValue(a, field)), float(BranchValue(b, field))) << field.Key;
     }
-    EXPECT_EQ(made.Branches[0].Initial_Presetting, 3.25);
+    EXPECT_EQ(double(made.Branches[0].Initial_Presetting), 3.25);
 }
 
 TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {

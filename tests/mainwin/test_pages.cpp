@@ -184,8 +184,8 @@ TEST_F(PagesTest, PresettingMustLieInTheValveRange) {
         win->diaBrOkClick();
         EXPECT_EQ(prompt.ShownTexts().isEmpty(), c.accepted);
         if (c.accepted) {
-            EXPECT_EQ(Branch(0).Initial_Presetting, c.stored);
-            EXPECT_EQ(Branch(0).Final_Presetting, 3.0);
+            EXPECT_EQ(double(Branch(0).Initial_Presetting), c.stored);
+            EXPECT_EQ(double(Branch(0).Final_Presetting), 3.0);
         }
     }
 }
@@ -221,7 +221,7 @@ TEST_F(PagesTest, EmptyRequestedFlowStoresNoValue) {
     EditBranch(0);
     Type(win->RequestedFlow.Edit, "");
     win->diaBrOkClick();
-    EXPECT_EQ(Branch(0).Request_Flow, NoValue);
+    EXPECT_EQ(double(Branch(0).Request_Flow), NoValue);
     EXPECT_EQ(BranchNode(0)->child(2)->text(0), "Requested flow[m3/min]: ");
     EXPECT_EQ(win->PageEdit->currentWidget(), win->TabBranch);
     EXPECT_TRUE(win->Document().Modified);
@@ -235,8 +235,8 @@ TEST_F(PagesTest, ValveWithoutPresettingStoresZeroInBoth) {
     win->diaBrOkClick();
     EXPECT_TRUE(prompt.ShownTexts().isEmpty());
     EXPECT_EQ(Branch(0).Valve_Index, 1);
-    EXPECT_EQ(Branch(0).Initial_Presetting, 0.0);
-    EXPECT_EQ(Branch(0).Final_Presetting, 0.0);
+    EXPECT_EQ(double(Branch(0).Initial_Presetting), 0.0);
+    EXPECT_EQ(double(Branch(0).Final_Presetting), 0.0);
 }
 
 TEST_F(PagesTest, ChangingTheManufacturerAsksForTheType) {

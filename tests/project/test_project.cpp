@@ -109,8 +109,8 @@ TEST(ProjectBranches, NewBranchHasNoValues) {
          {branch.Request_Flow, branch.Initial_Pressure, branch.Initial_Flow, branch.Final_Pressure,
           branch.Final_Flow})
         EXPECT_EQ(flowOrPressure, NoValue);
-    EXPECT_EQ(branch.Initial_Presetting, NoPresetting);
-    EXPECT_EQ(branch.Final_Presetting, NoPresetting);
+    EXPECT_EQ(double(branch.Initial_Presetting), NoPresetting);
+    EXPECT_EQ(double(branch.Final_Presetting), NoPresetting);
 }
 
 TEST(ProjectHeader, ResetClearsOnlyNameStampCountAndLock) {

@@ -92,13 +92,13 @@ void ExpectSameContent(const TProject& read, const TProject& written) {
         EXPECT_EQ(a.Name, b.Name) << i;
         EXPECT_EQ(a.Valve_Index, b.Valve_Index) << i;
         EXPECT_EQ(a.Valve_Chksm, b.Valve_Chksm) << i;
-        EXPECT_EQ(a.Request_Flow, b.Request_Flow) << i;
-        EXPECT_EQ(a.Initial_Presetting, b.Initial_Presetting) << i;
-        EXPECT_EQ(a.Initial_Pressure, b.Initial_Pressure) << i;
-        EXPECT_EQ(a.Initial_Flow, b.Initial_Flow) << i;
-        EXPECT_EQ(a.Final_Presetting, b.Final_Presetting) << i;
-        EXPECT_EQ(a.Final_Pressure, b.Final_Pressure) << i;
-        EXPECT_EQ(a.Final_Flow, b.Final_Flow) << i;
+        EXPECT_EQ(double(a.Request_Flow), double(b.Request_Flow)) << i;
+        EXPECT_EQ(double(a.Initial_Presetting), double(b.Initial_Presetting)) << i;
+        EXPECT_EQ(double(a.Initial_Pressure), double(b.Initial_Pressure)) << i;
+        EXPECT_EQ(double(a.Initial_Flow), double(b.Initial_Flow)) << i;
+        EXPECT_EQ(double(a.Final_Presetting), double(b.Final_Presetting)) << i;
+        EXPECT_EQ(double(a.Final_Pressure), double(b.Final_Pressure)) << i;
+        EXPECT_EQ(double(a.Final_Flow), double(b.Final_Flow)) << i;
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(ProjectFile, WritesElementsInTheirOrder) {
                   "\t</Branches>\n"
                   "</Project>\n");
     const auto read = Read();
-    EXPECT_EQ(read->Branches[0].Request_Flow, 123.456787109375);
+    EXPECT_EQ(double(read->Branches[0].Request_Flow), 123.456787109375);
     EXPECT_EQ(read->State, 0x8001);
 }
 
@@ -225,7 +225,7 @@ TEST_F(ProjectFile, CountsBranchElementsNotTheStoredCount) {
     const auto project = Read();
     EXPECT_EQ(project->Branch_Count, 3);
     EXPECT_EQ(BranchName(project->Branches[2], English()), "c");
-    EXPECT_EQ(project->Branches[2].Final_Flow, 3);
+    EXPECT_EQ(double(project->Branches[2].Final_Flow), 3);
 }
 
 TEST_F(ProjectFile, KeepsTheFirst1500Branches) {
@@ -235,7 +235,7 @@ TEST_F(ProjectFile, KeepsTheFirst1500Branches) {
     const auto project = Read();
     EXPECT_EQ(project->Branch_Count, MaxBranches);
     EXPECT_EQ(BranchName(project->Branches[MaxBranches - 1], English()), "1499");
-    EXPECT_EQ(project->Branches[MaxBranches - 1].Request_Flow, 1499);
+    EXPECT_EQ(double(project->Branches[MaxBranches - 1].Request_Flow), 1499);
 }
 
 TEST_F(ProjectFile, ReadsCommasAndPointsInEveryLocale) {
@@ -253,9 +253,9 @@ TEST_F(ProjectFile, ReadsCommasAndPointsInEveryLocale) {
         for (const auto& number : numbers) {
             Put(ProjectText(BranchText("a", number.Text)));
             const auto project = Read();
-            EXPECT_EQ(project->Branches[0].Initial_Pressure, number.Value)
+            EXPECT_EQ(double(project->Branches[0].Initial_Pressure), number.Value)
                 << number.Text << " in " << QLocale().name().toStdString();
-            EXPECT_EQ(project->Branches[0].Final_Pressure, number.Value);
+            EXPECT_EQ(double(project->Branches[0].Final_Pressure), number.Value);
         }
     }
 }
@@ -286,7 +286,7 @@ TEST_F(ProjectFile, NamesAreCutToTheirField) {
         EXPECT_EQ(BranchName(project->Branches[0], English()), name.Read) << name.Written;
         // The rest of a cut line must not close the elements around it.
         EXPECT_EQ(project->Branch_Count, 1) << name.Written;
-        EXPECT_EQ(project->Branches[0].Final_Pressure, 1) << name.Written;
+        EXPECT_EQ(double(project->Branches[0].Final_Pressure), 1) << name.Written;
     }
 }
 
@@ -313,7 +313,9 @@ TEST_F(ProjectFile, NamesWithControlBytesRoundTripAsQuestionMarks) {
     EXPECT_EQ(BranchName(read->Branches[2], English()), "???");
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(read->Branches[i].Valve_Index, project->Branches[i].Valve_Index) << i;
-        EXPECT_EQ(read->Branches[i].Final_Pressure, project->Branches[i].Final_Pressure) << i;
+        EXPECT_EQ(double(read->Branches[i].Final_Pressure),
+                  double(project->Branches[i].Final_Pressure))
+            << i;
     }
 }
 
@@ -356,7 +358,7 @@ TEST_F(ProjectFile, ReadsCrLfLineEnds) {
     const auto project = Read();
     EXPECT_EQ(project->Branch_Count, 2);
     EXPECT_EQ(ProjectName(*project, English()), "Hand made");
-    EXPECT_EQ(project->Branches[1].Final_Pressure, 2);
+    EXPECT_EQ(double(project->Branches[1].Final_Pressure), 2);
 }
 
 TEST_F(ProjectFile, MissingElementsKeepTheValuesInMemory) {
@@ -369,8 +371,8 @@ TEST_F(ProjectFile, MissingElementsKeepTheValuesInMemory) {
     EXPECT_EQ(project->State, 0) << "the state word starts from 0";
     EXPECT_EQ(project->Branch_Count, 1);
     EXPECT_EQ(project->Name, before->Name);
-    EXPECT_EQ(project->Branches[0].Final_Flow, 5);
-    EXPECT_EQ(project->Branches[0].Request_Flow, before->Branches[0].Request_Flow);
+    EXPECT_EQ(double(project->Branches[0].Final_Flow), 5);
+    EXPECT_EQ(double(project->Branches[0].Request_Flow), double(before->Branches[0].Request_Flow));
     EXPECT_EQ(project->Branches[0].Name, before->Branches[0].Name);
 }
 

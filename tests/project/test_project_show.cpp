@@ -127,7 +127,7 @@ TEST(ProjectShow, JsonOfAHandEditedFile) {
     test::WriteBytes(dir / "hand.proj", test::Utf16Bytes(text));
     TProjectDocument expected;
     ASSERT_TRUE(ReadProjectFile(expected.Project(), path, English()).Ok);
-    EXPECT_EQ(expected.Project().Branches[0].Request_Flow, 250.5);
+    EXPECT_EQ(double(expected.Project().Branches[0].Request_Flow), 250.5);
     ExpectShowsProject(ShowJson({path}), expected.Project(), DefaultFlowUnit, DefaultPressureUnit);
 }
 

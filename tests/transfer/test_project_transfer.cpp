@@ -94,7 +94,7 @@ TEST_F(ProjectTransfer, ReadReplacesTheProjectAndMakesItDeviceBound) {
     EXPECT_TRUE(result.Transferred);
     EXPECT_EQ(document.Project().Branch_Count, 2);
     EXPECT_EQ(BranchName(document.Project().Branches[1], device.Codec), "Branch 1");
-    EXPECT_EQ(document.Project().Branches[1].Final_Flow, 106.0);
+    EXPECT_EQ(double(document.Project().Branches[1].Final_Flow), 106.0);
     EXPECT_EQ(document.DocumentName, "Velkor 10: Plant room");
     EXPECT_FALSE(document.Untitled);
     EXPECT_FALSE(document.Modified);
@@ -129,7 +129,7 @@ TEST_F(ProjectTransfer, ControlBytesInNamesReadAsQuestionMarksAndSurviveTheFile)
     ASSERT_EQ(reread.Project().Branch_Count, 2);
     EXPECT_EQ(BranchName(reread.Project().Branches[0], device.Codec), "?Riser?1");
     EXPECT_EQ(BranchName(reread.Project().Branches[1], device.Codec), "???");
-    EXPECT_EQ(reread.Project().Branches[1].Final_Flow, 106.0);
+    EXPECT_EQ(double(reread.Project().Branches[1].Final_Flow), 106.0);
 }
 
 TEST_F(ProjectTransfer, NoProjectsInTheInstrumentLeavesEverythingAsItWas) {
@@ -205,10 +205,10 @@ TEST_F(ProjectTransfer, NeverWrittenValuesBecomeNoValue) {
     for (double v : {blank.Request_Flow, blank.Initial_Pressure, blank.Initial_Flow,
                      blank.Final_Pressure, blank.Final_Flow})
         EXPECT_EQ(v, NoValue);
-    EXPECT_EQ(blank.Initial_Presetting, NoPresetting);
-    EXPECT_EQ(blank.Final_Presetting, NoPresetting);
-    EXPECT_EQ(document.Project().Branches[1].Initial_Flow, NoValue);
-    EXPECT_EQ(document.Project().Branches[1].Request_Flow, 100.0);
+    EXPECT_EQ(double(blank.Initial_Presetting), NoPresetting);
+    EXPECT_EQ(double(blank.Final_Presetting), NoPresetting);
+    EXPECT_EQ(double(document.Project().Branches[1].Initial_Flow), NoValue);
+    EXPECT_EQ(double(document.Project().Branches[1].Request_Flow), 100.0);
 }
 
 TEST_F(ProjectTransfer, RoundTripKeepsEveryCarriedByte) {
