@@ -1,5 +1,6 @@
 #include "DeviceSession.h"
 
+#include <QScopeGuard>
 #include <exception>
 
 #include "FillFormat.h"
@@ -10,18 +11,6 @@ namespace {
 
 constexpr std::uint32_t Instance = 0;
 constexpr std::uint16_t SessionTimeoutMs = 250;
-
-// Clears the busy flag however the session ends.
-class BusyFlag {
-  public:
-    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyFlag() { flag_ = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
-
-  private:
-    bool& flag_;
-};
 
 TDeviceStatus& QuietStatus() {
     static struct : TDeviceStatus {
@@ -48,7 +37,8 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
     if (busy_) return SessionResult::Refused;
     SessionResult result = SessionResult::Done;
     {
-        const BusyFlag busy(busy_);
+        busy_ = true;
+        const auto idle = qScopeGuard([this] { busy_ = false; });
         TFix64 link;
         if (driver_)
             link.LoadDriver(driver_());

@@ -1,5 +1,7 @@
 #include "LinkSink.h"
 
+#include <QScopeGuard>
+
 namespace velkor::upgrade {
 
 void TLinkSink::WriteBlock(std::uint32_t address, std::span<const std::uint8_t> data) {
@@ -14,11 +16,7 @@ void TLinkSink::ReadBlock(std::uint32_t address, std::span<std::uint8_t> out) {
 
 void TLinkSink::Erase(std::uint8_t number) {
     // An erase takes the instrument far longer than a block transfer.
-    struct RestoreTimeout {
-        TFix64& link;
-        std::uint16_t saved;
-        ~RestoreTimeout() { link.Timeout = saved; }
-    } restore{link_, link_.Timeout};
+    const auto restore = qScopeGuard([this, saved = link_.Timeout] { link_.Timeout = saved; });
     link_.Timeout = EraseTimeoutMs;
     link_.Command(command::EraseFlashBlock, number, 0, 0, 0u);
 }

@@ -1,5 +1,7 @@
 #include "UpgradeProcedure.h"
 
+#include <QScopeGuard>
+
 #include "LinkSink.h"
 
 namespace velkor::upgrade {
@@ -54,10 +56,7 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
     TLinkSink sink(link);
     pass_ = std::make_unique<TUpgradeScript>(script_, sink);
     pass_->Yield = [this] { YieldOrStop(); };
-    struct DropPass {
-        std::unique_ptr<TUpgradeScript>& pass;
-        ~DropPass() { pass.reset(); }
-    } drop{pass_};
+    const auto drop = qScopeGuard([this] { pass_.reset(); });
     pass_->FirmwareToProgram = false;
     pass_->ScriptPass(PassMode::Writing);
     pass_->ScriptPass(PassMode::Verifying);
