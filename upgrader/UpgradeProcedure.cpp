@@ -30,6 +30,8 @@ UpgradeResult TUpgradeProcedure::Run() {
         Connect(*link);
         RunPasses(*link, result);
         result.succeeded = true;
+    } catch (const OperationStopped&) {
+        result.failure = QString::fromLatin1(procedure_text::Stopped);
     } catch (const std::exception& e) {
         result.failure = QString::fromUtf8(e.what());
     }
@@ -69,7 +71,7 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
 void TUpgradeProcedure::YieldOrStop() {
     ShowProgress();
     host_.ProcessEvents();
-    if (host_.StopRequested()) throw ScriptError(procedure_text::Stopped);
+    if (host_.StopRequested()) throw OperationStopped{};
 }
 
 // Only what changed reaches the host: the passes yield every 1000 bytes.
