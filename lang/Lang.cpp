@@ -236,6 +236,10 @@ QString TranslateFormat(const QString& format, const QString& argument) {
     return FillFormat(Translate(format), argument);
 }
 
+QString TranslateFileError(const TFileError& error) {
+    return TranslateFormat(FileErrorText(error.Code), error.Path);
+}
+
 int LanguageCharset() { return installed ? installed->LanguageCharset() : 1; }
 
 int CurrentLanguage() { return installed ? installed->CurrentLanguage() : 0; }

@@ -10,6 +10,8 @@
 #include <array>
 #include <optional>
 
+#include "FileError.h"
+
 namespace velkor {
 
 inline constexpr int MaxLanguages = 100;       // room of the language tables
@@ -90,6 +92,8 @@ QString TranslateBang(const QString& text);      // text + "!"
 QString TranslateEllipsis(const QString& text);  // text + "..."
 // Replaces the first "%s" of the translated format by the argument and "%%" by "%".
 QString TranslateFormat(const QString& format, const QString& argument);
+// A file error as the windows show it: its text translated, the file named.
+QString TranslateFileError(const TFileError& error);
 int LanguageCharset();
 // Index of the interface language; 0 while no catalog is installed.
 int CurrentLanguage();

@@ -117,7 +117,7 @@ void TMainF::actOpenPrjFileExecute() {
     auto fresh = std::make_unique<TProject>(doc_.Project());
     const TProjectFileResult read = ReadProjectFile(*fresh, *path, ctx_.Codec);
     if (!read) {
-        ctx_.Prompt.Inform(TranslateFormat(FileErrorText(read.Error.Code), read.Error.Path),
+        ctx_.Prompt.Inform(TranslateFileError(read.Error),
                            Translate("Cannot open the project file"), PromptIcon::Error);
         return;
     }
@@ -139,7 +139,7 @@ void TMainF::actOpenPrjFileExecute() {
 bool TMainF::SaveTo(const QString& path) {
     const TProjectFileResult written = doc_.WriteProjectFile(path, ctx_.Codec);
     if (!written) {
-        ctx_.Prompt.Inform(TranslateFormat(FileErrorText(written.Error.Code), written.Error.Path),
+        ctx_.Prompt.Inform(TranslateFileError(written.Error),
                            Translate("Cannot save the project file"), PromptIcon::Error);
         UpdateCommands();
         return false;

@@ -1,5 +1,6 @@
 #include "RecordFile.h"
 
+#include "FillFormat.h"
 #include "Lang.h"
 #include "XmlLoad.h"
 #include "XmlSave.h"
@@ -60,8 +61,7 @@ const char* RecordDamageText(RecordDamage damage) {
 namespace {
 
 TRecordFileResult Damaged(RecordDamage damage, const QString& element = {}) {
-    QString detail = QString::fromLatin1(RecordDamageText(damage));
-    detail.replace(QLatin1String("%s"), element);
+    const QString detail = FillFormat(QString::fromLatin1(RecordDamageText(damage)), element);
     return {{FileErrorCode::Damaged, {}, detail}, damage, element};
 }
 
@@ -169,7 +169,7 @@ TRecordFileResult ReadBody(CXmlLoad& loader, TRecordStore& store) {
 
 QString RecordFileMessage(const TRecordFileResult& result) {
     if (!result.Error.Failed()) return {};
-    QString message = TranslateFormat(FileErrorText(result.Error.Code), result.Error.Path);
+    QString message = TranslateFileError(result.Error);
     // The damage texts are the program's own; the system's words stay as they are.
     const QString detail = result.Damage != RecordDamage::None
                                ? TranslateFormat(RecordDamageText(result.Damage), result.Element)
