@@ -1,0 +1,284 @@
+#include "TableExport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Lang.h"
+
+namespace velkor {
+
+namespace {
+
+const char* ExtensionOf(TableFormat format) {
+    switch (format) {
+        case TableFormat::Csv:
+            return ".csv";
+        case TableFormat::Html:
+            return ".htm";
+        case TableFormat::Xls:
+            return ".xls";
+        case TableFormat::Xlsx:
+            return ".xlsx";
+    }
+    return "";
+}
+
+// Appends the text as UTF-16 little-endian units, one per character.
+void AppendUtf16(QByteArray& bytes, QStringView text) {
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size() * 2);
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + start);
+}
+
+// Little-endian appenders for the BIFF records.
+void Append16(QByteArray& bytes, quint16 value) {
+    const char le[2] = {char(value & 0xFF), char(value >> 8)};
+    bytes.append(le, 2);
+}
+
+void AppendDouble(QByteArray& bytes, double value) {
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    char le[8];
+    qToLittleEndian(bits, le);
+    bytes.append(le, 8);
+}
+
+constexpr quint16 BiffBof = 0x0809;
+constexpr quint16 BiffNumber = 0x0203;
+constexpr quint16 BiffLabel = 0x0204;
+constexpr quint16 BiffEof = 0x000A;
+constexpr qsizetype BiffMaxRows = 65536;
+constexpr qsizetype BiffMaxColumns = 256;
+
+// Converts cell texts to one 8-bit code page; a character the code page lacks
+// becomes "?", as the system's own conversion writes it.
+class TCodePageEncoder {
+  public:
+    explicit TCodePageEncoder(int codePage)
+        : encoder_(QStringLiteral("windows-%1").arg(codePage).toLatin1().constData()) {
+        if (!encoder_.isValid()) encoder_ = QStringEncoder("windows-1252");
+    }
+
+    QByteArray Encode(const QString& text) {
+        QByteArray bytes = encoder_.encode(text);
+        if (!encoder_.hasError()) return bytes;
+        encoder_.resetState();
+        bytes.clear();
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QByteArray one = encoder_.encode(QStringView(text).mid(i, length));
+            bytes += encoder_.hasError() ? QByteArray("?") : one;
+            encoder_.resetState();
+            i += length;
+        }
+        return bytes;
+    }
+
+  private:
+    QStringEncoder encoder_;
+};
+
+void AppendCell(QByteArray& bytes, quint16 row, quint16 column, const QString& text,
+                TCodePageEncoder& encoder) {
+    if (const std::optional<double> number = CellNumber(text)) {
+        Append16(bytes, BiffNumber);
+        Append16(bytes, 14);
+        Append16(bytes, row);
+        Append16(bytes, column);
+        Append16(bytes, 0);
+        AppendDouble(bytes, *number);
+        return;
+    }
+    // The length field holds what fits with the record's own 8 bytes.
+    const QByteArray text8 = encoder.Encode(text).left(0xFFFF - 8);
+    Append16(bytes, BiffLabel);
+    Append16(bytes, quint16(8 + text8.size()));
+    Append16(bytes, row);
+    Append16(bytes, column);
+    Append16(bytes, 0);
+    Append16(bytes, quint16(text8.size()));
+    bytes += text8;
+}
+
+// A table larger than a BIFF sheet: its rows and columns have 16-bit numbers.
+bool FitsBiffSheet(const TTextTable& table) {
+    if (table.size() > BiffMaxRows) return false;
+    for (const QStringList& row : table)
+        if (row.size() > BiffMaxColumns) return false;
+    return true;
+}
+
+TFileError TooLarge(const QString& path) {
+    return {FileErrorCode::WriteFailed, path, QStringLiteral("the table has too many rows")};
+}
+
+// The error of a save, with the final name also on success.
+TFileError Named(TFileError error, const QString& path) {
+    error.Path = path;
+    return error;
+}
+
+}  // namespace
+
+QString ExportFileName(const QString& chosen, TableFormat format) {
+    const QString extension = QString::fromLatin1(ExtensionOf(format));
+    // Only the file's own name counts, not the folders above it.
+    const QString name = QFileInfo(chosen).fileName();
+    if (name.contains(extension) || name.contains(extension.toUpper())) return chosen;
+    return chosen + extension;
+}
+
+int AnsiCodePageOfCharset(int charset) {
+    switch (charset) {
+        case 238:  // Central European
+            return 1250;
+        case 204:  // Cyrillic
+            return 1251;
+        case 161:  // Greek
+            return 1253;
+        case 162:  // Turkish
+            return 1254;
+        case 177:  // Hebrew
+            return 1255;
+        case 178:  // Arabic
+            return 1256;
+        case 186:  // Baltic
+            return 1257;
+        case 163:  // Vietnamese
+            return 1258;
+        default:
+            return 1252;
+    }
+}
+
+int InterfaceCodePage() { return AnsiCodePageOfCharset(LanguageCharset()); }
+
+std::optional<double> CellNumber(const QString& text) {
+    // Group separators are refused, so that "1.5" under a comma locale is not
+    // read as 15 but found by the exchanged tries.
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    const auto read = [&locale](const QString& candidate) -> std::optional<double> {
+        bool ok = false;
+        const double value = locale.toDouble(candidate, &ok);
+        if (ok && std::isfinite(value)) return value;
+        return std::nullopt;
+    };
+    QString candidate = text;
+    if (const auto value = read(candidate)) return value;
+    candidate.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (const auto value = read(candidate)) return value;
+    candidate.replace(QLatin1Char(','), QLatin1Char('.'));
+    return read(candidate);
+}
+
+QByteArray CsvBytes(const TTextTable& table) {
+    QString text;
+    for (const QStringList& row : table) {
+        text += row.join(QLatin1Char('\t'));
+        text += QLatin1Char('\n');
+    }
+    text += QLatin1Char('\n');
+    QByteArray bytes;
+    AppendUtf16(bytes, text);
+    return bytes;
+}
+
+QByteArray HtmlBytes(const TTextTable& table) {
+    QString text = QStringLiteral(
+        "\uFEFF<html><head>\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
+        "<title>Export</title>\n"
+        "<style>\n"
+        "<!--\n"
+        "TD{ font-family: \"arial\", \"helvetica\"; font-size: 10pt }\n"
+        "-->\n"
+        "</style>\n"
+        "<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n");
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const bool head = r == 0;
+        text += head ? QStringLiteral("<tr bgcolor=\"#BDD6EF\">\n") : QStringLiteral("<tr>\n");
+        for (const QString& cell : table[r]) {
+            text += head ? QStringLiteral("<td><b>") : QStringLiteral("<td>");
+            // Cell texts go in as they are: the page shows what the table holds.
+            text += cell.isEmpty() ? QStringLiteral("&nbsp;") : cell;
+            text += head ? QStringLiteral("</b></td>\n") : QStringLiteral("</td>\n");
+        }
+        text += QStringLiteral("</tr>\n");
+    }
+    text += QStringLiteral("</table></body></html>");
+    QByteArray bytes;
+    AppendUtf16(bytes, text);
+    return bytes;
+}
+
+QByteArray XlsBytes(const TTextTable& table, int codePage) {
+    TCodePageEncoder encoder(codePage);
+    QByteArray bytes;
+    bytes.reserve(table.size() * 4 * 24 + 16);
+    Append16(bytes, BiffBof);
+    Append16(bytes, 8);
+    for (const quint16 value : {0x0000, 0x0010, 0x0000, 0x0000}) Append16(bytes, value);
+    for (qsizetype r = 0; r < table.size(); ++r)
+        for (qsizetype c = 0; c < table[r].size(); ++c)
+            AppendCell(bytes, quint16(r), quint16(c), table[r][c], encoder);
+    Append16(bytes, BiffEof);
+    Append16(bytes, 0);
+    return bytes;
+}
+
+TFileError ExportCsv(const TTextTable& table, const QString& chosen, bool append,
+                     const TSaveFault& fault) {
+    const QString path = ExportFileName(chosen, TableFormat::Csv);
+    QByteArray bytes;
+    if (append && QFileInfo::exists(path)) {
+        QFile old(path);
+        if (!old.open(QIODevice::ReadOnly)) return ReadFailure(path, old.errorString());
+        bytes = old.readAll();
+        if (old.error() != QFileDevice::NoError) return ReadFailure(path, old.errorString());
+    }
+    bytes += CsvBytes(table);
+    return Named(SaveFile(path, bytes, fault), path);
+}
+
+TFileError ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
+    const QString path = ExportFileName(chosen, TableFormat::Html);
+    return Named(SaveFile(path, HtmlBytes(table), fault), path);
+}
+
+TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePage,
+                     const TSaveFault& fault) {
+    const QString path = ExportFileName(chosen, TableFormat::Xls);
+    if (!FitsBiffSheet(table)) return TooLarge(path);
+    return Named(SaveFile(path, XlsBytes(table, codePage), fault), path);
+}
+
+TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
+    const QString path = ExportFileName(chosen, TableFormat::Xlsx);
+    Q_UNUSED(table);
+    Q_UNUSED(fault);
+    return {FileErrorCode::WriteFailed, path, QStringLiteral("not yet")};
+}
+
+TFileError ExportTable(const TTextTable& table, const QString& chosen, TableFormat format) {
+    switch (format) {
+        case TableFormat::Csv:
+            return ExportCsv(table, chosen);
+        case TableFormat::Html:
+            return ExportHtml(table, chosen);
+        case TableFormat::Xls:
+            return ExportXls(table, chosen, InterfaceCodePage());
+        case TableFormat::Xlsx:
+            return ExportXlsx(table, chosen);
+    }
+    return {};
+}
+
+}  // namespace velkor
