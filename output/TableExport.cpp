@@ -62,26 +62,25 @@ constexpr qsizetype BiffMaxColumns = 256;
 class TCodePageEncoder {
   public:
     explicit TCodePageEncoder(int codePage)
-        : encoder_(QStringLiteral("windows-%1").arg(codePage).toLatin1().constData()) {
-        if (!encoder_.isValid()) encoder_ = QStringEncoder("windows-1252");
+        : name_("windows-" + QByteArray::number(codePage)), encoder_(name_.constData()) {
+        if (encoder_.isValid()) return;
+        name_ = "windows-1252";
+        encoder_ = QStringEncoder(name_.constData());
     }
 
     QByteArray Encode(const QString& text) {
         QByteArray bytes = encoder_.encode(text);
-        if (!encoder_.hasError()) return bytes;
-        encoder_.resetState();
-        bytes.clear();
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QByteArray one = encoder_.encode(QStringView(text).mid(i, length));
-            bytes += encoder_.hasError() ? QByteArray("?") : one;
-            encoder_.resetState();
-            i += length;
+        if (encoder_.hasError()) {
+            // The converter marks what it lacks with SUB and keeps its error
+            // state: a fresh one serves the next cell.
+            bytes.replace('\x1A', '?');
+            encoder_ = QStringEncoder(name_.constData());
         }
         return bytes;
     }
 
   private:
+    QByteArray name_;
     QStringEncoder encoder_;
 };
 
@@ -258,13 +257,6 @@ TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePag
     const QString path = ExportFileName(chosen, TableFormat::Xls);
     if (!FitsBiffSheet(table)) return TooLarge(path);
     return Named(SaveFile(path, XlsBytes(table, codePage), fault), path);
-}
-
-TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
-    const QString path = ExportFileName(chosen, TableFormat::Xlsx);
-    Q_UNUSED(table);
-    Q_UNUSED(fault);
-    return {FileErrorCode::WriteFailed, path, QStringLiteral("not yet")};
 }
 
 TFileError ExportTable(const TTextTable& table, const QString& chosen, TableFormat format) {

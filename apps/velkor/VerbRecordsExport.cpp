@@ -1,0 +1,103 @@
+// velkor records export: the table of a record file, as the records window
+// shows it, exported by the window's own writers.
+
+#include <QDir>
+#include <array>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "Lang.h"
+#include "RecordFile.h"
+#include "Records.h"
+#include "TableExport.h"
+#include "Units.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct TFormatOption {
+    const char* Name;
+    TableFormat Format;
+};
+
+constexpr std::array<TFormatOption, 4> FormatOptions{{{"--csv", TableFormat::Csv},
+                                                      {"--html", TableFormat::Html},
+                                                      {"--xls", TableFormat::Xls},
+                                                      {"--xlsx", TableFormat::Xlsx}}};
+
+struct TTarget {
+    TableFormat Format;
+    QString Chosen;
+};
+
+TTarget TakeTarget(Args& args) {
+    std::optional<TTarget> target;
+    for (const TFormatOption& option : FormatOptions) {
+        const std::string chosen = TakeOption(args, option.Name, "");
+        if (chosen.empty()) continue;
+        if (target) UsageError("records export takes one of --csv, --html, --xls, --xlsx");
+        target = TTarget{option.Format, QString::fromStdString(chosen)};
+    }
+    if (!target) UsageError("records export needs one of --csv, --html, --xls, --xlsx OUT");
+    return *target;
+}
+
+// The interface language that translates the column heads and chooses the
+// XLS code page; none means the program's English.
+void LoadLanguage(TLanguages& languages, int index) {
+    languages.LoadLanguageList();
+    if (index >= languages.LanguageCount())
+        UsageError("--language needs a number of the language list, from 0 to " +
+                   std::to_string(std::max(languages.LanguageCount() - 1, 0)));
+    languages.SetCurrentLanguage(index);
+    if (!languages.LoadCatalog())
+        std::cerr << "velkor: the texts of language " << index
+                  << " could not be read; the table stays in English" << std::endl;
+}
+
+int Export(const Args& given) {
+    Args args = given;
+    const TTarget target = TakeTarget(args);
+    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const int pressureUnit =
+        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const int language = TakeIntOption(args, "--language", -1, 0, MaxLanguages - 1);
+    if (args.size() != 1 || args.front().starts_with("--"))
+        UsageError("records export needs one FILE.r780");
+    const QString path = QString::fromStdString(args.front());
+
+    // Read before a language is installed: failures are told in English.
+    TRecordStore store;
+    const TRecordFileResult read = ReadRecordFile(store, path);
+    if (!read) {
+        std::cerr << "velkor: " << path.toStdString() << ": "
+                  << RecordFileMessage(read).toStdString() << std::endl;
+        return 1;
+    }
+    TLanguages languages;
+    const TCatalogScope catalog(languages);
+    if (language >= 0) LoadLanguage(languages, language);
+    const TFileError written =
+        ExportTable(RecordTableRows(store, pressureUnit, flowUnit), target.Chosen, target.Format);
+    if (written.Failed()) {
+        std::cerr << "velkor: " << EnglishMessage(written).toStdString() << std::endl;
+        return 1;
+    }
+    std::cout << QDir::toNativeSeparators(written.Path).toStdString() << " written" << std::endl;
+    return 0;
+}
+
+const VerbRegistration exportVerb(
+    "records export",
+    "records export FILE.r780 (--csv OUT | --html OUT | --xls OUT | --xlsx OUT)\n"
+    "                            [--flow-unit N] [--pressure-unit N] [--language N]\n"
+    "                            export a record file's table as the records window does;\n"
+    "                            --language: the interface language of the language list",
+    Export);
+
+}  // namespace
+
+}  // namespace velkor::cli

@@ -1,0 +1,158 @@
+// The workbook export: libxlsxwriter writes to a path, so the workbook is
+// built in a private temporary folder and its bytes then go through the safe
+// save like every other export.
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+
+#include "TableExport.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr double MinColumnWidth = 8.0;  // characters
+constexpr double MaxColumnWidth = 255.0;
+constexpr qsizetype MaxCellLength = 32767;  // characters a workbook cell holds
+constexpr int MaxDecimals = 10;
+
+// Decimals after the separator when the text is written as a plain decimal
+// ("12.50" → 2, "3" → 0); nothing for another spelling ("1e5").
+std::optional<int> DecimalsOf(const QString& text) {
+    const QString digits = text.trimmed();
+    const qsizetype separator = std::max(digits.lastIndexOf(u'.'), digits.lastIndexOf(u','));
+    const qsizetype decimals = separator < 0 ? 0 : digits.size() - separator - 1;
+    for (qsizetype i = separator + 1; i < digits.size(); ++i)
+        if (!digits[i].isDigit()) return std::nullopt;
+    if (decimals > MaxDecimals) return std::nullopt;
+    return int(decimals);
+}
+
+class TWorkbook {
+  public:
+    // libxlsxwriter keeps its own temporaries in tempFolder as well.
+    TWorkbook(const QString& path, const QString& tempFolder)
+        : path_(QFile::encodeName(path)), tmpdir_(QFile::encodeName(tempFolder)) {
+        lxw_workbook_options options{};
+        options.tmpdir = tmpdir_.data();
+        workbook_ = workbook_new_opt(path_.constData(), &options);
+        if (workbook_ == nullptr) return;
+        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        head_ = workbook_add_format(workbook_);
+        if (head_ != nullptr) format_set_bold(head_);
+    }
+    ~TWorkbook() {
+        if (workbook_ != nullptr) workbook_close(workbook_);
+    }
+    TWorkbook(const TWorkbook&) = delete;
+    TWorkbook& operator=(const TWorkbook&) = delete;
+
+    bool Usable() const { return sheet_ != nullptr && head_ != nullptr; }
+
+    void Write(const TTextTable& table) {
+        SetWidths(table);
+        for (qsizetype r = 0; r < table.size(); ++r)
+            for (qsizetype c = 0; c < table[r].size(); ++c)
+                WriteCell(lxw_row_t(r), lxw_col_t(c), table[r][c], r == 0);
+    }
+
+    // Writes the file; the first error of the whole build, or LXW_NO_ERROR.
+    lxw_error Close() {
+        const lxw_error closed = workbook_close(workbook_);
+        workbook_ = nullptr;
+        return error_ != LXW_NO_ERROR ? error_ : closed;
+    }
+
+  private:
+    QByteArray path_;
+    QByteArray tmpdir_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* head_ = nullptr;
+    std::array<lxw_format*, MaxDecimals + 1> decimals_{};
+    lxw_error error_ = LXW_NO_ERROR;
+
+    void Check(lxw_error error) {
+        if (error_ == LXW_NO_ERROR) error_ = error;
+    }
+
+    // Numbers keep the decimals the table shows them with.
+    lxw_format* NumberFormat(int decimals) {
+        lxw_format*& format = decimals_[std::size_t(decimals)];
+        if (format == nullptr) {
+            format = workbook_add_format(workbook_);
+            const QByteArray pattern =
+                decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+            if (format != nullptr) format_set_num_format(format, pattern.constData());
+        }
+        return format;
+    }
+
+    void WriteCell(lxw_row_t row, lxw_col_t column, const QString& text, bool head) {
+        if (!head) {
+            if (const std::optional<double> number = CellNumber(text)) {
+                const std::optional<int> decimals = DecimalsOf(text);
+                lxw_format* format = decimals ? NumberFormat(*decimals) : nullptr;
+                Check(worksheet_write_number(sheet_, row, column, *number, format));
+                return;
+            }
+        }
+        if (text.isEmpty()) return;
+        const QByteArray utf8 = text.left(MaxCellLength).toUtf8();
+        Check(
+            worksheet_write_string(sheet_, row, column, utf8.constData(), head ? head_ : nullptr));
+    }
+
+    void SetWidths(const TTextTable& table) {
+        qsizetype columns = 0;
+        for (const QStringList& row : table) columns = std::max(columns, row.size());
+        std::vector<double> widths(std::size_t(columns), MinColumnWidth);
+        for (qsizetype r = 0; r < table.size(); ++r)
+            for (qsizetype c = 0; c < table[r].size(); ++c) {
+                // Bold heads need a little more room than their letters.
+                const double extra = r == 0 ? 3.0 : 2.0;
+                double& width = widths[std::size_t(c)];
+                width =
+                    std::min(MaxColumnWidth, std::max(width, double(table[r][c].size()) + extra));
+            }
+        for (qsizetype c = 0; c < columns; ++c)
+            Check(worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), widths[std::size_t(c)],
+                                       nullptr));
+    }
+};
+
+TFileError WorkbookFailure(const QString& path, const QString& detail) {
+    return {FileErrorCode::WriteFailed, path, detail};
+}
+
+}  // namespace
+
+TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
+    const QString path = ExportFileName(chosen, TableFormat::Xlsx);
+    if (table.size() > LXW_ROW_MAX)
+        return WorkbookFailure(path, QStringLiteral("the table has too many rows"));
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velkor-xlsx-XXXXXX"));
+    if (!folder.isValid()) return WorkbookFailure(path, folder.errorString());
+    const QString built = folder.filePath(QStringLiteral("export.xlsx"));
+    lxw_error error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    {
+        TWorkbook workbook(built, folder.path());
+        if (workbook.Usable()) {
+            workbook.Write(table);
+            error = workbook.Close();
+        }
+    }
+    if (error != LXW_NO_ERROR) return WorkbookFailure(path, QString::fromUtf8(lxw_strerror(error)));
+    QFile file(built);
+    if (!file.open(QIODevice::ReadOnly)) return WorkbookFailure(path, file.errorString());
+    TFileError saved = SaveFile(path, file.readAll(), fault);
+    saved.Path = path;
+    return saved;
+}
+
+}  // namespace velkor
