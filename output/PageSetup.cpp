@@ -1,16 +1,13 @@
 #include "PageSetup.h"
 
-#ifdef VELKOR_HAVE_PRINT_SUPPORT
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrinter>
-#endif
 
 namespace velkor {
 
 bool ChoosePageMargins(QWidget* owner, TPageMargins& margins) {
-#ifdef VELKOR_HAVE_PRINT_SUPPORT
     QPrinter printer;
     // The dialog works in hundredths of a millimetre on an A4 page; whole
     // millimetres come back, cut toward zero.
@@ -26,11 +23,6 @@ bool ChoosePageMargins(QWidget* owner, TPageMargins& margins) {
     margins.Right = whole(chosen.right());
     margins.Bottom = whole(chosen.bottom());
     return true;
-#else
-    (void)owner;
-    (void)margins;
-    return false;
-#endif
 }
 
 }  // namespace velkor

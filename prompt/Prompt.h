@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+class QPrinter;
+
 namespace velkor {
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
@@ -27,6 +29,9 @@ class TPrompt {
     // An input box with one line of text; nothing when cancelled.
     virtual std::optional<QString> InputText(const QString& title, const QString& label,
                                              const QString& initial) = 0;
+    // The printer set-up (a printer, or a PDF file) on the printer given; false
+    // when cancelled. Prompts without a printer dialog cancel it.
+    virtual bool SetupPrinter(QPrinter& /*printer*/, const QString& /*title*/) { return false; }
 
     // Shorthands.
     void Inform(const QString& text, const QString& title = {},

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QRegularExpression>
 
 namespace velkor {
@@ -86,6 +87,13 @@ std::optional<QString> TWidgetPrompt::InputText(const QString& title, const QStr
     const QString text =
         QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional(text) : std::nullopt;
+}
+
+// Qt's print dialog: a printer, or "Print to File (PDF)".
+bool TWidgetPrompt::SetupPrinter(QPrinter& printer, const QString& title) {
+    QPrintDialog dialog(&printer, parent_);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace velkor

@@ -21,6 +21,7 @@ class TWidgetPrompt : public TPrompt {
                                         const QString& filter) override;
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
+    bool SetupPrinter(QPrinter& printer, const QString& title) override;
 
   private:
     QPointer<QWidget> parent_;

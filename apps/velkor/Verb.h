@@ -14,8 +14,10 @@ using Args = std::vector<std::string>;
 using VerbFunction = std::function<int(const Args& args)>;
 
 struct VerbRegistration {
-    // name: "ping", or two words such as "project show".
-    VerbRegistration(std::string name, std::string usage, VerbFunction function);
+    // name: "ping", or two words such as "project show". drawsPages: given
+    // --pdf, the verb draws pages (a PDF file) and runs with Qt's GUI part.
+    VerbRegistration(std::string name, std::string usage, VerbFunction function,
+                     bool drawsPages = false);
 };
 
 // Small helpers shared by the verbs.

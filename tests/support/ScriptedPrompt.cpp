@@ -45,4 +45,13 @@ std::optional<QString> TScriptedPrompt::InputText(const QString& title, const QS
     return NextText();
 }
 
+bool TScriptedPrompt::SetupPrinter(QPrinter&, const QString& title) {
+    shown_.append({ShownPrompt::Kind::Printer, {}, title});
+    if (answers_.empty()) return false;
+    const Answer answer = answers_.front();
+    answers_.pop_front();
+    const auto* b = std::get_if<PromptButton>(&answer);
+    return b && *b == PromptButton::Ok;
+}
+
 }  // namespace velkor

@@ -10,7 +10,7 @@
 namespace velkor {
 
 struct ShownPrompt {
-    enum class Kind { Message, OpenFile, SaveFile, Input } kind;
+    enum class Kind { Message, OpenFile, SaveFile, Input, Printer } kind;
     QString text;  // the message, or the label of an input box
     QString title;
     PromptIcon icon = PromptIcon::None;
@@ -38,6 +38,8 @@ class TScriptedPrompt : public TPrompt {
                                         const QString& filter) override;
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
+    // Confirmed by a scripted PromptButton::Ok; the printer stays as set up.
+    bool SetupPrinter(QPrinter& printer, const QString& title) override;
 
   private:
     std::optional<QString> NextText();

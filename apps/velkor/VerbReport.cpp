@@ -1,0 +1,175 @@
+// velkor project report / records report: the printed reports of Velkordesk,
+// as the lines the print preview holds (--text) or printed to a PDF file.
+
+#include <QDir>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DeviceText.h"
+#include "Lang.h"
+#include "PrintReport.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "ProjectReport.h"
+#include "RecordFile.h"
+#include "Records.h"
+#include "RecordsReport.h"
+#include "TerminalStatus.h"
+#include "Units.h"
+#include "ValveDatabase.h"
+#include "Verb.h"
+
+namespace velkor::cli {
+
+namespace {
+
+// Where the report goes: standard output as text, or a PDF file.
+struct ReportOutput {
+    bool Text = false;
+    QString Pdf;
+};
+
+ReportOutput TakeOutput(Args& args, const char* verb) {
+    ReportOutput output;
+    output.Text = TakeFlag(args, "--text");
+    output.Pdf = QString::fromStdString(TakeOption(args, "--pdf", ""));
+    if (output.Text == !output.Pdf.isEmpty())
+        UsageError(std::string(verb) + " needs either --text or --pdf OUT.pdf");
+    return output;
+}
+
+QString FileArgument(const Args& args, const char* verb, const char* file) {
+    if (args.size() != 1 || args.front().starts_with("--"))
+        UsageError(std::string(verb) + " needs one " + file);
+    return QString::fromStdString(args.front());
+}
+
+// The interface language of the report's texts, from the language folder
+// beside the program; nothing when it is not there.
+std::unique_ptr<TLanguages> LoadLanguage(int language) {
+    auto languages = std::make_unique<TLanguages>();
+    languages->LoadLanguageList();
+    if (language >= languages->LanguageCount() && language > 0) {
+        std::cerr << "velkor: there is no language " << language << " in "
+                  << QDir::toNativeSeparators(languages->LanguageFolder()).toStdString()
+                  << std::endl;
+        return nullptr;
+    }
+    languages->SetCurrentLanguage(language);
+    languages->LoadCatalog();
+    return languages;
+}
+
+// A build stopped by Ctrl-C; nothing is shown while it runs, so that the
+// text on standard output is the report alone.
+class QuietHost : public TOperationHost {
+  public:
+    void ShowStatus(const QString&, StatusKind) override {}
+    bool StopRequested() const override { return TTerminalStatus::Interrupted(); }
+};
+
+int Emit(const TReport& report, const ReportOutput& output) {
+    if (output.Text) {
+        for (const QString& line : report.Lines())
+            std::cout << (IsPageBreak(line) ? std::string("\f") : Printable(line)) << "\n";
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    }
+    const TFileError error = PrintReportToPdf(report.Lines(), output.Pdf, TPageMargins{});
+    if (error.Failed()) {
+        std::cerr << "velkor: Print error: " << EnglishMessage(error).toStdString() << std::endl;
+        return 1;
+    }
+    std::cout << QDir::toNativeSeparators(output.Pdf).toStdString() << " written, "
+              << report.PageCount() << (report.PageCount() == 1 ? " page" : " pages") << std::endl;
+    return 0;
+}
+
+int ProjectReport(const Args& given) {
+    Args args = given;
+    const ReportOutput output = TakeOutput(args, "project report");
+    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const QString path = FileArgument(args, "project report", "FILE.proj");
+
+    const auto languages = LoadLanguage(language);
+    if (!languages) return 1;
+    const TCatalogScope catalog(*languages);
+    TDeviceTextCodec codec;
+    codec.ApplyInterfaceLanguage(language);
+    TProjectDocument document;
+    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
+    if (!read) {
+        std::cerr << "velkor: " << path.toStdString() << ": " << read.Reason.toStdString()
+                  << std::endl;
+        return 1;
+    }
+    TValveDatabase valves(codec);
+    if (!valves.LoadValveCache(cache))
+        std::cerr << "velkor: no valve cache in "
+                  << QDir::toNativeSeparators(QDir(cache).absolutePath()).toStdString()
+                  << "; the valve names stay empty (read it with 'velkor valves --read')"
+                  << std::endl;
+    TReport report;
+    QuietHost host;
+    try {
+        BuildProjectReport(report, {document.Project(), codec, valves, flowUnit}, &host);
+    } catch (const OperationStopped&) {
+        return 1;
+    }
+    return Emit(report, output);
+}
+
+int RecordsReport(const Args& given) {
+    Args args = given;
+    const ReportOutput output = TakeOutput(args, "records report");
+    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const int pressureUnit =
+        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const QString path = FileArgument(args, "records report", "FILE.r780");
+
+    const auto languages = LoadLanguage(language);
+    if (!languages) return 1;
+    const TCatalogScope catalog(*languages);
+    TRecordStore store;
+    const TRecordFileResult read = ReadRecordFile(store, path);
+    if (!read) {
+        std::cerr << "velkor: " << path.toStdString() << ": "
+                  << RecordFileMessage(read).toStdString() << std::endl;
+        return 1;
+    }
+    TReport report;
+    QuietHost host;
+    try {
+        BuildRecordsReport(report, store.CurrentHeader,
+                           RecordTableRows(store, pressureUnit, flowUnit), &host);
+    } catch (const OperationStopped&) {
+        return 1;
+    }
+    return Emit(report, output);
+}
+
+const VerbRegistration project(
+    "project report",
+    "project report FILE.proj (--text | --pdf OUT.pdf) [--flow-unit N] [--language N]\n"
+    "                            [--cache DIR]\n"
+    "                            the printed project report: its lines as the preview\n"
+    "                            holds them, or printed to a PDF file (valve names from\n"
+    "                            the valve cache in DIR, default .; N of --language: the\n"
+    "                            interface language of the texts)",
+    ProjectReport, true);
+const VerbRegistration records(
+    "records report",
+    "records report FILE.r780 (--text | --pdf OUT.pdf) [--flow-unit N] [--pressure-unit N]\n"
+    "                            [--language N]\n"
+    "                            the printed table of a record file: its lines as the\n"
+    "                            preview holds them, or printed to a PDF file",
+    RecordsReport, true);
+
+}  // namespace
+
+}  // namespace velkor::cli

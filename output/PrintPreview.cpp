@@ -1,0 +1,163 @@
+#include "PrintPreview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "Lang.h"
+#include "OperationHost.h"
+#include "PrintReport.h"
+#include "Prompt.h"
+
+namespace velkor {
+
+namespace {
+
+QToolButton* ToolButton(QToolBar* bar, const char* name) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+TTiskF::TTiskF(QWidget* parent)
+    : QDialog(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    setObjectName("TTiskF");
+    setWindowTitle("Print Preview");
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    setFont(font);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setFixedHeight(30);
+    ToolBar1->setStyleSheet("QToolBar { background: #7DB371; border: none; }");
+    Cancel = ToolButton(ToolBar1, "Cancel");
+    Print = ToolButton(ToolBar1, "Print");
+    ToolBar1->addWidget(Cancel);
+    auto* gap = new QWidget(ToolBar1);
+    gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    ToolBar1->addWidget(gap);
+    ToolBar1->addWidget(Print);
+    connect(Cancel, &QToolButton::clicked, this, &QDialog::reject);
+    connect(Print, &QToolButton::clicked, this, &QDialog::accept);
+
+    R_Out = new QPlainTextEdit(this);
+    R_Out->setObjectName("R_Out");
+    R_Out->setReadOnly(true);
+    R_Out->setLineWrapMode(QPlainTextEdit::NoWrap);
+    R_Out->setFont(ReportFont());
+    R_Out->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    R_Out->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(R_Out, &QPlainTextEdit::cursorPositionChanged, this, &TTiskF::ShowCaretPage);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(R_Out, 1);
+    layout->addWidget(StatusBar1);
+
+    resize(577, 633);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    CmAkt();
+}
+
+TTiskF::~TTiskF() = default;
+
+void TTiskF::CmAkt() {
+    setWindowTitle(Translate("Print preview"));
+    Cancel->setText(Translate("Cancel"));
+    Print->setText(Translate("Print"));
+}
+
+bool TTiskF::ShowModal() {
+    CmAkt();
+    ShowReport();
+    return exec() == QDialog::Accepted;
+}
+
+void TTiskF::ShowReport() {
+    breaks_.clear();
+    const QStringList& lines = report_.Lines();
+    for (int i = 0; i < lines.size(); ++i)
+        if (IsPageBreak(lines[i])) breaks_.push_back(i);
+    R_Out->setPlainText(lines.join(u'\n'));
+    R_Out->moveCursor(QTextCursor::Start);
+    ShowCaretPage();
+}
+
+void TTiskF::ShowCaretPage() {
+    const int line = R_Out->textCursor().blockNumber();
+    const auto page = std::upper_bound(breaks_.begin(), breaks_.end(), line) - breaks_.begin();
+    StatusBar1->showMessage(Translate("Page") +
+                            QStringLiteral(" %1 / %2").arg(page + 1).arg(breaks_.size() + 1));
+}
+
+void TTiskF::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt) {
+    return prompt.SetupPrinter(preview.Printer(), TranslateEllipsis("Setup printer"));
+}
+
+bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& margins) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return !PrintReportToPdf(lines, printer.outputFileName(), margins, printer.pageLayout(),
+                                 printer.resolution())
+                    .Failed();
+    return PrintReport(lines, printer, margins);
+}
+
+ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
+                        const std::function<void(TReport&)>& build) {
+    if (!SetupReportPrinter(preview, prompt)) return ReportOutcome::NotBuilt;
+    QString failure;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            build(preview.Report());
+        } catch (const OperationStopped&) {
+            return ReportOutcome::NotBuilt;
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    }
+    const bool print = preview.ShowModal();
+    if (!failure.isEmpty()) prompt.Inform(failure, Translate("Error"), PromptIcon::Error);
+    if (!print) return ReportOutcome::Cancelled;
+    bool printed = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        printed = PrintOn(preview.Printer(), preview.Report().Lines(), margins);
+    }
+    if (printed) return ReportOutcome::Printed;
+    prompt.Inform(Translate("Print error"), Translate("Error"), PromptIcon::Error);
+    return ReportOutcome::PrintFailed;
+}
+
+}  // namespace velkor

@@ -1,0 +1,77 @@
+#pragma once
+// TTiskF, the print preview: the report as read-only fixed-pitch text, never
+// wrapped, so that the preview shows the lines exactly as they print. Created
+// once with the main window and reused for every report; it keeps the printer
+// chosen for reports and the last report until the next one is built.
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "PrintSettings.h"
+#include "Report.h"
+
+class QPlainTextEdit;
+class QPrinter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+namespace velkor {
+
+class TPrompt;
+
+class TTiskF : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TTiskF(QWidget* parent = nullptr);
+    ~TTiskF() override;
+
+    TReport& Report() { return report_; }
+    QPrinter& Printer() { return *printer_; }
+
+    // Shows the report modally; true when closed with Print (or Enter).
+    bool ShowModal();
+    // The captions in the current language.
+    void CmAkt();
+
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* Cancel = nullptr;
+    QToolButton* Print = nullptr;
+    QPlainTextEdit* R_Out = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    TReport report_;
+    std::unique_ptr<QPrinter> printer_;
+    std::vector<int> breaks_;  // line numbers of the form-feed lines
+
+    void ShowReport();
+    void ShowCaretPage();
+};
+
+enum class ReportOutcome {
+    NotBuilt,   // the printer set-up was cancelled, or the build was stopped
+    Cancelled,  // the preview was closed without printing
+    Printed,
+    PrintFailed,  // "Print error" was shown
+};
+
+// The report flow of "Print...": the printer set-up, the build under the busy
+// cursor, the preview and, on Print, the printout with the settings' margins.
+// Cursor and preview are restored on every path; a build that fails shows
+// the lines built so far, then the failure.
+ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
+                        const std::function<void(TReport&)>& build);
+
+// The printer set-up alone ("Setup printer..."); true when confirmed.
+bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt);
+
+// Prints on the chosen printer; a PDF file is written whole or not at all.
+bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& margins);
+
+}  // namespace velkor
