@@ -5,9 +5,9 @@
 #include <QLocale>
 #include <QStringEncoder>
 #include <QtEndian>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "Lang.h"
 
@@ -29,11 +29,35 @@ const char* ExtensionOf(TableFormat format) {
     return "";
 }
 
-// Appends the text as UTF-16 little-endian units, one per character.
-void AppendUtf16(QByteArray& bytes, QStringView text) {
-    const qsizetype start = bytes.size();
-    bytes.resize(start + text.size() * 2);
-    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + start);
+// UTF-16 little-endian text, one unit per character, built in place in
+// room reserved for the whole file.
+class TUtf16Bytes {
+  public:
+    explicit TUtf16Bytes(qsizetype units) { bytes_.reserve(units * 2); }
+    TUtf16Bytes& operator<<(QStringView text) {
+        const qsizetype start = bytes_.size();
+        bytes_.resize(start + text.size() * 2);
+        qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes_.data() + start);
+        return *this;
+    }
+    QByteArray Take() { return std::move(bytes_); }
+
+  private:
+    QByteArray bytes_;
+};
+
+qsizetype CellCharacters(const TTextTable& table) {
+    qsizetype count = 0;
+    for (const QStringList& row : table)
+        for (const QString& cell : row) count += cell.size();
+    return count;
+}
+
+// One per cell and one per row: room for the tabs and line ends, and more.
+qsizetype SeparatorCount(const TTextTable& table) {
+    qsizetype count = 0;
+    for (const QStringList& row : table) count += row.size() + 1;
+    return count;
 }
 
 // Little-endian appenders for the BIFF records.
@@ -56,6 +80,48 @@ constexpr quint16 BiffLabel = 0x0204;
 constexpr quint16 BiffEof = 0x000A;
 constexpr qsizetype BiffMaxRows = 65536;
 constexpr qsizetype BiffMaxColumns = 256;
+
+enum class TNumberShape { PlainDecimal, NoNumber, Other };
+
+// The shape of a cell text under a locale with ASCII digits, signs and
+// exponent and "." or "," as decimal point. With group separators refused, a
+// number holds at most one "." or "," and no ASCII character beyond digits,
+// signs, exponent and blanks: a text with more is no number under any try.
+// "-12.5" and "12,5" are the same decimal for one try or another.
+TNumberShape ClassifyNumber(QStringView text) {
+    if (text.isEmpty()) return TNumberShape::NoNumber;
+    qsizetype separators = 0;
+    bool plain = true;
+    bool digitBefore = false;
+    bool digitAfter = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            (separators ? digitAfter : digitBefore) = true;
+        } else if (c == u'.' || c == u',') {
+            if (++separators > 1) return TNumberShape::NoNumber;
+        } else if (c == u'-' && i == 0) {
+        } else if (c < 0x80) {
+            if (!std::strchr("+-eE \t\n\v\f\r", char(c)) || c == 0) return TNumberShape::NoNumber;
+            plain = false;
+        } else {
+            return TNumberShape::Other;
+        }
+    }
+    if (plain && digitBefore && (separators == 0 || digitAfter)) return TNumberShape::PlainDecimal;
+    return TNumberShape::Other;
+}
+
+// The value of a plain decimal, "," taken as the decimal point; nothing
+// beyond a double's range.
+std::optional<double> PlainDecimal(QStringView text) {
+    QByteArray ascii = text.toLatin1();
+    ascii.replace(',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(ascii.cbegin(), ascii.cend(), value);
+    if (error != std::errc() || end != ascii.cend() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
 
 // Converts cell texts to one 8-bit code page; a character the code page lacks
 // becomes "?", as the system's own conversion writes it.
@@ -85,8 +151,8 @@ class TCodePageEncoder {
 };
 
 void AppendCell(QByteArray& bytes, quint16 row, quint16 column, const QString& text,
-                TCodePageEncoder& encoder) {
-    if (const std::optional<double> number = CellNumber(text)) {
+                const TCellNumberReader& numbers, TCodePageEncoder& encoder) {
+    if (const std::optional<double> number = numbers.Read(text)) {
         Append16(bytes, BiffNumber);
         Append16(bytes, 14);
         Append16(bytes, row);
@@ -115,7 +181,7 @@ bool FitsBiffSheet(const TTextTable& table) {
 }
 
 TFileError TooLarge(const QString& path) {
-    return {FileErrorCode::WriteFailed, path, QStringLiteral("the table has too many rows")};
+    return {FileErrorCode::WriteFailed, path, QStringLiteral("the table is larger than a sheet")};
 }
 
 // The error of a save, with the final name also on success.
@@ -159,14 +225,36 @@ int AnsiCodePageOfCharset(int charset) {
 
 int InterfaceCodePage() { return AnsiCodePageOfCharset(LanguageCharset()); }
 
-std::optional<double> CellNumber(const QString& text) {
+std::optional<double> CellNumber(const QString& text) { return TCellNumberReader().Read(text); }
+
+TCellNumberReader::TCellNumberReader() {
     // Group separators are refused, so that "1.5" under a comma locale is not
     // read as 15 but found by the exchanged tries.
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
-    const auto read = [&locale](const QString& candidate) -> std::optional<double> {
+    locale_.setNumberOptions(locale_.numberOptions() | QLocale::RejectGroupSeparator);
+    const QString point = locale_.decimalPoint();
+    plain_ = (point == u"." || point == u",") && locale_.zeroDigit() == u"0" &&
+             locale_.negativeSign() == u"-" && locale_.positiveSign() == u"+" &&
+             locale_.exponential().compare(u"e", Qt::CaseInsensitive) == 0;
+}
+
+std::optional<double> TCellNumberReader::Read(const QString& text) const {
+    if (plain_) {
+        switch (ClassifyNumber(text)) {
+            case TNumberShape::PlainDecimal:
+                return PlainDecimal(text);
+            case TNumberShape::NoNumber:
+                return std::nullopt;
+            case TNumberShape::Other:
+                break;
+        }
+    }
+    return ReadByLocale(text);
+}
+
+std::optional<double> TCellNumberReader::ReadByLocale(const QString& text) const {
+    const auto read = [this](const QString& candidate) -> std::optional<double> {
         bool ok = false;
-        const double value = locale.toDouble(candidate, &ok);
+        const double value = locale_.toDouble(candidate, &ok);
         if (ok && std::isfinite(value)) return value;
         return std::nullopt;
     };
@@ -179,46 +267,49 @@ std::optional<double> CellNumber(const QString& text) {
 }
 
 QByteArray CsvBytes(const TTextTable& table) {
-    QString text;
+    TUtf16Bytes text(CellCharacters(table) + SeparatorCount(table) + 1);
     for (const QStringList& row : table) {
-        text += row.join(QLatin1Char('\t'));
-        text += QLatin1Char('\n');
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0) text << u"\t";
+            text << row[c];
+        }
+        text << u"\n";
     }
-    text += QLatin1Char('\n');
-    QByteArray bytes;
-    AppendUtf16(bytes, text);
-    return bytes;
+    text << u"\n";
+    return text.Take();
 }
 
 QByteArray HtmlBytes(const TTextTable& table) {
-    QString text = QStringLiteral(
-        "\uFEFF<html><head>\n"
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
-        "<title>Export</title>\n"
-        "<style>\n"
-        "<!--\n"
-        "TD{ font-family: \"arial\", \"helvetica\"; font-size: 10pt }\n"
-        "-->\n"
-        "</style>\n"
-        "<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n");
+    constexpr QStringView head =
+        u"\uFEFF<html><head>\n"
+        u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
+        u"<title>Export</title>\n"
+        u"<style>\n"
+        u"<!--\n"
+        u"TD{ font-family: \"arial\", \"helvetica\"; font-size: 10pt }\n"
+        u"-->\n"
+        u"</style>\n"
+        u"<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n";
+    TUtf16Bytes text(head.size() + CellCharacters(table) + SeparatorCount(table) * 16 +
+                     table.size() * 16 + 32);
+    text << head;
     for (qsizetype r = 0; r < table.size(); ++r) {
-        const bool head = r == 0;
-        text += head ? QStringLiteral("<tr bgcolor=\"#BDD6EF\">\n") : QStringLiteral("<tr>\n");
+        const bool heads = r == 0;
+        text << (heads ? u"<tr bgcolor=\"#BDD6EF\">\n" : u"<tr>\n");
         for (const QString& cell : table[r]) {
-            text += head ? QStringLiteral("<td><b>") : QStringLiteral("<td>");
+            text << (heads ? u"<td><b>" : u"<td>");
             // Cell texts go in as they are: the page shows what the table holds.
-            text += cell.isEmpty() ? QStringLiteral("&nbsp;") : cell;
-            text += head ? QStringLiteral("</b></td>\n") : QStringLiteral("</td>\n");
+            text << (cell.isEmpty() ? QStringView(u"&nbsp;") : QStringView(cell));
+            text << (heads ? u"</b></td>\n" : u"</td>\n");
         }
-        text += QStringLiteral("</tr>\n");
+        text << u"</tr>\n";
     }
-    text += QStringLiteral("</table></body></html>");
-    QByteArray bytes;
-    AppendUtf16(bytes, text);
-    return bytes;
+    text << u"</table></body></html>";
+    return text.Take();
 }
 
 QByteArray XlsBytes(const TTextTable& table, int codePage) {
+    const TCellNumberReader numbers;
     TCodePageEncoder encoder(codePage);
     QByteArray bytes;
     bytes.reserve(table.size() * 4 * 24 + 16);
@@ -227,7 +318,7 @@ QByteArray XlsBytes(const TTextTable& table, int codePage) {
     for (const quint16 value : {0x0000, 0x0010, 0x0000, 0x0000}) Append16(bytes, value);
     for (qsizetype r = 0; r < table.size(); ++r)
         for (qsizetype c = 0; c < table[r].size(); ++c)
-            AppendCell(bytes, quint16(r), quint16(c), table[r][c], encoder);
+            AppendCell(bytes, quint16(r), quint16(c), table[r][c], numbers, encoder);
     Append16(bytes, BiffEof);
     Append16(bytes, 0);
     return bytes;

@@ -6,6 +6,7 @@
 // failed export leaves the chosen file as it was.
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,6 +37,21 @@ int InterfaceCodePage();
 // Whether an XLS cell text is a number: in the number format of QLocale(),
 // then with "." made ",", then with "," made "."; finite values only.
 std::optional<double> CellNumber(const QString& text);
+
+// The same test for many cells under one locale: plain decimals such as
+// "-12.5" and texts that no try could read are told apart without the
+// locale's parser, which a table of 84,000 cells would otherwise wait for.
+class TCellNumberReader {
+  public:
+    TCellNumberReader();
+    std::optional<double> Read(const QString& text) const;
+
+  private:
+    QLocale locale_;
+    bool plain_ = false;  // ASCII digits, "-", "+", "e", and "." or "," for decimals
+
+    std::optional<double> ReadByLocale(const QString& text) const;
+};
 
 // The file bytes of each format, for the writers below and for tests.
 QByteArray CsvBytes(const TTextTable& table);

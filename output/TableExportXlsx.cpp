@@ -76,6 +76,7 @@ class TWorkbook {
     lxw_format* head_ = nullptr;
     std::array<lxw_format*, MaxDecimals + 1> decimals_{};
     lxw_error error_ = LXW_NO_ERROR;
+    const TCellNumberReader numbers_;
 
     void Check(lxw_error error) {
         if (error_ == LXW_NO_ERROR) error_ = error;
@@ -95,7 +96,7 @@ class TWorkbook {
 
     void WriteCell(lxw_row_t row, lxw_col_t column, const QString& text, bool head) {
         if (!head) {
-            if (const std::optional<double> number = CellNumber(text)) {
+            if (const std::optional<double> number = numbers_.Read(text)) {
                 const std::optional<int> decimals = DecimalsOf(text);
                 lxw_format* format = decimals ? NumberFormat(*decimals) : nullptr;
                 Check(worksheet_write_number(sheet_, row, column, *number, format));

@@ -122,7 +122,8 @@ TEST(TableExportNumbers, SheetCellsReadNumbersInEitherSpelling) {
         {"cs_CZ", "-0,25", -0.25},   {"en_US", "1,234", 1.234},  // never a group separator
         {"en_US", "05.03.2011", {}}, {"de_DE", "05.03.2011", {}},
         {"en_US", "10:00:00", {}},   {"en_US", "", {}},
-        {"en_US", "1e400", {}},  // beyond a double
+        {"de_DE", "1,5e3", 1500},    {"en_US", "+2", 2},  // beyond plain decimals
+        {"en_US", "1e400", {}},                           // beyond a double
         {"en_US", "nan", {}},        {"en_US", "Invalid", {}},
     };
     for (const Case& c : cases) {
