@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -113,14 +114,14 @@ std::string RoundedDigits(double magnitude, int places) {
 }
 
 // Values with more integer digits than can be shown: d.ddddE+XX.
-QString ScientificText(double magnitude) {
+QString ScientificText(double magnitude, QChar decimalPoint) {
     std::string text = Printed("%.*e", MaxSignificant - 1, magnitude);
     const auto ePos = text.find('e');
     std::string mantissa = text.substr(0, ePos);
     while (mantissa.back() == '0') mantissa.pop_back();
     if (mantissa.back() == '.') mantissa.pop_back();
     const int exponent = std::stoi(text.substr(ePos + 1));
-    return QString::fromLatin1(mantissa).replace(QLatin1Char('.'), QLocale().decimalPoint()) +
+    return QString::fromLatin1(mantissa).replace(QLatin1Char('.'), decimalPoint) +
            QStringLiteral("E+%1").arg(exponent, 2, 10, QLatin1Char('0'));
 }
 
@@ -129,6 +130,35 @@ std::optional<float> TryParse(const QLocale& locale, const QString& text) {
     const double value = locale.toDouble(text, &ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
     return static_cast<float>(value);
+}
+
+// A plain decimal as the instrument and the record files write it: ASCII
+// digits, a leading "-" at most, and one "." or "," between digits at most.
+// Under a locale whose decimal separator is "." or ",", the tries of
+// ReadNumber read it as that decimal whichever of the two it holds; read here
+// without the locale's parser. Nothing when the text is not plain.
+std::optional<double> PlainDecimal(const QString& text) {
+    std::array<char, 48> chars{};
+    const qsizetype length = text.size();
+    if (length == 0 || length > qsizetype(chars.size())) return std::nullopt;
+    bool separator = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool between = i > 0 && i + 1 < length && text[i - 1].isDigit();
+        if (digit || (c == u'-' && i == 0 && length > 1)) {
+            chars[std::size_t(i)] = char(c);
+        } else if ((c == u'.' || c == u',') && !separator && between) {
+            separator = true;
+            chars[std::size_t(i)] = '.';
+        } else {
+            return std::nullopt;
+        }
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(chars.data(), chars.data() + length, value);
+    if (error != std::errc() || end != chars.data() + length) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -151,33 +181,49 @@ bool IsValidFlow(double litresPerHour) {
     return litresPerHour == NoValue || (litresPerHour >= MinFlow && litresPerHour <= MaxFlow);
 }
 
-QString FormatFixed(double value, int decimals) {
+QString FormatFixed(double value, int decimals) { return TNumberText().Fixed(value, decimals); }
+
+QString FormatPressure(double pascal, int unit) { return TNumberText().Pressure(pascal, unit); }
+
+QString FormatFlow(double litresPerHour, int unit) {
+    return TNumberText().Flow(litresPerHour, unit);
+}
+
+TNumberText::TNumberText()
+    : decimalPoint_(locale_.decimalPoint().front()),
+      plainDecimals_(decimalPoint_ == u'.' || decimalPoint_ == u',') {
+    // Group separators are refused, so that "1.5" under a comma locale is not
+    // read as 15 but found by the exchanged tries.
+    locale_.setNumberOptions(locale_.numberOptions() | QLocale::RejectGroupSeparator);
+}
+
+QString TNumberText::Fixed(double value, int decimals) const {
     if (!std::isfinite(value)) return InvalidText;
     decimals = std::clamp(decimals, 0, MaxDecimals);
     const double magnitude = std::fabs(value);
     const int exponent = magnitude == 0 ? 0 : DecimalExponent(magnitude);
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
-    if (exponent >= MaxSignificant) return sign + ScientificText(magnitude);
+    if (exponent >= MaxSignificant) return sign + ScientificText(magnitude, decimalPoint_);
 
     // Decimals beyond the tenth significant digit are shown as zeros.
     const int places = std::clamp(MaxSignificant - 1 - exponent, 0, decimals);
     std::string digits = RoundedDigits(magnitude, places);
     const bool zero = digits.find_first_not_of("0.") == std::string::npos;
     if (decimals > places) digits += (places == 0 ? "." : "") + std::string(decimals - places, '0');
-    QString text = QString::fromLatin1(digits).replace(QLatin1Char('.'), QLocale().decimalPoint());
+    QString text = QString::fromLatin1(digits).replace(QLatin1Char('.'), decimalPoint_);
     return zero ? text : sign + text;
 }
 
-QString FormatPressure(double pascal, int unit) {
+QString TNumberText::Pressure(double pascal, int unit) const {
     if (pascal == NoValue) return {};
     if (!IsValidPressure(pascal)) return InvalidText;
-    return FormatFixed(pascal * static_cast<double>(PressureFactor(unit)), PressureDecimals(unit));
+    return Fixed(pascal * static_cast<double>(PressureFactor(unit)), PressureDecimals(unit));
 }
 
-QString FormatFlow(double litresPerHour, int unit) {
+QString TNumberText::Flow(double litresPerHour, int unit) const {
     if (litresPerHour == NoValue) return {};
     if (!IsValidFlow(litresPerHour)) return InvalidText;
-    return FormatFixed(litresPerHour * static_cast<double>(FlowFactor(unit)), FlowDecimals(unit));
+    return Fixed(litresPerHour * static_cast<double>(FlowFactor(unit)), FlowDecimals(unit));
 }
 
 QString PressureCaption(const QString& caption, int unit) {
@@ -196,17 +242,21 @@ QString FormatPresetting(double value) {
     return FormatFixed(value, 2);
 }
 
-std::optional<float> ReadNumber(const QString& text) {
-    // Group separators are refused, so that "1.5" under a comma locale is not
-    // read as 15 but found by the exchanged tries.
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+std::optional<float> ReadNumber(const QString& text) { return TNumberText().Read(text); }
+
+std::optional<float> TNumberText::Read(const QString& text) const {
+    if (plainDecimals_) {
+        if (const std::optional<double> value = PlainDecimal(text)) {
+            if (!std::isfinite(*value) || std::fabs(*value) > FLT_MAX) return std::nullopt;
+            return static_cast<float>(*value);
+        }
+    }
     QString candidate = text;
-    if (const auto value = TryParse(locale, candidate)) return *value;
+    if (const auto value = TryParse(locale_, candidate)) return *value;
     candidate.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (const auto value = TryParse(locale, candidate)) return *value;
+    if (const auto value = TryParse(locale_, candidate)) return *value;
     candidate.replace(QLatin1Char(','), QLatin1Char('.'));
-    return TryParse(locale, candidate);
+    return TryParse(locale_, candidate);
 }
 
 float ParseNumber(const QString& text) { return ReadNumber(text).value_or(0.0f); }

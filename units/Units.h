@@ -4,6 +4,7 @@
 // The free functions take an explicit unit index; TUnits carries the program's
 // current choice and forwards to them.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -60,6 +61,23 @@ std::optional<float> ReadNumber(const QString& text);
 // An empty text gives NoValue.
 double ParsePressure(const QString& text, int unit);
 double ParseFlow(const QString& text, int unit);
+
+// The same reading and formatting for many values at once: the default locale
+// is taken once, when the object is made, instead of for every value.
+class TNumberText {
+  public:
+    TNumberText();
+    std::optional<float> Read(const QString& text) const;
+    float Parse(const QString& text) const { return Read(text).value_or(0.0f); }
+    QString Fixed(double value, int decimals) const;
+    QString Pressure(double pascal, int unit) const;
+    QString Flow(double litresPerHour, int unit) const;
+
+  private:
+    QLocale locale_;
+    QChar decimalPoint_;
+    bool plainDecimals_;  // a decimal point of "." or ","
+};
 
 // The program's current display units, created by the entry point.
 class TUnits {

@@ -149,6 +149,7 @@ TEST_P(UnitsInLocale, ParsesEitherSeparatorIntoSinglePrecision) {
         {"1,234.5", 0.0f},
         {"1e39", 0.0f},
         {"-1e39", 0.0f},
+        {"1000000000000000000000000000000000000000", 0.0f},  // 1e39 written out
         {"inf", 0.0f},
         {"nan", 0.0f},
         {"12abc", 0.0f},
