@@ -1,0 +1,48 @@
+#pragma once
+// The cells of the calculator sheet as the exchange reads them, whatever
+// the workbook's format, and the limits that keep an untrusted workbook from
+// taking unbounded memory or time.
+
+#include <QString>
+#include <optional>
+
+namespace velkor {
+
+inline constexpr int SheetRows = 1048576;  // rows and columns a sheet can have
+inline constexpr int SheetColumns = 16384;
+
+struct TWorkbookLimits {
+    qint64 MaxFileBytes = qint64(128) << 20;
+    qint64 MaxPartBytes = qint64(32) << 20;  // one unpacked part of a package
+    qint64 MaxCells = 2'000'000;
+    qint64 MaxSpinCount = 10'000'000;  // repetitions of a protection's hash
+};
+
+struct TCellValue {
+    enum class Kind { Empty, Text, Number, Boolean, Error };
+    Kind Type = Kind::Empty;
+    QString Text;       // Text and Error
+    double Number = 0;  // Number; Boolean as 0 or 1
+
+    // The text a spreadsheet shows for the value: numbers in the locale's
+    // format (QLocale()), without group separators.
+    QString Shown() const;
+};
+
+class TSheetCells {
+  public:
+    virtual ~TSheetCells() = default;
+    // 1-based row and column; a cell outside the sheet is empty.
+    virtual TCellValue Cell(int row, int column) const = 0;
+};
+
+// "A" for 1, "AA" for 27; empty outside 1..SheetColumns.
+QString ColumnName(int column);
+// "B12" -> row 12, column 2; nothing for a reference outside the sheet.
+struct TCellPosition {
+    int Row = 0;
+    int Column = 0;
+};
+std::optional<TCellPosition> ParseCellReference(QStringView reference);
+
+}  // namespace velkor

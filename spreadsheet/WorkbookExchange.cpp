@@ -1,0 +1,273 @@
+#include "WorkbookExchange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "Lang.h"
+#include "OperationHost.h"
+#include "Project.h"
+#include "SafeSave.h"
+#include "ValveDatabase.h"
+#include "XlsWorkbook.h"
+#include "XlsxWorkbook.h"
+
+namespace velkor {
+
+namespace {
+
+const QString SheetName = QString::fromLatin1(CalculatorSheetName);
+
+QByteArray ReadWorkbookBytes(const QString& path, const TWorkbookLimits& limits,
+                             TWorkbookError& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = WorkbookFileFailure(ReadFailure(path, file.errorString()));
+        return {};
+    }
+    if (file.size() > limits.MaxFileBytes) {
+        error = WorkbookFailure(WorkbookErrorCode::TooLarge, path,
+                                QStringLiteral("more than %1 bytes").arg(limits.MaxFileBytes));
+        return {};
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = WorkbookFileFailure(ReadFailure(path, file.errorString()));
+        return {};
+    }
+    error = {};
+    return bytes;
+}
+
+// Outer blanks and control characters off, as the valve texts are compared.
+QString TrimControls(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= u' ') ++first;
+    while (last > first && text[last - 1].unicode() <= u' ') --last;
+    return text.mid(first, last - first);
+}
+
+QString ShownCell(const TSheetCells& sheet, qint64 row, int column) {
+    if (row < 1 || row > SheetRows) return {};
+    return sheet.Cell(int(row), column).Shown();
+}
+
+// A number cell as it is; a text converted with the locale, 0 when it is no number.
+double RequestedFlow(const TSheetCells& sheet, qint64 row, int column) {
+    if (row < 1 || row > SheetRows) return 0;
+    const TCellValue cell = sheet.Cell(int(row), column);
+    if (cell.Type == TCellValue::Kind::Number) return cell.Number;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(cell.Shown().trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+void ReadBranch(const TWorkbookExchange& exchange, const TSheetCells& sheet, qint64 row,
+                TBranch& branch) {
+    const TWorkbookSettings& s = exchange.Settings;
+    const QString name = ShownCell(sheet, row, s.ImportName1) + u'-' +
+                         ShownCell(sheet, row, s.ImportName2) + u'-' +
+                         ShownCell(sheet, row, s.ImportName3);
+    SetBranchName(branch, exchange.Codec, name);
+    branch.Reserved = 0;
+    branch.Valve_Index =
+        std::uint16_t(FindValve(exchange.Valves, ShownCell(sheet, row, s.ImportValve),
+                                ShownCell(sheet, row, s.ImportDimension)));
+    branch.Valve_Chksm = 0;
+    branch.Request_Flow = RequestedFlow(sheet, row, s.ImportRequestedFlow);
+    branch.Initial_Presetting = 1.0;
+    branch.Initial_Pressure = 0.0;
+    branch.Initial_Flow = 0.0;
+    branch.Final_Presetting = 0.0;
+    branch.Final_Pressure = 0.0;
+    branch.Final_Flow = 0.0;
+}
+
+bool StepDone(TOperationHost& host, const char* step, int line) {
+    host.ShowStatus(Translate(step) + u':' + QString::number(line), StatusKind::Progress);
+    return host.StopRequested();
+}
+
+bool InSheet(qint64 row, int column) {
+    return row >= 1 && row <= SheetRows && column >= 1 && column <= SheetColumns;
+}
+
+// A measured value rounded to one decimal, as a number the calculator's
+// formulas can use; no measurement leaves the cell empty.
+void WriteMeasured(TXlsxWorkbook& sheet, int row, int column, double value, double none) {
+    if (value == none || !std::isfinite(value))
+        sheet.Clear(row, column);
+    else
+        sheet.SetNumber(row, column, std::round(value * 10.0) / 10.0);
+}
+
+TWorkbookError SaveWorkbookBytes(const QString& path, const QByteArray& bytes) {
+    const TFileError saved = SaveFile(path, bytes);
+    return saved.Failed() ? WorkbookFileFailure(saved) : TWorkbookError{};
+}
+
+TWorkbookError EditPackage(const TWorkbookExchange& exchange, const QString& path,
+                           const QByteArray& bytes,
+                           const std::function<TWorkbookError(TXlsxWorkbook&)>& edit,
+                           QByteArray& saved) {
+    TWorkbookError error;
+    const auto workbook = TXlsxWorkbook::Open(path, bytes, SheetName, exchange.Limits, error);
+    if (!workbook) return error;
+    if (error = edit(*workbook); error.Failed()) return error;
+    saved = workbook->SavedBytes(error);
+    return error;
+}
+
+// .xls: converted to .xlsx by LibreOffice, changed there, converted back.
+TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path,
+                          const std::function<TWorkbookError(TXlsxWorkbook&)>& edit) {
+    const QString office = FindOfficeProgram(exchange.OfficeProgram);
+    if (office.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoXlsWriter, path);
+    TWorkbookError error;
+    if (!TXlsWorkbook::Open(path, SheetName, error)) return error;
+    QTemporaryDir temp;
+    if (!temp.isValid())
+        return WorkbookFailure(WorkbookErrorCode::XlsWriterFailed, path, temp.errorString());
+    const QString asPackage = ConvertWithOffice(office, path, temp.filePath("to"),
+                                                QStringLiteral("xlsx"), exchange.Host, error);
+    if (error.Failed()) return error;
+    const QByteArray bytes = ReadWorkbookBytes(asPackage, exchange.Limits, error);
+    if (error.Failed()) return error;
+    QByteArray changed;
+    if (error = EditPackage(exchange, path, bytes, edit, changed); error.Failed()) return error;
+    QDir().mkpath(temp.filePath("edited"));
+    const QString edited =
+        QDir(temp.filePath("edited")).filePath(QFileInfo(path).completeBaseName() + ".xlsx");
+    if (const TFileError written = SaveFile(edited, changed); written.Failed())
+        return WorkbookFileFailure(written);
+    const QString back = ConvertWithOffice(office, edited, temp.filePath("back"),
+                                           QStringLiteral("xls:MS Excel 97"), exchange.Host, error);
+    if (error.Failed()) return error;
+    const QByteArray legacy = ReadWorkbookBytes(back, exchange.Limits, error);
+    if (error.Failed()) return error;
+    return SaveWorkbookBytes(path, legacy);
+}
+
+}  // namespace
+
+WorkbookFormat DetectWorkbookFormat(const QByteArray& head) {
+    if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) return WorkbookFormat::Package;
+    if (head.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+        return WorkbookFormat::Legacy;
+    return WorkbookFormat::Unknown;
+}
+
+std::unique_ptr<TSheetCells> OpenCalculatorSheet(const QString& path, const TWorkbookLimits& limits,
+                                                 TWorkbookError& error) {
+    const QByteArray bytes = ReadWorkbookBytes(path, limits, error);
+    if (error.Failed()) return nullptr;
+    switch (DetectWorkbookFormat(bytes)) {
+        case WorkbookFormat::Package:
+            return TXlsxWorkbook::Open(path, bytes, SheetName, limits, error);
+        case WorkbookFormat::Legacy:
+            return TXlsWorkbook::Open(path, SheetName, error);
+        case WorkbookFormat::Unknown:
+            break;
+    }
+    error = WorkbookFailure(WorkbookErrorCode::UnknownFormat, path);
+    return nullptr;
+}
+
+QString ImportedProjectName(const QString& fileName) {
+    QString name = fileName;
+    // Each test looks anywhere in the name, each cut is at the end.
+    if (name.contains(QLatin1String(".xlsx"))) name.chop(5);
+    if (name.contains(QLatin1String(".xlsm"))) name.chop(5);
+    if (name.contains(QLatin1String(".xls"))) name.chop(4);
+    return name;
+}
+
+int FindValve(const TValveDatabase& valves, const QString& valveText,
+              const QString& dimensionText) {
+    const QString valve = TrimControls(valveText);
+    if (valve.isEmpty()) return 0;
+    const QString dimension = TrimControls(dimensionText);
+    for (int i = 0; i < TValveDatabase::MaxValves; ++i) {
+        if (!valves.ValveName(i).contains(valve)) continue;
+        // The size variants of a valve follow each other in the database.
+        if (dimension.contains(QLatin1String("1/2")) || dimension.contains(QLatin1String("15")))
+            return i + 1;
+        if (dimension.contains(QLatin1String("3/4")) || dimension.contains(QLatin1String("20")))
+            return i + 2;
+        return i;
+    }
+    return 0;
+}
+
+TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& path,
+                              TProject& project) {
+    TWorkbookError error;
+    const auto sheet = OpenCalculatorSheet(path, exchange.Limits, error);
+    if (!sheet) return error;
+    auto fresh = std::make_unique<TProject>(project);
+    ResetProject(*fresh);
+    SetProjectName(*fresh, exchange.Codec, ImportedProjectName(QFileInfo(path).fileName()));
+    for (int r = 0; r < MaxBranches; ++r) {
+        if (StepDone(exchange.Host, "Importing line", r + 1))
+            return WorkbookFailure(WorkbookErrorCode::Stopped, path);
+        const qint64 row = qint64(exchange.Settings.FirstLine) + r;
+        if (ShownCell(*sheet, row, exchange.Settings.ImportName1).isEmpty()) break;
+        ReadBranch(exchange, *sheet, row, fresh->Branches[std::size_t(r)]);
+        fresh->Branch_Count = std::int16_t(r + 1);
+    }
+    SetLocked(*fresh, true);
+    project = *fresh;
+    return {};
+}
+
+TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,
+                              const QString& path) {
+    const TWorkbookSettings& s = exchange.Settings;
+    const int count = BranchCount(project);
+    for (const int column : {s.ExportValve, s.ExportFinalFlow, s.ExportFinalPresetting})
+        if (count > 0 &&
+            (!InSheet(s.FirstLine, column) || !InSheet(qint64(s.FirstLine) + count - 1, column)))
+            return WorkbookFailure(WorkbookErrorCode::OutsideSheet, path);
+    return EditCalculatorSheet(exchange, path, [&](TXlsxWorkbook& sheet) {
+        if (TWorkbookError refused = sheet.Unprotect(s.SheetPassword); refused.Failed())
+            return refused;
+        for (int r = 0; r < count; ++r) {
+            if (StepDone(exchange.Host, "Exporting line", r + 1))
+                return WorkbookFailure(WorkbookErrorCode::Stopped, path);
+            const TBranch& branch = project.Branches[std::size_t(r)];
+            const int row = s.FirstLine + r;
+            sheet.SetText(row, s.ExportValve, exchange.Valves.ValveName(branch.Valve_Index));
+            WriteMeasured(sheet, row, s.ExportFinalFlow, branch.Final_Flow, NoValue);
+            WriteMeasured(sheet, row, s.ExportFinalPresetting, branch.Final_Presetting,
+                          NoPresetting);
+        }
+        return TWorkbookError{};
+    });
+}
+
+TWorkbookError EditCalculatorSheet(const TWorkbookExchange& exchange, const QString& path,
+                                   const std::function<TWorkbookError(TXlsxWorkbook&)>& edit) {
+    TWorkbookError error;
+    const QByteArray bytes = ReadWorkbookBytes(path, exchange.Limits, error);
+    if (error.Failed()) return error;
+    switch (DetectWorkbookFormat(bytes)) {
+        case WorkbookFormat::Package: {
+            QByteArray saved;
+            if (error = EditPackage(exchange, path, bytes, edit, saved); error.Failed())
+                return error;
+            return SaveWorkbookBytes(path, saved);
+        }
+        case WorkbookFormat::Legacy:
+            return EditLegacy(exchange, path, edit);
+        case WorkbookFormat::Unknown:
+            break;
+    }
+    return WorkbookFailure(WorkbookErrorCode::UnknownFormat, path);
+}
+
+}  // namespace velkor

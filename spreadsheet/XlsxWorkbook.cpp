@@ -1,0 +1,436 @@
+#include "XlsxWorkbook.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+
+namespace velkor {
+
+namespace {
+
+// Sheet parts are written back as they were read: whitespace, line ends and
+// attribute texts untouched.
+constexpr unsigned SheetParseFlags = pugi::parse_cdata | pugi::parse_escapes |
+                                     pugi::parse_declaration | pugi::parse_ws_pcdata |
+                                     pugi::parse_comments | pugi::parse_pi;
+
+const char* LocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool Named(const pugi::xml_node& node, const char* local) {
+    return node.type() == pugi::node_element && std::strcmp(LocalName(node.name()), local) == 0;
+}
+
+pugi::xml_node Child(const pugi::xml_node& parent, const char* local) {
+    for (pugi::xml_node child : parent.children())
+        if (Named(child, local)) return child;
+    return {};
+}
+
+// An attribute by its local name, whatever prefix binds it ("r:id").
+pugi::xml_attribute Attribute(const pugi::xml_node& node, const char* local) {
+    for (pugi::xml_attribute attribute : node.attributes())
+        if (std::strcmp(LocalName(attribute.name()), local) == 0) return attribute;
+    return {};
+}
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+// "_x000D_" stands for a character a part cannot hold as it is.
+QString DecodeEscapes(const QString& text) {
+    if (!text.contains(QLatin1String("_x"))) return text;
+    QString decoded;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                decoded += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+// The text of a string item: its <t>, or the <t> of its runs; phonetic
+// hints are not shown.
+QString StringItemText(const pugi::xml_node& item) {
+    QString text;
+    for (pugi::xml_node child : item.children()) {
+        if (Named(child, "t"))
+            text += Utf8(child.text().get());
+        else if (Named(child, "r"))
+            text += Utf8(Child(child, "t").text().get());
+    }
+    return DecodeEscapes(text);
+}
+
+// "xl/worksheets/../sharedStrings.xml" -> "xl/sharedStrings.xml".
+QString NormalPartName(const QString& name) {
+    QStringList parts;
+    for (const QString& segment : name.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment == u"..") {
+            if (!parts.isEmpty()) parts.removeLast();
+        } else if (segment != u".") {
+            parts << segment;
+        }
+    }
+    return parts.join(u'/');
+}
+
+QString FolderOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString ResolveTarget(const QString& source, const QString& target) {
+    if (target.startsWith(u'/')) return NormalPartName(target);
+    return NormalPartName(FolderOf(source) + target);
+}
+
+QString RelationshipsOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
+}
+
+bool TypeEndsWith(const pugi::xml_node& relationship, const char* kind) {
+    const QString type = Utf8(relationship.attribute("Type").value());
+    return type.endsWith(QLatin1String(kind));
+}
+
+bool ParseWhole(const char* text, qint64& value) {
+    bool ok = false;
+    value = QByteArray(text).trimmed().toLongLong(&ok);
+    return ok;
+}
+
+}  // namespace
+
+struct TXlsxWorkbook::TRowEntry {
+    int Row = 0;
+    pugi::xml_node Node;
+    std::vector<std::pair<int, pugi::xml_node>> Cells;  // by column
+};
+
+TXlsxWorkbook::TXlsxWorkbook(const QString& path, const TWorkbookLimits& limits)
+    : path_(path),
+      limits_(limits),
+      sheet_(std::make_unique<pugi::xml_document>()),
+      strings_(std::make_unique<pugi::xml_document>()) {}
+
+TXlsxWorkbook::~TXlsxWorkbook() = default;
+
+std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::Open(const QString& path, const QByteArray& bytes,
+                                                   const QString& sheetName,
+                                                   const TWorkbookLimits& limits,
+                                                   TWorkbookError& error) {
+    std::unique_ptr<TXlsxWorkbook> workbook(new TXlsxWorkbook(path, limits));
+    error = workbook->Load(bytes, sheetName);
+    if (error.Failed()) return nullptr;
+    return workbook;
+}
+
+TWorkbookError TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_document& document,
+                                          bool required) const {
+    QByteArray bytes;
+    QString detail;
+    switch (package_.ReadPart(part, limits_.MaxPartBytes, bytes, detail)) {
+        case TZipPackage::PartRead::Ok:
+            break;
+        case TZipPackage::PartRead::Missing:
+            if (!required) return {};
+            return WorkbookFailure(WorkbookErrorCode::Damaged, path_,
+                                   part + QStringLiteral(" is missing"));
+        case TZipPackage::PartRead::TooLarge:
+            return WorkbookFailure(WorkbookErrorCode::TooLarge, path_, detail);
+        case TZipPackage::PartRead::Damaged:
+            return WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail);
+    }
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.constData(), std::size_t(bytes.size()), SheetParseFlags);
+    if (!parsed)
+        return WorkbookFailure(WorkbookErrorCode::Damaged, path_,
+                               part + QStringLiteral(": ") + Utf8(parsed.description()) +
+                                   QStringLiteral(" at byte %1").arg(parsed.offset));
+    return {};
+}
+
+TWorkbookError TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheetName) {
+    QString detail;
+    if (!package_.Open(bytes, detail))
+        return WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail);
+
+    // The workbook part, as the package's relationships name it.
+    pugi::xml_document packageRels, workbookRels, workbook;
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    if (TWorkbookError e = ReadXmlPart(QStringLiteral("_rels/.rels"), packageRels, false);
+        e.Failed())
+        return e;
+    for (pugi::xml_node r : Child(packageRels, "Relationships").children())
+        if (Named(r, "Relationship") && TypeEndsWith(r, "/officeDocument"))
+            workbookPart = ResolveTarget(QString(), Utf8(r.attribute("Target").value()));
+    if (TWorkbookError e = ReadXmlPart(workbookPart, workbook, true); e.Failed()) return e;
+    if (TWorkbookError e = ReadXmlPart(RelationshipsOf(workbookPart), workbookRels, true);
+        e.Failed())
+        return e;
+
+    QString sheetId;
+    for (pugi::xml_node s : Child(Child(workbook, "workbook"), "sheets").children())
+        if (Named(s, "sheet") &&
+            Utf8(s.attribute("name").value()).compare(sheetName, Qt::CaseInsensitive) == 0)
+            sheetId = Utf8(Attribute(s, "id").value());
+    if (sheetId.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoCalculatorSheet, path_);
+
+    QString stringsPart;
+    for (pugi::xml_node r : Child(workbookRels, "Relationships").children()) {
+        if (!Named(r, "Relationship")) continue;
+        const QString target = ResolveTarget(workbookPart, Utf8(r.attribute("Target").value()));
+        if (Utf8(r.attribute("Id").value()) == sheetId) sheetPart_ = target;
+        if (TypeEndsWith(r, "/sharedStrings")) stringsPart = target;
+    }
+    if (sheetPart_.isEmpty() || !package_.Contains(sheetPart_))
+        return WorkbookFailure(
+            WorkbookErrorCode::Damaged, path_,
+            QStringLiteral("the part of the sheet %1 is missing").arg(sheetName));
+    if (TWorkbookError e = ReadXmlPart(sheetPart_, *sheet_, true); e.Failed()) return e;
+    if (!stringsPart.isEmpty()) {
+        if (TWorkbookError e = ReadXmlPart(stringsPart, *strings_, false); e.Failed()) return e;
+        for (pugi::xml_node item : Child(*strings_, "sst").children())
+            if (Named(item, "si")) sharedStrings_.push_back(item);
+    }
+    if (TWorkbookError e = IndexSheet(); e.Failed()) return e;
+    ReadProtection();
+    return {};
+}
+
+// Rows and cells in order, each with its number written out, so that cells
+// can be found by position and new ones put in their places.
+TWorkbookError TXlsxWorkbook::IndexSheet() {
+    const pugi::xml_node root = sheet_->document_element();
+    if (!Named(root, "worksheet"))
+        return WorkbookFailure(WorkbookErrorCode::Damaged, path_, sheetPart_ + " is no worksheet");
+    const QString rootName = Utf8(root.name());
+    prefix_ = rootName.left(rootName.size() - qsizetype(std::strlen("worksheet")));
+    const pugi::xml_node data = Child(root, "sheetData");
+    if (!data)
+        return WorkbookFailure(WorkbookErrorCode::Damaged, path_, sheetPart_ + " has no sheetData");
+    const auto damaged = [this](const QString& what) {
+        return WorkbookFailure(WorkbookErrorCode::Damaged, path_, sheetPart_ + ": " + what);
+    };
+    qint64 cells = 0;
+    for (pugi::xml_node row : data.children()) {
+        if (!Named(row, "row")) continue;
+        qint64 number = rows_.empty() ? 1 : rows_.back().Row + 1;
+        if (pugi::xml_attribute r = row.attribute("r"); r && !ParseWhole(r.value(), number))
+            return damaged(QStringLiteral("a row number is no number"));
+        if (number < 1 || number > SheetRows || (!rows_.empty() && number <= rows_.back().Row))
+            return damaged(QStringLiteral("row %1 is out of place").arg(number));
+        if (!row.attribute("r")) row.append_attribute("r") = (long long)number;
+        TRowEntry entry{int(number), row, {}};
+        for (pugi::xml_node cell : row.children()) {
+            if (!Named(cell, "c")) continue;
+            if (++cells > limits_.MaxCells)
+                return WorkbookFailure(WorkbookErrorCode::TooLarge, path_,
+                                       QStringLiteral("more than %1 cells").arg(limits_.MaxCells));
+            int column = entry.Cells.empty() ? 1 : entry.Cells.back().first + 1;
+            if (pugi::xml_attribute r = cell.attribute("r")) {
+                const auto position = ParseCellReference(Utf8(r.value()));
+                if (!position || position->Row != number)
+                    return damaged(
+                        QStringLiteral("the cell %1 is out of place").arg(Utf8(r.value())));
+                column = position->Column;
+            } else {
+                cell.append_attribute("r") =
+                    (ColumnName(column) + QString::number(number)).toUtf8().constData();
+            }
+            if (column > SheetColumns ||
+                (!entry.Cells.empty() && column <= entry.Cells.back().first))
+                return damaged(QStringLiteral("a cell of row %1 is out of place").arg(number));
+            entry.Cells.emplace_back(column, cell);
+        }
+        rows_.push_back(std::move(entry));
+    }
+    return {};
+}
+
+void TXlsxWorkbook::ReadProtection() {
+    const pugi::xml_node element = Child(sheet_->document_element(), "sheetProtection");
+    const QString sheet = Utf8(element.attribute("sheet").value());
+    if (!element || !(sheet == u"1" || sheet == u"true")) return;
+    TSheetProtection protection;
+    protection.LegacyHash = Utf8(element.attribute("password").value());
+    protection.AlgorithmName = Utf8(element.attribute("algorithmName").value());
+    protection.HashValue = Utf8(element.attribute("hashValue").value());
+    protection.SaltValue = Utf8(element.attribute("saltValue").value());
+    protection.SpinCount = element.attribute("spinCount").as_llong(0);
+    protection_ = protection;
+}
+
+TWorkbookError TXlsxWorkbook::Unprotect(const QString& password) {
+    if (!protection_) return {};
+    switch (CheckSheetPassword(*protection_, password, limits_.MaxSpinCount)) {
+        case ProtectionCheck::Matches:
+            break;
+        case ProtectionCheck::Refused:
+            return WorkbookFailure(WorkbookErrorCode::WrongPassword, path_);
+        case ProtectionCheck::Unreadable:
+            return WorkbookFailure(WorkbookErrorCode::Damaged, path_,
+                                   QStringLiteral("the sheet protection cannot be checked"));
+    }
+    sheet_->document_element().remove_child(Child(sheet_->document_element(), "sheetProtection"));
+    protection_.reset();
+    return {};
+}
+
+QString TXlsxWorkbook::SharedString(qsizetype index) const {
+    if (index < 0 || index >= qsizetype(sharedStrings_.size())) return {};
+    return StringItemText(sharedStrings_[std::size_t(index)]);
+}
+
+pugi::xml_node TXlsxWorkbook::FindCell(int row, int column) const {
+    const auto r = std::lower_bound(rows_.begin(), rows_.end(), row,
+                                    [](const TRowEntry& e, int n) { return e.Row < n; });
+    if (r == rows_.end() || r->Row != row) return {};
+    const auto c = std::lower_bound(r->Cells.begin(), r->Cells.end(), column,
+                                    [](const auto& e, int n) { return e.first < n; });
+    if (c == r->Cells.end() || c->first != column) return {};
+    return c->second;
+}
+
+TCellValue TXlsxWorkbook::Cell(int row, int column) const {
+    const pugi::xml_node cell = FindCell(row, column);
+    TCellValue value;
+    if (!cell) return value;
+    const QString type = Utf8(cell.attribute("t").value());
+    const pugi::xml_node v = Child(cell, "v");
+    const QString text = Utf8(v.text().get());
+    if (type == u"inlineStr") {
+        value.Type = TCellValue::Kind::Text;
+        value.Text = StringItemText(Child(cell, "is"));
+    } else if (!v) {
+        return value;
+    } else if (type == u"s") {
+        bool ok = false;
+        const qsizetype index = text.trimmed().toLongLong(&ok);
+        value.Type = TCellValue::Kind::Text;
+        value.Text = ok ? SharedString(index) : QString();
+    } else if (type == u"b") {
+        value.Type = TCellValue::Kind::Boolean;
+        value.Number = text.trimmed() == u"1" || text.trimmed() == u"true";
+    } else if (type == u"e") {
+        value.Type = TCellValue::Kind::Error;
+        value.Text = text;
+    } else if (type == u"str" || type == u"d") {
+        value.Type = TCellValue::Kind::Text;
+        value.Text = DecodeEscapes(text);
+    } else {
+        bool ok = false;
+        value.Number = text.trimmed().toDouble(&ok);
+        value.Type = ok ? TCellValue::Kind::Number : TCellValue::Kind::Text;
+        if (!ok) value.Text = text;
+    }
+    return value;
+}
+
+pugi::xml_node TXlsxWorkbook::CellForWriting(int row, int column) {
+    if (const pugi::xml_node found = FindCell(row, column)) return found;
+    const QByteArray rowTag = (prefix_ + QStringLiteral("row")).toUtf8();
+    const QByteArray cellTag = (prefix_ + QStringLiteral("c")).toUtf8();
+    auto r = std::lower_bound(rows_.begin(), rows_.end(), row,
+                              [](const TRowEntry& e, int n) { return e.Row < n; });
+    if (r == rows_.end() || r->Row != row) {
+        pugi::xml_node data = Child(sheet_->document_element(), "sheetData");
+        pugi::xml_node node = r == rows_.end()
+                                  ? data.append_child(rowTag.constData())
+                                  : data.insert_child_before(rowTag.constData(), r->Node);
+        node.append_attribute("r") = row;
+        r = rows_.insert(r, TRowEntry{row, node, {}});
+    }
+    // The row's span of columns is only a hint; one that no longer holds is dropped.
+    r->Node.remove_attribute("spans");
+    auto c = std::lower_bound(r->Cells.begin(), r->Cells.end(), column,
+                              [](const auto& e, int n) { return e.first < n; });
+    pugi::xml_node cell = c == r->Cells.end()
+                              ? r->Node.append_child(cellTag.constData())
+                              : r->Node.insert_child_before(cellTag.constData(), c->second);
+    cell.append_attribute("r") = (ColumnName(column) + QString::number(row)).toUtf8().constData();
+    r->Cells.insert(c, {column, cell});
+    ExtendDimension(row, column);
+    return cell;
+}
+
+// The cell without value, formula or type; its style stays.
+pugi::xml_node TXlsxWorkbook::EmptiedCell(int row, int column) {
+    pugi::xml_node cell = CellForWriting(row, column);
+    for (const char* local : {"f", "v", "is"})
+        while (const pugi::xml_node child = Child(cell, local)) cell.remove_child(child);
+    for (const char* attribute : {"t", "cm", "vm"}) cell.remove_attribute(attribute);
+    return cell;
+}
+
+void TXlsxWorkbook::SetText(int row, int column, const QString& text) {
+    if (text.isEmpty()) return Clear(row, column);
+    pugi::xml_node cell = EmptiedCell(row, column);
+    cell.append_attribute("t") = "inlineStr";
+    const pugi::xml_node extensions = Child(cell, "extLst");
+    pugi::xml_node is =
+        extensions ? cell.insert_child_before((prefix_ + "is").toUtf8().constData(), extensions)
+                   : cell.append_child((prefix_ + "is").toUtf8().constData());
+    pugi::xml_node t = is.append_child((prefix_ + "t").toUtf8().constData());
+    t.append_attribute("xml:space") = "preserve";
+    t.text().set(text.toUtf8().constData());
+}
+
+void TXlsxWorkbook::SetNumber(int row, int column, double value) {
+    pugi::xml_node cell = EmptiedCell(row, column);
+    const pugi::xml_node extensions = Child(cell, "extLst");
+    pugi::xml_node v =
+        extensions ? cell.insert_child_before((prefix_ + "v").toUtf8().constData(), extensions)
+                   : cell.append_child((prefix_ + "v").toUtf8().constData());
+    v.text().set(QString::number(value, 'g', QLocale::FloatingPointShortest).toUtf8().constData());
+}
+
+void TXlsxWorkbook::Clear(int row, int column) {
+    if (FindCell(row, column)) EmptiedCell(row, column);
+}
+
+// The used range that the sheet announces, grown to hold a new cell.
+void TXlsxWorkbook::ExtendDimension(int row, int column) {
+    pugi::xml_attribute ref = Child(sheet_->document_element(), "dimension").attribute("ref");
+    if (!ref) return;
+    const QStringList corners = Utf8(ref.value()).split(u':');
+    const auto first = ParseCellReference(corners.front());
+    const auto last = ParseCellReference(corners.back());
+    if (!first || !last) return;
+    const int top = std::min({first->Row, last->Row, row});
+    const int left = std::min({first->Column, last->Column, column});
+    const int bottom = std::max({first->Row, last->Row, row});
+    const int right = std::max({first->Column, last->Column, column});
+    const QString range = ColumnName(left) + QString::number(top) + u':' + ColumnName(right) +
+                          QString::number(bottom);
+    ref = range.toUtf8().constData();
+}
+
+QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) const {
+    struct Collect : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, std::size_t size) override {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        }
+    } sheet;
+    sheet_->save(sheet, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    QString detail;
+    QByteArray saved = package_.Rewritten({{sheetPart_, sheet.bytes}}, detail);
+    error = saved.isEmpty() ? WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail)
+                            : TWorkbookError{};
+    return saved;
+}
+
+}  // namespace velkor

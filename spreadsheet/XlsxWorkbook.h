@@ -1,0 +1,76 @@
+#pragma once
+// The calculator sheet of an .xlsx or .xlsm workbook: found through the
+// workbook part and its relationships, read as a spreadsheet shows its cells
+// (shared and inline strings, numbers, booleans, cached formula results) and
+// changed cell by cell in memory. Saving rewrites only the sheet's part;
+// macros, styles, other sheets and formulas stay as they were stored.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "SheetCells.h"
+#include "SheetProtection.h"
+#include "WorkbookError.h"
+#include "ZipPackage.h"
+
+namespace velkor {
+
+class TXlsxWorkbook : public TSheetCells {
+  public:
+    ~TXlsxWorkbook() override;
+
+    // The sheet of the given name (compared without regard to case) from the
+    // package in bytes; nothing, with the error, when it cannot be read.
+    static std::unique_ptr<TXlsxWorkbook> Open(const QString& path, const QByteArray& bytes,
+                                               const QString& sheetName,
+                                               const TWorkbookLimits& limits,
+                                               TWorkbookError& error);
+
+    TCellValue Cell(int row, int column) const override;
+
+    // The sheet's protection; nothing when the sheet is not protected.
+    const std::optional<TSheetProtection>& Protection() const { return protection_; }
+    // Lifts the protection when the password matches it (or there is none).
+    TWorkbookError Unprotect(const QString& password);
+
+    // Changes in memory; rows and columns must lie in the sheet.
+    void SetText(int row, int column, const QString& text);
+    void SetNumber(int row, int column, double value);
+    void Clear(int row, int column);
+
+    // The package with the changed sheet; every other part as it was.
+    QByteArray SavedBytes(TWorkbookError& error) const;
+    const QString& SheetPart() const { return sheetPart_; }
+
+  private:
+    struct TRowEntry;
+
+    TXlsxWorkbook(const QString& path, const TWorkbookLimits& limits);
+    TWorkbookError Load(const QByteArray& bytes, const QString& sheetName);
+    TWorkbookError ReadXmlPart(const QString& part, pugi::xml_document& document,
+                               bool required) const;
+    TWorkbookError IndexSheet();
+    void ReadProtection();
+    QString SharedString(qsizetype index) const;
+    pugi::xml_node FindCell(int row, int column) const;
+    pugi::xml_node CellForWriting(int row, int column);
+    pugi::xml_node EmptiedCell(int row, int column);
+    void ExtendDimension(int row, int column);
+
+    QString path_;
+    TWorkbookLimits limits_;
+    TZipPackage package_;
+    QString sheetPart_;
+    std::unique_ptr<pugi::xml_document> sheet_;
+    std::unique_ptr<pugi::xml_document> strings_;
+    std::vector<TRowEntry> rows_;  // by row number
+    std::vector<pugi::xml_node> sharedStrings_;
+    std::optional<TSheetProtection> protection_;
+    QString prefix_;  // namespace prefix of the sheet's elements, with ":"
+};
+
+}  // namespace velkor

@@ -1,0 +1,83 @@
+#pragma once
+// The generated test workbooks, a small valve database whose size variants
+// follow each other, and a host that records the statuses of an exchange.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+#include "DeviceText.h"
+#include "OperationHost.h"
+#include "Project.h"
+#include "TempDir.h"
+#include "ValveDatabase.h"
+#include "ValveFixture.h"
+#include "WorkbookExchange.h"
+
+namespace velkor::test {
+
+inline QString Workbook(const char* name) {
+    return QStringLiteral(VELKOR_TEST_WORKBOOKS "/") + QString::fromLatin1(name);
+}
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Valve 0 "MV 100", then the STAD sizes DN10 (1) to DN25 (4), then others.
+inline void FillCalculatorValves(TValveDatabase& db) {
+    const std::vector<std::string> names{"MV 100",    "STAD DN10", "STAD DN15",  "STAD DN20",
+                                         "STAD DN25", "TA Multi",  "Oventrop 15"};
+    db.ManufacturerTable.fill(0);
+    db.ManufacturerTable[0] = 1;
+    db.ManufacturerTable[1] = std::uint8_t(names.size());
+    PutText(db.ManufacturerNames.data(), 16, "Maker");
+    for (std::size_t i = 0; i < names.size(); ++i) db.Valves[i] = MakeValve("Maker", {names[i]});
+}
+
+class TRecordingHost : public TOperationHost {
+  public:
+    QStringList Statuses;
+    int StopAfter = -1;  // statuses after which a stop is asked for; -1: never
+    void ShowStatus(const QString& text, StatusKind) override { Statuses << text; }
+    bool StopRequested() const override { return StopAfter >= 0 && Statuses.size() >= StopAfter; }
+};
+
+class WorkbookTest : public ::testing::Test {
+  public:
+    TempDir dir;
+    TDeviceTextCodec codec;
+    TValveDatabase valves{codec};
+    TWorkbookSettings settings;
+    TRecordingHost host;
+    std::unique_ptr<TProject> project = std::make_unique<TProject>();
+
+    void SetUp() override {
+        FillCalculatorValves(valves);
+        codec.DeviceLanguage = 0;
+        for (int i = 0; i < MaxBranches; ++i) InitBranch(*project, i);
+        ResetProject(*project);
+    }
+
+    TWorkbookExchange Exchange() { return {settings, valves, codec, host}; }
+
+    QString Path(const QString& name) const {
+        return QString::fromStdString((dir.Path() / name.toStdString()).string());
+    }
+    // A copy of a generated workbook under another name, to change or to name.
+    QString Copy(const char* workbook, const QString& name) {
+        const QString target = Path(name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Workbook(workbook), target)) << workbook;
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+    const TBranch& Branch(int i) const { return project->Branches[std::size_t(i)]; }
+};
+
+}  // namespace velkor::test

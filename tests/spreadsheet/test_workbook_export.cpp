@@ -1,0 +1,187 @@
+// The export: valve names, final flows and presettings go into three columns
+// of the calculator; the rest of the workbook stays as it was.
+
+#include <QProcess>
+
+#include "WorkbookFixture.h"
+#include "XlsxWorkbook.h"
+#include "ZipPackage.h"
+
+namespace velkor::test {
+namespace {
+
+class WorkbookExport : public WorkbookTest {
+  protected:
+    void SetUp() override {
+        WorkbookTest::SetUp();
+        // Row 10: a valve, values to round; row 11: nothing measured; row 12:
+        // a valve beyond the database and the instrument's "no presetting".
+        AddBranch(2, 123.456, 2.25);
+        AddBranch(6, NoValue, NoPresetting);
+        AddBranch(7, 5.0, PresettingNone);
+    }
+
+    void AddBranch(int valve, double flow, double presetting) {
+        const int i = InsertBranch(*project, BranchCount(*project) - 1);
+        InitBranch(*project, i);
+        project->Branches[std::size_t(i)].Valve_Index = std::uint16_t(valve);
+        project->Branches[std::size_t(i)].Final_Flow = flow;
+        project->Branches[std::size_t(i)].Final_Presetting = presetting;
+    }
+
+    TWorkbookError Export(const QString& path) {
+        return ExportWorkbook(Exchange(), *project, path);
+    }
+
+    std::unique_ptr<TSheetCells> Reopen(const QString& path) {
+        TWorkbookError error;
+        auto sheet = OpenCalculatorSheet(path, {}, error);
+        EXPECT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+        return sheet;
+    }
+};
+
+QString Shown(const TSheetCells& sheet, const char* reference) {
+    const auto at = ParseCellReference(QString::fromLatin1(reference));
+    return sheet.Cell(at->Row, at->Column).Shown();
+}
+
+TEST_F(WorkbookExport, ThreeColumnsOfEveryBranchRowAreWritten) {
+    const QString path = Copy("calc.xlsx", "calc.xlsx");
+    ASSERT_FALSE(Export(path).Failed());
+    const auto sheet = Reopen(path);
+    ASSERT_TRUE(sheet);
+    struct Case {
+        const char* cell;
+        TCellValue::Kind kind;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"U10", TCellValue::Kind::Text, "STAD DN15"},  // "old valve" replaced
+        {"V10", TCellValue::Kind::Number, "123.5"},    // rounded to one decimal
+        {"W10", TCellValue::Kind::Number, "2.3"},
+        {"U11", TCellValue::Kind::Text, "Oventrop 15"},
+        {"V11", TCellValue::Kind::Empty, ""},  // no measurement: no -9999999
+        {"W11", TCellValue::Kind::Empty, ""},  // no presetting: no -1000
+        {"U12", TCellValue::Kind::Empty, ""},  // valve beyond the database
+        {"V12", TCellValue::Kind::Number, "5"},
+        {"W12", TCellValue::Kind::Number, "-1"},
+        {"U13", TCellValue::Kind::Empty, ""},  // beyond the branches: untouched
+        {"B10", TCellValue::Kind::Text, "Riser"},
+        {"X10", TCellValue::Kind::Number, "198"},  // the formula and its cached value stay
+        {"Q12", TCellValue::Kind::Number, "241"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const auto at = ParseCellReference(QString::fromLatin1(c.cell));
+        const TCellValue value = sheet->Cell(at->Row, at->Column);
+        EXPECT_EQ(value.Type, c.kind);
+        EXPECT_EQ(value.Shown(), c.shown);
+    }
+    EXPECT_EQ(host.Statuses,
+              QStringList({"Exporting line:1", "Exporting line:2", "Exporting line:3"}));
+}
+
+TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
+    const QString path = Copy("calc.xlsm", "calc.xlsm");
+    TZipPackage before, after;
+    QString detail;
+    ASSERT_TRUE(before.Open(FileBytes(path), detail));
+    ASSERT_FALSE(Export(path).Failed());
+    ASSERT_TRUE(after.Open(FileBytes(path), detail));
+    ASSERT_EQ(after.PartNames(), before.PartNames());
+    for (const QString& part : before.PartNames()) {
+        SCOPED_TRACE(part.toStdString());
+        if (part == "xl/worksheets/sheet2.xml") continue;
+        EXPECT_FALSE(before.StoredPart(part).isEmpty());
+        EXPECT_EQ(after.StoredPart(part), before.StoredPart(part));
+    }
+    // In the sheet itself the formulas are kept as they were written.
+    QByteArray sheet;
+    ASSERT_EQ(after.ReadPart("xl/worksheets/sheet2.xml", 1 << 20, sheet, detail),
+              TZipPackage::PartRead::Ok);
+    EXPECT_TRUE(sheet.contains("<f>V10*2</f><v>198</v>"));
+    EXPECT_TRUE(sheet.contains("<f>Q10*2</f><v>241</v>"));
+}
+
+TEST_F(WorkbookExport, TheWorkbookStillOpensInOpenpyxl) {
+    const QString path = Copy("calc.xlsm", "calc.xlsm");
+    ASSERT_FALSE(Export(path).Failed());
+    QProcess check;
+    check.start(VELKOR_PYTHON, {VELKOR_CHECK_WORKBOOK, path, "U10", "V10", "W10", "V11", "X10"});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList({"'STAD DN15'", "123.5", "2.3", "None", "'=V10*2'", "unprotected",
+                           "Intro,QalvixCalc"}));
+}
+
+TEST_F(WorkbookExport, ProtectionIsLiftedOnlyByItsPassword) {
+    struct Case {
+        const char* workbook;
+        const char* password;
+        WorkbookErrorCode code;
+    };
+    const Case cases[] = {
+        {"protected-legacy.xlsx", "PelmoKrantD", WorkbookErrorCode::None},
+        {"protected-legacy.xlsx", "pelmokrantd", WorkbookErrorCode::WrongPassword},
+        {"protected-sha512.xlsx", "PelmoKrantD", WorkbookErrorCode::None},
+        {"protected-sha512.xlsx", "PelmoKrant", WorkbookErrorCode::WrongPassword},
+        {"calc.xlsx", "anything", WorkbookErrorCode::None},  // not protected
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.workbook) + " " + c.password);
+        const QString path = Copy(c.workbook, "protected.xlsx");
+        const QByteArray original = FileBytes(path);
+        settings.SheetPassword = c.password;
+        const TWorkbookError error = Export(path);
+        EXPECT_EQ(error.Code, c.code);
+        EXPECT_FALSE(EnglishMessage(error).contains(c.password));
+        if (error.Failed()) {
+            EXPECT_EQ(FileBytes(path), original);
+            continue;
+        }
+        TWorkbookError reopened;
+        const auto workbook =
+            TXlsxWorkbook::Open(path, FileBytes(path), CalculatorSheetName, {}, reopened);
+        ASSERT_TRUE(workbook);
+        EXPECT_FALSE(workbook->Protection().has_value());  // stays unprotected
+        EXPECT_EQ(Shown(*workbook, "U10"), "STAD DN15");
+    }
+}
+
+TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(WorkbookExport&)> arrange;
+        WorkbookErrorCode code;
+        const char* workbook = "calc.xlsx";
+    };
+    const Case cases[] = {
+        {"column beyond the sheet", [](WorkbookExport& t) { t.settings.ExportFinalFlow = 16385; },
+         WorkbookErrorCode::OutsideSheet},
+        {"rows beyond the sheet", [](WorkbookExport& t) { t.settings.FirstLine = 1048575; },
+         WorkbookErrorCode::OutsideSheet},
+        {"stopped on the second line", [](WorkbookExport& t) { t.host.StopAfter = 2; },
+         WorkbookErrorCode::Stopped},
+        {"no LibreOffice for an .xls", [](WorkbookExport&) {}, WorkbookErrorCode::NoXlsWriter,
+         "calc.xls"},
+        {"no sheet QalvixCalc", [](WorkbookExport&) {}, WorkbookErrorCode::NoCalculatorSheet,
+         "no-sheet.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = {};
+        host.StopAfter = -1;
+        c.arrange(*this);
+        const QString path = Copy(c.workbook, "target");
+        const QByteArray original = FileBytes(path);
+        TWorkbookExchange exchange = Exchange();
+        exchange.OfficeProgram = Path("no-office/soffice");
+        EXPECT_EQ(ExportWorkbook(exchange, *project, path).Code, c.code);
+        EXPECT_EQ(FileBytes(path), original);
+    }
+}
+
+}  // namespace
+}  // namespace velkor::test

@@ -1,0 +1,163 @@
+// The import: a calculator's branch lines become a locked project.
+
+#include <QLocale>
+
+#include "BranchFields.h"
+#include "Lang.h"
+#include "WorkbookFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class WorkbookImport : public WorkbookTest {
+  protected:
+    TWorkbookError Import(const QString& path) {
+        return ImportWorkbook(Exchange(), path, *project);
+    }
+};
+
+struct ImportedLine {
+    const char* name;
+    int valve;
+    double flow;
+};
+
+// calc.xlsx rows 10 to 14; row 15 is a gap, so row 16 never comes in.
+const ImportedLine CalculatorLines[] = {
+    {"Riser-A-1", 2, 120.5},        // shared and inline strings, a number name; DN 15: +1
+    {"Riser-B-2", 3, 0.0},          // text flow "abc"; valve text with blanks; "3/4": +2
+    {"Pump-TRUE-", 1, 241.0},       // boolean name part, empty third; cached formula flow; 25
+    {"Loop-x-y", 2, 0.0},           // "12,5" is no number in this locale; 150 holds "15"
+    {"Boiler room east", 0, 7.25},  // name cut to 16 characters; valve not found
+};
+
+TEST_F(WorkbookImport, CalculatorLinesBecomeBranchesUpToTheGap) {
+    QLocale::setDefault(QLocale::c());
+    for (const char* file : {"calc.xlsx", "calc.xlsm", "calc.xls"}) {
+        SCOPED_TRACE(file);
+        ASSERT_FALSE(Import(Workbook(file)).Failed());
+        ASSERT_EQ(BranchCount(*project), 5);
+        EXPECT_TRUE(IsLocked(*project));
+        EXPECT_EQ(ProjectName(*project, codec), "calc");
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const TBranch& b = Branch(i);
+            const ImportedLine& line = CalculatorLines[i];
+            // The .xls holds the boolean as a number.
+            const bool legacy = QString(file).endsWith(".xls");
+            EXPECT_EQ(BranchName(b, codec), legacy && i == 2 ? "Pump-1-" : line.name);
+            EXPECT_EQ(b.Valve_Index, line.valve);
+            EXPECT_DOUBLE_EQ(b.Request_Flow, line.flow);
+            EXPECT_EQ(b.Valve_Chksm, 0);
+            EXPECT_EQ(b.Reserved, 0);
+            EXPECT_DOUBLE_EQ(BranchValue(b, InitialPresettingField), 1.0);
+            for (BranchFieldIndex zero : {InitialPressureField, InitialFlowField,
+                                          FinalPresettingField, FinalPressureField, FinalFlowField})
+                EXPECT_DOUBLE_EQ(BranchValue(b, zero), 0.0);
+        }
+    }
+}
+
+TEST_F(WorkbookImport, RequestedFlowTextIsReadWithTheLocale) {
+    struct Case {
+        const char* locale;
+        double comma;  // row 13: "12,5"
+        double point;  // row 14: "7.25"
+    };
+    for (const Case& c : {Case{"C", 0.0, 7.25}, Case{"cs_CZ", 12.5, 0.0}}) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(c.locale));
+        ASSERT_FALSE(Import(Workbook("calc.xlsx")).Failed());
+        EXPECT_DOUBLE_EQ(Branch(3).Request_Flow, c.comma);
+        EXPECT_DOUBLE_EQ(Branch(4).Request_Flow, c.point);
+        EXPECT_DOUBLE_EQ(Branch(0).Request_Flow, 120.5);  // a number cell needs no locale
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(WorkbookImport, ValveSearchStepsToTheSizeVariant) {
+    struct Case {
+        const char* valve;
+        const char* dimension;
+        int index;
+    };
+    const Case cases[] = {
+        {"STAD", "", 1},      {"STAD", "15", 2},     {"STAD", "150", 2},  {"STAD", "1/2\"", 2},
+        {"STAD", "25", 1},    {"STAD", "3/4", 3},    {"STAD", "DN20", 3}, {"  STAD\n", " 15 ", 2},
+        {"stad", "15", 0},                            // the search minds the case
+        {"", "15", 0},                                // an empty text is in no name
+        {"Oventrop", "", 6},  {"Oventrop", "15", 7},  // one past the database stays
+        {"Nowhere", "20", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.valve) + " / " + c.dimension);
+        EXPECT_EQ(FindValve(valves, c.valve, c.dimension), c.index);
+    }
+}
+
+TEST_F(WorkbookImport, AtMost1500BranchesAreImported) {
+    ASSERT_FALSE(Import(Workbook("rows-1600.xlsx")).Failed());
+    EXPECT_EQ(BranchCount(*project), MaxBranches);
+    EXPECT_EQ(BranchName(Branch(MaxBranches - 1), codec), "Line 1500-a-b");
+    EXPECT_EQ(host.Statuses.size(), MaxBranches);
+}
+
+TEST_F(WorkbookImport, EveryLineShowsItsStatus) {
+    ASSERT_FALSE(Import(Workbook("calc.xlsx")).Failed());
+    // Five branch lines and the gap row that ends the import.
+    EXPECT_EQ(host.Statuses,
+              QStringList({"Importing line:1", "Importing line:2", "Importing line:3",
+                           "Importing line:4", "Importing line:5", "Importing line:6"}));
+}
+
+TEST_F(WorkbookImport, AnEmptyFirstLineGivesALockedProjectWithoutBranches) {
+    settings.FirstLine = 2;  // row 2 is empty
+    ASSERT_FALSE(Import(Workbook("calc.xlsx")).Failed());
+    EXPECT_EQ(BranchCount(*project), 0);
+    EXPECT_TRUE(IsLocked(*project));
+    EXPECT_EQ(ProjectName(*project, codec), "calc");
+}
+
+TEST_F(WorkbookImport, ColumnsComeFromTheSettings) {
+    settings.FirstLine = 9;     // the heading row is the first branch now
+    settings.ImportName1 = 18;  // the valve column holds the first name part
+    settings.ImportName2 = 40;  // far right, always empty
+    ASSERT_FALSE(Import(Workbook("calc.xlsx")).Failed());
+    EXPECT_EQ(BranchName(Branch(0), codec), "Valve--No");
+    EXPECT_EQ(BranchName(Branch(1), codec), "STAD--1");
+}
+
+TEST_F(WorkbookImport, ProjectNameFollowsTheFileName) {
+    struct Case {
+        const char* file;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Plant.xlsx", "Plant"},
+        {"Plant.xlsm", "Plant"},
+        {"Plant.xls", "Plant"},
+        {"Plant.XLSX", "Plant.XLSX"},  // the tests mind the case
+        {"Old.xls.xlsx", "Old"},       // ".xlsx" cut, then ".xls"
+        {"Plant", "Plant"},
+        {"Heating of the north wing.xlsx", "Heating of the n"},  // 16 characters kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Copy("calc.xlsx", c.file);
+        ASSERT_FALSE(Import(path).Failed());
+        EXPECT_EQ(ProjectName(*project, codec), c.name);
+    }
+    EXPECT_EQ(ImportedProjectName("a.xlsx-copy"), "a.");  // found anywhere, cut at the end
+}
+
+TEST_F(WorkbookImport, AStopLeavesTheProjectAsItWas) {
+    SetProjectName(*project, codec, "Before");
+    host.StopAfter = 3;
+    const TWorkbookError error = Import(Workbook("calc.xlsx"));
+    EXPECT_EQ(error.Code, WorkbookErrorCode::Stopped);
+    EXPECT_EQ(ProjectName(*project, codec), "Before");
+    EXPECT_FALSE(IsLocked(*project));
+}
+
+}  // namespace
+}  // namespace velkor::test
