@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
     libxlsxwriter-dev python3-openpyxl
+    libzip-dev libpugixml-dev libfreexl-dev python3-xlwt
     xvfb xauth x11-apps imagemagick fonts-dejavu-core
     clang-14 libclang-rt-14-dev llvm-14 clang-format clang-tidy
 )
