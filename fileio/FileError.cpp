@@ -25,11 +25,25 @@ const char* FileErrorText(FileErrorCode code) {
     return "";
 }
 
-QString EnglishMessage(const TFileError& error) {
-    QString text = QString::fromLatin1(FileErrorText(error.Code));
+namespace {
+
+QString Filled(const char* format, const QString& argument) {
+    QString text = QString::fromLatin1(format);
     const qsizetype mark = text.indexOf(QLatin1String("%s"));
-    if (mark >= 0) text.replace(mark, 2, error.Path);
-    if (!error.Detail.isEmpty()) text += QStringLiteral(" (") + error.Detail + u')';
+    if (mark >= 0) text.replace(mark, 2, argument);
+    return text;
+}
+
+}  // namespace
+
+QString EnglishReason(const TFileError& error) {
+    return error.Reason ? Filled(error.Reason, error.Argument) : error.Detail;
+}
+
+QString EnglishMessage(const TFileError& error) {
+    QString text = Filled(FileErrorText(error.Code), error.Path);
+    const QString reason = EnglishReason(error);
+    if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
     return text;
 }
 

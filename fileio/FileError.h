@@ -18,18 +18,34 @@ enum class FileErrorCode {
 };
 
 struct TFileError {
+    TFileError() = default;
+    TFileError(FileErrorCode code, QString path, QString detail = {}, const char* reason = nullptr,
+               QString argument = {})
+        : Code(code),
+          Path(std::move(path)),
+          Detail(std::move(detail)),
+          Reason(reason),
+          Argument(std::move(argument)) {}
+
     FileErrorCode Code = FileErrorCode::None;
     QString Path;
     // English particulars for the terminal: the system's words or what a
     // reader found wrong.
     QString Detail;
+    // The program's own reason why the content cannot be used: an English
+    // text with "%s" for Argument, translated by the windows (the terminal
+    // prints it filled in place of Detail).
+    const char* Reason = nullptr;
+    QString Argument;
 
     bool Failed() const { return Code != FileErrorCode::None; }
 };
 
 // The English text of the code, with "%s" where the file name goes.
 const char* FileErrorText(FileErrorCode code);
-// The text filled with the path, the detail behind it: one line for the terminal.
+// The reason filled with its argument, or else the detail.
+QString EnglishReason(const TFileError& error);
+// The text filled with the path, the reason behind it: one line for the terminal.
 QString EnglishMessage(const TFileError& error);
 
 // The code of an errno value reported by a failed write.

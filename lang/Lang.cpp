@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "AppFolders.h"
 #include "FillFormat.h"
 #include "IniText.h"
 
@@ -102,7 +103,7 @@ TLanguages::TLanguages(QString languageFolder)
 }
 
 QString TLanguages::DefaultLanguageFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/language/");
+    return AppFoldersFor(QCoreApplication::applicationFilePath()).LanguageFolder;
 }
 
 void TLanguages::LoadLanguageList() {
@@ -236,8 +237,17 @@ QString TranslateFormat(const QString& format, const QString& argument) {
     return FillFormat(Translate(format), argument);
 }
 
+QString FileFilter(const char* caption, const QString& patterns) {
+    return Translate(caption) + QStringLiteral(" (") + patterns + QStringLiteral(");;") +
+           Translate("All Files") + QStringLiteral(" (*)");
+}
+
 QString TranslateFileError(const TFileError& error) {
-    return TranslateFormat(FileErrorText(error.Code), error.Path);
+    QString message = TranslateFormat(FileErrorText(error.Code), error.Path);
+    // The program's own reasons are translated; the system's words are not shown.
+    if (error.Reason)
+        message += QStringLiteral(" (") + TranslateFormat(error.Reason, error.Argument) + u')';
+    return message;
 }
 
 int LanguageCharset() { return installed ? installed->LanguageCharset() : 1; }

@@ -92,6 +92,9 @@ QString TranslateBang(const QString& text);      // text + "!"
 QString TranslateEllipsis(const QString& text);  // text + "..."
 // Replaces the first "%s" of the translated format by the argument and "%%" by "%".
 QString TranslateFormat(const QString& format, const QString& argument);
+// The filter of a file dialog: the translated caption with its patterns,
+// then "All Files (*)" translated, e.g. FileFilter("Project files", "*.proj").
+QString FileFilter(const char* caption, const QString& patterns);
 // A file error as the windows show it: its text translated, the file named.
 QString TranslateFileError(const TFileError& error);
 int LanguageCharset();

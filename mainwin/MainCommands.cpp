@@ -20,7 +20,18 @@ namespace velkor {
 
 namespace {
 
-const QString ProjectFilter = QStringLiteral("Project files (*.proj);;All Files (*)");
+QString ProjectFilter() { return FileFilter("Project files", QStringLiteral("*.proj")); }
+
+// The name Save as suggests: the file's own, or a name made from the
+// document's in which characters that common file systems refuse (the ":" of
+// "Velkor 10: ...", a "/" in the project name) become "_".
+QString SuggestedFileName(const TProjectDocument& document) {
+    if (document.HasFile) return document.DocumentName;
+    QString name = document.DocumentName;
+    for (QChar& c : name)
+        if (QStringView(u"<>:\"/\\|?*").contains(c) || c.unicode() < 0x20) c = u'_';
+    return name;
+}
 
 }  // namespace
 
@@ -78,26 +89,33 @@ void TMainF::RegisterCommand(QAction* item, const std::function<void()>& handler
     UpdateCommands();
 }
 
-void TMainF::AskToSave() {
-    if (!doc_.Modified) return;
+// The save question of a modified project, asked before anything replaces it
+// or the program ends. True when the command may go on: the project was saved
+// or the user chose not to; false when the user cancelled, the Save as dialog
+// was cancelled or the save failed.
+bool TMainF::AskToSave() {
+    if (!FinishPageEdits()) return false;
+    if (!doc_.Modified) return true;
+    const QList<PromptButton> buttons{PromptButton::Yes, PromptButton::No, PromptButton::Cancel};
     if (doc_.HasFile || doc_.Untitled) {
-        if (ctx_.Prompt.AskYesNo(Translate("Save now?"),
-                                 Translate("Project was not saved to disk"))) {
-            if (doc_.Untitled)
-                actSaveAsExecute();
-            else
-                actSaveExecute();
-        }
+        const PromptButton answer =
+            ctx_.Prompt.Message(Translate("Save now?"), Translate("Project was not saved to disk"),
+                                PromptIcon::Question, buttons);
+        if (answer == PromptButton::Cancel) return false;
+        if (answer == PromptButton::Yes && !(doc_.Untitled ? SaveAs() : Save())) return false;
     }
     if (doc_.DeviceBound) {
-        if (ctx_.Prompt.AskYesNo(Translate("Save now to Velkor10?"),
-                                 Translate("Project was not saved to Velkor10")))
-            actSaveProjectV780Execute();
+        const PromptButton answer = ctx_.Prompt.Message(
+            Translate("Save now to Velkor10?"), Translate("Project was not saved to Velkor10"),
+            PromptIcon::Question, buttons);
+        if (answer == PromptButton::Cancel) return false;
+        if (answer == PromptButton::Yes && !SaveToDevice()) return false;
     }
+    return true;
 }
 
 void TMainF::actNewPrjExecute() {
-    AskToSave();
+    if (!AskToSave()) return;
     doc_.ResetProject();
     RefreshTree();
     InitBranch(doc_.Project(), 0);
@@ -109,9 +127,9 @@ void TMainF::actNewPrjExecute() {
 }
 
 void TMainF::actOpenPrjFileExecute() {
-    AskToSave();
+    if (!AskToSave()) return;
     const std::optional<QString> path =
-        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), ProjectFilter);
+        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), ProjectFilter());
     if (!path) return;
     // Read into a copy: a file that cannot be read leaves the project whole.
     auto fresh = std::make_unique<TProject>(doc_.Project());
@@ -147,21 +165,27 @@ bool TMainF::SaveTo(const QString& path) {
     return true;
 }
 
-void TMainF::actSaveExecute() {
-    if (!SaveTo(doc_.DocumentName)) return;
+void TMainF::actSaveExecute() { Save(); }
+
+void TMainF::actSaveAsExecute() { SaveAs(); }
+
+bool TMainF::Save() {
+    if (!SaveTo(doc_.DocumentName)) return false;
     UpdateCommands();
     SetStatus(Translate("Project saved"));
+    return true;
 }
 
-void TMainF::actSaveAsExecute() {
-    std::optional<QString> path =
-        ctx_.Prompt.SaveFileName(TranslateEllipsis("Save as"), doc_.DocumentName, ProjectFilter);
-    if (!path || path->isEmpty()) return;
+bool TMainF::SaveAs() {
+    std::optional<QString> path = ctx_.Prompt.SaveFileName(
+        TranslateEllipsis("Save as"), SuggestedFileName(doc_), ProjectFilter());
+    if (!path || path->isEmpty()) return false;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".proj");
-    if (!SaveTo(*path)) return;
+    if (!SaveTo(*path)) return false;
     doc_.SavedAs(*path);
     UpdateCommands();
     SetStatus(Translate("Project saved"));
+    return true;
 }
 
 void TMainF::actAddBranchExecute() {

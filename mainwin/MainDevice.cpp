@@ -25,6 +25,7 @@ class TMainViews : public TProjectViews {
 }  // namespace
 
 void TMainF::actReadProjectExecute() {
+    if (!AskToSave()) return;
     RunDeviceCommand([this] {
         TMainViews views(*this);
         const ProjectTransferResult read = ReadProjectFromDevice(
@@ -40,12 +41,18 @@ void TMainF::actReadProjectExecute() {
     });
 }
 
-void TMainF::actSaveProjectV780Execute() {
-    if (doc_.Untitled) return;
-    RunDeviceCommand([this] {
+void TMainF::actSaveProjectV780Execute() { SaveToDevice(); }
+
+bool TMainF::SaveToDevice() {
+    if (doc_.Untitled || !FinishPageEdits()) return false;
+    bool saved = false;
+    RunDeviceCommand([this, &saved] {
         TMainViews views(*this);
-        SaveProjectToDevice({ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
+        saved =
+            SaveProjectToDevice({ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_)
+                .Transferred;
     });
+    return saved;
 }
 
 }  // namespace velkor

@@ -34,8 +34,12 @@ class TDeviceTextCodec;
 class TLanguages;
 class TProgramEvents;
 class TPrompt;
+class TRecordsF;
+class TTiskF;
 class TUnits;
 class TValveDatabase;
+struct TWorkbookError;
+struct TWorkbookExchange;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TMainContext {
@@ -101,7 +105,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void LoadSettings();
     void SaveSettings();
     StartOutcome TimerStartTimer();
-    void CmClose();
+    // The closing questions; false when the user keeps the program open.
+    bool CmClose();
 
     // Tree and pages.
     void RefreshTree();
@@ -126,7 +131,12 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Commands.
     void UpdateCommands();
     void EnableMenus(bool enable);
-    void AskToSave();
+    // The save question before the project is replaced or the program ends;
+    // false when the user cancelled it (or the save it asked for failed).
+    bool AskToSave();
+    // Asks to confirm or discard page edits before another command takes
+    // over; false when the user cancelled.
+    bool FinishPageEdits();
     void actNewPrjExecute();
     void actOpenPrjFileExecute();
     void actSaveExecute();
@@ -145,9 +155,17 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actSaveProjectV780Execute();
     void actReadRecordsExecute();
     void actOpenRecordFileExecute();
+    void actImportXLSExecute();
+    void actExportXLS2Execute();
     TRecordStore& Records() { return records_; }
+    TRecordsF* RecordsWindow() const { return recordsWindow_; }
     void Button1Click();
     void mSetupPageClick();
+    // Printing: the project report, the printer set-up, and the print
+    // preview that every report shows in.
+    void CmProjektPrint();
+    void mSetupPrinterClick();
+    TTiskF* TiskF = nullptr;
 
     // Device session status.
     void ShowStatus(const QString& text, StatusKind kind) override;
@@ -221,8 +239,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
   private:
     TMainContext ctx_;
     TProjectDocument doc_;
-    // The records read; the records window will own them.
+    // The records read, shown by the records window.
     TRecordStore records_;
+    TRecordsF* recordsWindow_ = nullptr;
     // Items whose features have not registered them; they stay disabled.
     QList<QAction*> featureItems_;
     struct TFeatureCommand {
@@ -261,10 +280,20 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void SetStatus(const QString& text);
 
     // Runs one device command with the window locked against other commands.
-    void RunDeviceCommand(const std::function<void()>& command);
+    // Its statuses go to the given window, or to this one.
+    void RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status = nullptr);
     void SetSessionLock(bool locked);
     bool SaveTo(const QString& path);
+    bool Save();
+    bool SaveAs();
+    bool SaveToDevice();
     void RegisterRecordCommands();
+    void RegisterWorkbookCommands();
+    bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);
+    void ShowWorkbookProject();
+    void RegisterPrintCommands();
+    // The instrument read and the choice of a record; true when one was chosen.
+    bool ReadRecords(TDeviceStatus* status);
     void ShowRecord();
 };
 

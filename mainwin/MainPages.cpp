@@ -364,6 +364,22 @@ void TMainF::diaBrOkClick() {
     PrjTree->setFocus();
 }
 
+// Page edits not yet confirmed when another command takes over: the user
+// confirms them (as with Ok) or discards them. False when the user cancelled,
+// or a confirm was refused and the page still shows the edits.
+bool TMainF::FinishPageEdits() {
+    if (!ProjectConfirmPending && !BranchConfirmPending) return true;
+    const PromptButton answer = ctx_.Prompt.Message(
+        Translate("Confirm changes ?"),
+        Translate(ProjectConfirmPending ? "Project properties" : "Branch properties"),
+        PromptIcon::Question, {PromptButton::Yes, PromptButton::No, PromptButton::Cancel});
+    if (answer == PromptButton::Cancel) return false;
+    const bool confirm = answer == PromptButton::Yes;
+    if (ProjectConfirmPending) confirm ? diaOkClick() : diaCancelClick();
+    if (BranchConfirmPending) confirm ? diaBrOkClick() : diaBrCancelClick();
+    return !ProjectConfirmPending && !BranchConfirmPending;
+}
+
 void TMainF::diaBrCancelClick() {
     if (NewBranchPending && BranchCount(doc_.Project()) > 0) {
         RemoveBranch(doc_.Project(), doc_.CurrentBranch);

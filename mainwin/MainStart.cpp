@@ -52,11 +52,15 @@ StartOutcome TMainF::TimerStartTimer() {
     LoadSettings();
     ctx_.Languages.LoadLanguageList();
     ApplyLanguage();
+    bool cacheUnwritten = false;
     if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
         ctx_.Prompt.Inform(Translate("Connect device and press Ok"),
                            Translate("Reading Valves from device"));
         actReadValvesExecute();
-        if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
+        // A cache that cannot be written does not end the program: the
+        // database read from the instrument serves this run.
+        cacheUnwritten = !ctx_.Valves.LoadValveCache(ctx_.CacheFolder);
+        if (cacheUnwritten && ctx_.Valves.ValveCount() == 0) {
             ctx_.Prompt.Inform(Translate("Application will be terminated"),
                                Translate("Error reading valves"), PromptIcon::Error);
             return StartOutcome::Terminate;
@@ -73,12 +77,14 @@ StartOutcome TMainF::TimerStartTimer() {
     if (CheckSaveable(ctx_.SettingsFile).Failed())
         SetStatus(
             TranslateFormat("Settings will not be saved: %s cannot be written", ctx_.SettingsFile));
+    else if (cacheUnwritten)
+        SetStatus(TranslateBang("The valve cache files could not be written"));
     return StartOutcome::Ready;
 }
 
-void TMainF::CmClose() {
+bool TMainF::CmClose() {
     SaveSettings();
-    AskToSave();
+    return AskToSave();
 }
 
 void TMainF::closeEvent(QCloseEvent* event) {
@@ -99,10 +105,10 @@ void TMainF::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
-    CmClose();
+    const bool close = CmClose();
     closing_ = false;
     closeAfterSession_ = false;
-    event->accept();
+    event->setAccepted(close);
 }
 
 void TMainF::mSetupPageClick() {
@@ -117,8 +123,9 @@ void TMainF::SetSessionLock(bool locked) {
     centralWidget()->setEnabled(!locked);
 }
 
-void TMainF::RunDeviceCommand(const std::function<void()>& command) {
-    if (!ctx_.Session.SetStatus(*this)) return;  // another window's command runs
+void TMainF::RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status) {
+    // Refused while another window's command runs.
+    if (!ctx_.Session.SetStatus(status ? *status : *this)) return;
     {
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });

@@ -81,8 +81,8 @@ TProjectFileResult TProjectDocument::WriteProjectFile(const QString& path,
 
 QString TProjectDocument::WindowTitle(const QString& translatedNewProject) const {
     const QString title = QStringLiteral("Velkor 10 User Software - ");
-    if (Untitled) return title + translatedNewProject;
-    return title + DocumentName + (Modified ? QStringLiteral("*") : QString());
+    const QString mark = Modified ? QStringLiteral("*") : QString();
+    return title + (Untitled ? translatedNewProject : DocumentName) + mark;
 }
 
 QString TProjectDocument::DeviceDocumentName(const TDeviceTextCodec& codec) const {

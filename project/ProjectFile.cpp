@@ -86,24 +86,32 @@ void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTex
     }
 }
 
-// Reads the elements into the project; returns an empty text or why the
-// document is damaged.
-QString ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec) {
+// Why a project document cannot be used: the program's own reasons, which the
+// windows translate.
+TFileError Damage(const QString& path, const char* reason, const QString& argument = {}) {
+    TFileError error{FileErrorCode::Damaged, path, {}, reason, argument};
+    error.Detail = EnglishReason(error);
+    return error;
+}
+
+// Reads the elements into the project; returns no error or why the document
+// is damaged.
+TFileError ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec,
+                        const QString& path) {
     int branch = -1;
     bool rootOpened = false;
     for (;;) {
         if (loader.AtEnd())
-            return rootOpened ? QStringLiteral("The file is damaged: it ends before </Project>")
-                              : QStringLiteral("The file is damaged: it holds no project");
+            return rootOpened ? Damage(path, "it ends before the project is closed")
+                              : Damage(path, "it holds no project");
         const int depth = loader.ReadNext();
         if (depth < 0)
-            return QStringLiteral(
-                       "The file is damaged: <%1> closes an element that was never opened")
-                .arg(loader.ElementName);
+            return Damage(path, "%s closes an element that was never opened",
+                          u'<' + loader.ElementName + u'>');
         if (depth == 0) {
             if (!rootOpened) continue;
             if (!loader.NothingFollows())
-                return QStringLiteral("The file is damaged: more follows </Project>");
+                return Damage(path, "more follows the end of the project");
             break;
         }
         rootOpened = true;
@@ -156,22 +164,20 @@ TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
                                    const TDeviceTextCodec& codec) {
     CXmlLoad loader;
     if (!loader.Open(path)) return Failure(ReadFailure(path, loader.ErrorString()));
-    if (!loader.CheckHeader())
-        return Failure(
-            {FileErrorCode::Damaged, path,
-             QStringLiteral("Not a project file: the first line holds no XML declaration")});
+    if (!loader.CheckHeader()) return Failure(Damage(path, "not a project file"));
     // Missing elements keep the values in memory, so read into a copy of the
     // current project and take it over only when the whole file was read.
     auto copy = std::make_unique<TProject>(project);
     copy->State = 0;
-    QString damage;
+    TFileError damage;
     try {
-        damage = ReadDocument(loader, *copy, codec);
+        damage = ReadDocument(loader, *copy, codec, path);
     } catch (const TXmlConversionError& error) {
-        damage = error.Message();
+        damage = Damage(path, "the element %s does not hold a whole number",
+                        QStringLiteral("<%1> ('%2')").arg(error.Element(), error.Text()));
     }
     loader.Close();
-    if (!damage.isEmpty()) return Failure({FileErrorCode::Damaged, path, damage});
+    if (damage.Failed()) return Failure(damage);
     project = *copy;
     return {true, {}, {}};
 }

@@ -61,8 +61,9 @@ const char* RecordDamageText(RecordDamage damage) {
 namespace {
 
 TRecordFileResult Damaged(RecordDamage damage, const QString& element = {}) {
-    const QString detail = FillFormat(QString::fromLatin1(RecordDamageText(damage)), element);
-    return {{FileErrorCode::Damaged, {}, detail}, damage, element};
+    const char* reason = RecordDamageText(damage);
+    const QString detail = FillFormat(QString::fromLatin1(reason), element);
+    return {{FileErrorCode::Damaged, {}, detail, reason, element}, damage, element};
 }
 
 void WriteHeaderFields(CXmlSave& writer, const TZaznam& header) {
@@ -169,13 +170,7 @@ TRecordFileResult ReadBody(CXmlLoad& loader, TRecordStore& store) {
 
 QString RecordFileMessage(const TRecordFileResult& result) {
     if (!result.Error.Failed()) return {};
-    QString message = TranslateFileError(result.Error);
-    // The damage texts are the program's own; the system's words stay as they are.
-    const QString detail = result.Damage != RecordDamage::None
-                               ? TranslateFormat(RecordDamageText(result.Damage), result.Element)
-                               : result.Error.Detail;
-    if (!detail.isEmpty()) message += QStringLiteral(" (") + detail + u')';
-    return message;
+    return TranslateFileError(result.Error);
 }
 
 TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path) {

@@ -34,7 +34,7 @@ struct TRecordFileResult {
 const char* RecordDamageText(RecordDamage damage);
 
 // The failure as one translated line, naming the file and what is wrong with
-// it (the system's own words untranslated); empty for success.
+// it; empty for success.
 QString RecordFileMessage(const TRecordFileResult& result);
 
 // Writes the current header and the samples of the current record through a

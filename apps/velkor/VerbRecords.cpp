@@ -85,7 +85,7 @@ int Pull(const Args& given) {
     const TRecordFileResult written = WriteRecordFile(device.store, path);
     if (!written) {
         std::cerr << "velkor: " << path.toStdString() << ": "
-                  << RecordFileMessage(written).toStdString() << std::endl;
+                  << EnglishMessage(written.Error).toStdString() << std::endl;
         return 1;
     }
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
@@ -143,7 +143,7 @@ int Show(const Args& given) {
     const TRecordFileResult read = ReadRecordFile(store, path);
     if (!read) {
         std::cerr << "velkor: " << path.toStdString() << ": "
-                  << RecordFileMessage(read).toStdString() << std::endl;
+                  << EnglishMessage(read.Error).toStdString() << std::endl;
         return 1;
     }
     const QList<QStringList> table = RecordTableRows(store, pressureUnit, flowUnit);

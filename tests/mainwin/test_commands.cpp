@@ -149,7 +149,7 @@ TEST_F(CommandsTest, ConfirmPanelLocksTheMainMenuButNotTheInstrumentItems) {
     EXPECT_TRUE(win->mOpenPrjFromDevice->isEnabled());
     win->diaBrCancelClick();
     EXPECT_TRUE(win->mSaveAsPrj->isEnabled());
-    EXPECT_FALSE(win->mPrint->isEnabled());  // printing comes with its own window
+    EXPECT_TRUE(win->mPrint->isEnabled());  // back with the rest of the menu
 }
 
 TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
@@ -302,15 +302,24 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     win->actNewPrjExecute();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Save now to Velkor10?"});
 
-    // Untitled, its save-as cancelled: the command goes on.
+    // Untitled: cancelling the question, or the save-as dialog it leads to,
+    // abandons the command and keeps the project.
     MakeBranches(1);
     win->Document().Changed();
+    prompt.Clear();
+    prompt.Script(PromptButton::Cancel);
+    win->actNewPrjExecute();
+    EXPECT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(BranchCount(Project()), 1);
+    win->UpdateCommands();
+    EXPECT_TRUE(win->windowTitle().endsWith(" - New project*"));
     prompt.Clear();
     prompt.Script(PromptButton::Yes);
     prompt.Script(std::optional<QString>{});
     win->actNewPrjExecute();
     EXPECT_EQ(prompt.Shown().size(), 2);
-    EXPECT_EQ(BranchCount(Project()), 0);
+    EXPECT_EQ(BranchCount(Project()), 1);
+    EXPECT_TRUE(win->Document().Modified);
 }
 
 TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {

@@ -10,6 +10,7 @@
 #include "DemoSeed.h"
 #include "MainFixture.h"
 #include "RecordFile.h"
+#include "RecordsWindow.h"
 
 namespace velkor::test {
 namespace {
@@ -46,14 +47,28 @@ TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
 }
 
 // The instrument items stay enabled under a confirm panel; a project read then
-// drops the edits begun on the project it replaces.
-TEST_F(DeviceCommandsTest, ReadingDropsPendingPageEdits) {
-    sim::SeedDemo(emulator);
+// asks about the edits begun on the project it replaces: Cancel keeps them,
+// No drops them and reads.
+TEST_F(DeviceCommandsTest, ReadingAsksAboutPendingPageEdits) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
     MakeBranches(2);
     win->actAddBranchExecute();
     Type(win->diaBranchName, "Unconfirmed");
     ASSERT_TRUE(win->mOpenPrjFromDevice->isEnabled());
+    prompt.Clear();
+    prompt.Script(PromptButton::Cancel);
     win->actReadProjectExecute();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Confirm changes ?"});
+    EXPECT_TRUE(win->BranchConfirmPending);
+    EXPECT_EQ(win->diaBranchName->text(), "Unconfirmed");
+    EXPECT_EQ(BranchCount(Project()), 3);
+
+    prompt.Clear();
+    prompt.Script(PromptButton::No);
+    prompt.Script(PromptButton::No);
+    win->actReadProjectExecute();
+    EXPECT_EQ(prompt.ShownTexts().value(0), "Confirm changes ?");
+    EXPECT_EQ(BranchCount(Project()), demo.branches);
     EXPECT_FALSE(win->BranchConfirmPending);
     EXPECT_FALSE(win->NewBranchPending);
     EXPECT_TRUE(win->diaSaveChangesBranch->isHidden());
@@ -137,10 +152,12 @@ TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
 }
 
 // The instrument's records: the read offers them for choosing, the chosen
-// one is shown; a cancelled choice shows nothing.
+// one is shown in the records window; a cancelled choice shows nothing. The
+// records window reads again with its own statuses.
 TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
     const sim::DemoSummary demo = sim::SeedDemo(emulator);
     ASSERT_TRUE(win->mOpenRecordFromDevice->isEnabled());
+    TRecordsF* records = win->RecordsWindow();
     for (const bool choose : {false, true}) {
         SCOPED_TRACE(choose);
         prompt.Clear();
@@ -151,15 +168,18 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
         };
         win->actReadRecordsExecute();
         EXPECT_EQ(offered, demo.records);
-        EXPECT_EQ(prompt.ShownTexts().size(), choose ? 1 : 0)
-            << prompt.ShownTexts().join('|').toStdString();
-        if (choose) {
-            EXPECT_EQ(prompt.Shown()[0].title, "Records");
-            EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Description: " +
-                                                          win->Records().Headers()[0].Description));
-        }
+        EXPECT_TRUE(prompt.ShownTexts().isEmpty()) << prompt.ShownTexts().join('|').toStdString();
+        EXPECT_EQ(records->isVisible(), choose);
         EXPECT_TRUE(win->menuBar()->isEnabled());
     }
+    EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[0].Description);
+    EXPECT_GT(records->ShownRows, 0);
+
+    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(1); };
+    records->mOpenRecordFromDevice->trigger();
+    EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[1].Description);
+    EXPECT_EQ(records->StatusText(), "The record was successfully read");
+    records->close();
 }
 
 TEST_F(DeviceCommandsTest, RecordReadWithoutRecordsSaysSo) {
@@ -174,6 +194,7 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     sim::SeedDemo(emulator);
     win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
     win->actReadRecordsExecute();
+    win->RecordsWindow()->close();
     const QString saved = Path("saved.r780");
     ASSERT_TRUE(WriteRecordFile(win->Records(), saved));
     const QString damaged = Path("damaged.r780");
@@ -191,11 +212,15 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     EXPECT_EQ(prompt.Shown()[1].title, "Error");
     EXPECT_EQ(win->Records().CurrentHeader, before);
 
+    EXPECT_FALSE(win->RecordsWindow()->isVisible());
+
     prompt.Clear();
     prompt.Script(std::optional<QString>(saved));
     win->actOpenRecordFileExecute();
-    ASSERT_EQ(prompt.Shown().size(), 2);
-    EXPECT_EQ(prompt.Shown()[1].title, "Records");
+    EXPECT_EQ(prompt.Shown().size(), 1);
+    EXPECT_TRUE(win->RecordsWindow()->isVisible());
+    EXPECT_EQ(win->RecordsWindow()->StatusText(), "Done");
+    win->RecordsWindow()->close();
 }
 
 }  // namespace

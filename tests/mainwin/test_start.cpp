@@ -165,14 +165,15 @@ TEST_F(StartTest, NoCacheReadsTheDatabaseFromTheInstrument) {
     EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
 }
 
-TEST_F(StartTest, ClosingAModifiedUntitledProjectAsksAndStillCloses) {
+TEST_F(StartTest, ClosingAModifiedUntitledProjectStaysOpenWhenTheSaveIsCancelled) {
     Start();
     MakeBranches(1);
     win->Document().Changed();
     prompt.Script(PromptButton::Yes);
     prompt.Script(std::optional<QString>{});  // save-as dialog cancelled
     win->show();
-    EXPECT_TRUE(win->close());
+    EXPECT_FALSE(win->close());
+    EXPECT_TRUE(win->isVisible());
     ASSERT_EQ(prompt.Shown().size(), 2);
     EXPECT_EQ(prompt.Shown()[0].text, "Save now?");
     EXPECT_EQ(prompt.Shown()[1].kind, ShownPrompt::Kind::SaveFile);

@@ -391,15 +391,15 @@ TEST_F(ProjectFile, FailedReadLeavesTheProjectAsItWas) {
         QByteArray Bytes;
         const char* Reason;  // a part of the reason
     } cases[] = {
-        {"Valve", Utf16Bytes(badValve), "<Valve_Index> holds '12.5'"},
-        {"State", Utf16Bytes(badState), "<State> holds 'locked'"},
-        {"Count", Utf16Bytes(badCount), "<Branch_Count> holds ''"},
-        {"NoDeclaration", Utf16Bytes(valid.mid(Declaration.size())), "XML declaration"},
-        {"Utf8", valid.toUtf8(), "XML declaration"},
-        {"Empty", QByteArray(), "XML declaration"},
+        {"Valve", Utf16Bytes(badValve), "<Valve_Index> ('12.5') does not hold a whole number"},
+        {"State", Utf16Bytes(badState), "<State> ('locked')"},
+        {"Count", Utf16Bytes(badCount), "<Branch_Count> ('')"},
+        {"NoDeclaration", Utf16Bytes(valid.mid(Declaration.size())), "not a project file"},
+        {"Utf8", valid.toUtf8(), "not a project file"},
+        {"Empty", QByteArray(), "not a project file"},
         {"NoRoot", Utf16Bytes(Declaration + "\n\n"), "damaged"},
         {"Unclosed", Utf16Bytes(valid.chopped(QStringLiteral("</Project>\n").size())), "damaged"},
-        {"StrayClose", Utf16Bytes(strayClose), "</Project>"},
+        {"StrayClose", Utf16Bytes(strayClose), "</Project> closes an element"},
     };
     for (const auto& c : cases) {
         WriteBytes(dir_ / "p.proj", c.Bytes);

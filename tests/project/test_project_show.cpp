@@ -181,7 +181,7 @@ TEST(ProjectShow, UnreadableFileGivesOneLineAndFailure) {
         QString Path;
         const char* Reason;
     } cases[] = {{PathText(dir / "cut.proj"), "damaged"},
-                 {PathText(dir / "bad.proj"), "<State> holds 'on'"},
+                 {PathText(dir / "bad.proj"), "<State> ('on') does not hold a whole number"},
                  {PathText(dir / "none.proj"), "does not exist"}};
     for (const auto& c : cases) {
         for (const QStringList& options : {QStringList{}, QStringList{"--json"}}) {
