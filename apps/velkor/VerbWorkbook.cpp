@@ -1,0 +1,95 @@
+// velkor workbook import / export: the calculator workbook to and from a
+// ".proj" file, with the valve names of the valve cache.
+
+#include <QDir>
+#include <cstdio>
+#include <string>
+
+#include "DeviceText.h"
+#include "ProjectDocument.h"
+#include "ProjectFile.h"
+#include "TerminalStatus.h"
+#include "ValveDatabase.h"
+#include "Verb.h"
+#include "WorkbookExchange.h"
+
+namespace velkor::cli {
+
+namespace {
+
+struct Exchange {
+    TTerminalStatus status;
+    TDeviceTextCodec codec;
+    TValveDatabase valves{codec};
+    TWorkbookSettings settings;
+    TProjectDocument document;
+
+    TWorkbookExchange Context() { return {settings, valves, codec, status}; }
+};
+
+int Fail(const QString& message) {
+    std::fprintf(stderr, "velkor: %s\n", Printable(message).c_str());
+    return 1;
+}
+
+bool LoadValves(Exchange& x, const QString& folder) {
+    if (x.valves.LoadValveCache(folder)) return true;
+    Fail(QStringLiteral("no valve cache in %1 (manufacturers.bin and valves.bin); read it "
+                        "with 'velkor valves --read'")
+             .arg(QDir(folder).absolutePath()));
+    return false;
+}
+
+int Import(const Args& given) {
+    Args args = given;
+    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    if (args.size() != 2) UsageError("workbook import needs WORKBOOK and OUT.proj");
+    const QString workbook = QString::fromStdString(args[0]);
+    const QString out = QString::fromStdString(args[1]);
+    Exchange x;
+    if (!LoadValves(x, cache)) return 1;
+    const TWorkbookError error = ImportWorkbook(x.Context(), workbook, x.document.Project());
+    if (error.Failed()) return Fail(EnglishMessage(error));
+    x.document.ImportedFromWorkbook(workbook);
+    const TProjectFileResult saved = WriteProjectFile(x.document.Project(), out, x.codec);
+    if (!saved) return Fail(saved.Reason);
+    std::printf("%s written: %d branches\n", QDir::toNativeSeparators(out).toUtf8().constData(),
+                BranchCount(x.document.Project()));
+    return 0;
+}
+
+int Export(const Args& given) {
+    Args args = given;
+    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    Exchange x;
+    x.settings.SheetPassword = QString::fromStdString(
+        TakeOption(args, "--password", x.settings.SheetPassword.toStdString()));
+    if (args.size() != 2) UsageError("workbook export needs FILE.proj and WORKBOOK");
+    const QString project = QString::fromStdString(args[0]);
+    const QString workbook = QString::fromStdString(args[1]);
+    if (!LoadValves(x, cache)) return 1;
+    const TProjectFileResult read = ReadProjectFile(x.document.Project(), project, x.codec);
+    if (!read) return Fail(read.Reason);
+    const TWorkbookError error = ExportWorkbook(x.Context(), x.document.Project(), workbook);
+    if (error.Failed()) return Fail(EnglishMessage(error));
+    std::printf("%s written: %d lines\n", QDir::toNativeSeparators(workbook).toUtf8().constData(),
+                BranchCount(x.document.Project()));
+    return 0;
+}
+
+const VerbRegistration import(
+    "workbook import",
+    "workbook import WORKBOOK OUT.proj [--cache DIR]\n"
+    "                            the branch lines of a calculator workbook (.xlsx, .xlsm,\n"
+    "                            .xls) as a locked project file; DIR holds the valve cache",
+    Import);
+const VerbRegistration exportVerb(
+    "workbook export",
+    "workbook export FILE.proj WORKBOOK [--password TEXT] [--cache DIR]\n"
+    "                            valve names, final flows and presettings into the\n"
+    "                            calculator workbook (TEXT: its sheet's password)",
+    Export);
+
+}  // namespace
+
+}  // namespace velkor::cli
