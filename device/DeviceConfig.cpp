@@ -9,7 +9,11 @@
 namespace velkor {
 
 void LimitProjectCount(DeviceConfig& config) {
-    if (config.ProjectCount() > 1) config.SetProjectCount(1);
+    // An erased block (never written) reads 0xFFFF: no project, not one.
+    if (config.ProjectCount() == 0xFFFF)
+        config.SetProjectCount(0);
+    else if (config.ProjectCount() > 1)
+        config.SetProjectCount(1);
     if (config.ProjectIndex() != 0) config.SetProjectIndex(0);
 }
 

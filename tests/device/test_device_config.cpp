@@ -20,11 +20,13 @@ std::array<std::uint8_t, DeviceConfig::Size> PatternBlock(std::uint16_t language
     return c.Bytes;
 }
 
+// An erased block (0xFFFF, never written) holds no project.
 TEST(DeviceConfig, ReadLimitsProjectsAndSwitchesTheTextLanguage) {
     struct Case {
         std::uint16_t index, count, wantCount;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{2, 3, 1}, Case{7, 65535, 1}}) {
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{0, 1, 1}, Case{2, 3, 1}, Case{7, 65534, 1}, Case{7, 65535, 0}}) {
         SCOPED_TRACE(c.count);
         test::EmulatedDevice device;
         device.Emulator.Eeprom().Write(memory_map::ConfigAddress,

@@ -132,22 +132,27 @@ TEST_F(ProjectTransfer, ControlBytesInNamesReadAsQuestionMarksAndSurviveTheFile)
     EXPECT_EQ(double(reread.Project().Branches[1].Final_Flow), 106.0);
 }
 
+// No projects: a count of 0, or the erased 0xFFFF of a block never written.
 TEST_F(ProjectTransfer, NoProjectsInTheInstrumentLeavesEverythingAsItWas) {
-    Announce(0);
-    Store(InstrumentProject("Elsewhere", 1, 1));
-    MakeLocalProject();
-    const auto before = std::make_unique<TProject>(document.Project());
-    const ProjectTransferResult result = ReadProjectFromDevice(context, document);
-    EXPECT_EQ(result.Session, SessionResult::Done);
-    EXPECT_FALSE(result.Transferred);
-    ASSERT_EQ(prompt.Shown().size(), 1);
-    EXPECT_EQ(prompt.Shown()[0].text, "There are no projects in device");
-    EXPECT_EQ(prompt.Shown()[0].title, "Projects");
-    EXPECT_EQ(device.Status.Last(), "") << "the read clears the status after the configuration";
-    EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
-    EXPECT_EQ(document.DocumentName, "/tmp/local.proj");
-    EXPECT_TRUE(document.Modified);
-    EXPECT_TRUE(views.Calls.isEmpty());
+    for (const int projects : {0, 0xFFFF}) {
+        SCOPED_TRACE(projects);
+        Announce(projects);
+        Store(InstrumentProject("Elsewhere", 1, 1));
+        MakeLocalProject();
+        prompt.Clear();
+        const auto before = std::make_unique<TProject>(document.Project());
+        const ProjectTransferResult result = ReadProjectFromDevice(context, document);
+        EXPECT_EQ(result.Session, SessionResult::Done);
+        EXPECT_FALSE(result.Transferred);
+        ASSERT_EQ(prompt.Shown().size(), 1);
+        EXPECT_EQ(prompt.Shown()[0].text, "There are no projects in device");
+        EXPECT_EQ(prompt.Shown()[0].title, "Projects");
+        EXPECT_EQ(device.Status.Last(), "") << "the read clears the status after the configuration";
+        EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
+        EXPECT_EQ(document.DocumentName, "/tmp/local.proj");
+        EXPECT_TRUE(document.Modified);
+        EXPECT_TRUE(views.Calls.isEmpty());
+    }
 }
 
 TEST_F(ProjectTransfer, BranchCountIsLimitedToTheTable) {
