@@ -1,6 +1,7 @@
 // Workbooks that cannot be read: each gives its own error, none changes the
 // project, and none takes unbounded memory.
 
+#include "Lang.h"
 #include "WorkbookFixture.h"
 
 namespace velkor::test {
@@ -60,6 +61,17 @@ TEST_F(DamagedWorkbook, AMissingFileIsNamedAsMissing) {
     const TWorkbookError error = ImportWorkbook(Exchange(), Path("gone.xlsx"), *project);
     ASSERT_EQ(error.Code, WorkbookErrorCode::File);
     EXPECT_EQ(error.File.Code, FileErrorCode::NotFound);
+}
+
+TEST_F(DamagedWorkbook, EveryFailureTextIsInTheCatalog) {
+    const auto master = ReadMasterList(VELKOR_SOURCE_DIR "/data/language/messages_uk.txt");
+    ASSERT_TRUE(master.has_value());
+    for (int code = int(WorkbookErrorCode::UnknownFormat); code <= int(WorkbookErrorCode::Stopped);
+         ++code) {
+        const QString text = QString::fromLatin1(
+            WorkbookErrorText(WorkbookFailure(WorkbookErrorCode(code), Path("x.xlsx"))));
+        EXPECT_TRUE(master->contains(text)) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The main window's exchange with the calculator workbook: "Import from
+// Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...".
+
+#include <QScopeGuard>
+
+#include "Lang.h"
+#include "MainF.h"
+#include "Prompt.h"
+#include "WorkbookExchange.h"
+
+namespace velkor {
+
+namespace {
+
+QString WorkbookFilter() {
+    return Translate("Excel Files") + QStringLiteral(" (*.xlsx *.xlsm *.xls);;All Files (*)");
+}
+
+}  // namespace
+
+void TMainF::RegisterWorkbookCommands() {
+    RegisterCommand(mImportXLS, [this] { actImportXLSExecute(); });
+    RegisterCommand(
+        mExportXLS2, [this] { actExportXLS2Execute(); }, [this] { return !doc_.Untitled; });
+}
+
+// Runs the exchange with the window locked against other commands; a failure
+// is shown and false returned.
+bool TMainF::RunWorkbookCommand(
+    const std::function<TWorkbookError(const TWorkbookExchange&)>& command) {
+    TWorkbookError error;
+    {
+        SetSessionLock(true);
+        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
+        error = command({ctx_.Settings.Workbook, ctx_.Valves, ctx_.Codec, *this});
+    }
+    if (!error.Failed()) return true;
+    SetStatus(QString());
+    ctx_.Prompt.Inform(TranslatedMessage(error), Translate("Error"), PromptIcon::Error);
+    return false;
+}
+
+void TMainF::ShowWorkbookProject() {
+    RefreshTree();
+    if (BranchCount(doc_.Project()) > 0) {
+        ShowBranchPage(0);
+        doc_.CurrentBranch = 0;
+    }
+    ShowProjectPage();
+    UpdateCommands();
+}
+
+void TMainF::actImportXLSExecute() {
+    if (!AskToSave()) return;
+    const std::optional<QString> path = ctx_.Prompt.OpenFileName(
+        TranslateEllipsis("Import from Qalvixcalc engineer"), QString(), WorkbookFilter());
+    if (!path) return;
+    // The project is replaced only once the workbook was read whole.
+    if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
+            return ImportWorkbook(exchange, *path, doc_.Project());
+        }))
+        return;
+    doc_.ImportedFromWorkbook(*path);
+    ShowWorkbookProject();
+    SetStatus(Translate("The project was successfully imported."));
+}
+
+void TMainF::actExportXLS2Execute() {
+    const std::optional<QString> path = ctx_.Prompt.OpenFileName(
+        TranslateEllipsis("Export to Qalvixcalc engineer"), QString(), WorkbookFilter());
+    if (!path) return;
+    if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
+            return ExportWorkbook(exchange, doc_.Project(), *path);
+        }))
+        return;
+    doc_.ExportedToWorkbook();
+    ShowWorkbookProject();
+    SetStatus(Translate("The project was successfully exported."));
+}
+
+}  // namespace velkor

@@ -1,0 +1,109 @@
+// The main window's workbook commands: enabling, the save question, the
+// document state after each, and the messages of failures.
+
+#include <QAction>
+#include <QMenuBar>
+
+#include "MainFixture.h"
+#include "WorkbookFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class MainWorkbook : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+    QString CopyOf(const char* workbook, const QString& name) {
+        const QString target = Path(name);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(Workbook(workbook), target));
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+    void Import(const QString& path) {
+        prompt.Script(std::optional<QString>(path));
+        win->actImportXLSExecute();
+    }
+};
+
+TEST_F(MainWorkbook, ImportMakesALockedProjectNamedAfterTheWorkbook) {
+    EXPECT_TRUE(win->mImportXLS->isEnabled());
+    EXPECT_FALSE(win->mExportXLS2->isEnabled());  // a new project cannot be exported
+    const QString path = CopyOf("calc.xlsx", "Plant.xlsx");
+    Import(path);
+    const TProjectDocument& doc = win->Document();
+    EXPECT_EQ(BranchCount(Project()), 5);
+    EXPECT_TRUE(IsLocked(Project()));
+    EXPECT_EQ(ProjectName(Project(), codec), "Plant");
+    EXPECT_EQ(doc.DocumentName, Path("Plant.proj"));
+    EXPECT_FALSE(doc.Untitled);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_TRUE(doc.HasFile);
+    EXPECT_FALSE(doc.DeviceBound);
+    EXPECT_EQ(win->StatusText(), "The project was successfully imported.");
+    EXPECT_EQ(Lines(Root()).mid(2, 2), QStringList({"Branch: Riser-A-1", "Branch: Riser-B-2"}));
+    EXPECT_FALSE(win->mAddBranch->isEnabled());  // locked
+    EXPECT_TRUE(win->mExportXLS2->isEnabled());
+    EXPECT_TRUE(win->menuBar()->isEnabled());
+}
+
+TEST_F(MainWorkbook, ImportAsksTheSaveQuestionBeforeTheFileDialog) {
+    AddBranchEntry("Mine");
+    win->Document().Changed();
+    prompt.Script(PromptButton::No);
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    ASSERT_GE(prompt.Shown().size(), 2);
+    EXPECT_EQ(prompt.Shown()[0].text, "Save now?");
+    EXPECT_EQ(prompt.Shown()[1].kind, ShownPrompt::Kind::OpenFile);
+    EXPECT_EQ(BranchCount(Project()), 5);
+}
+
+TEST_F(MainWorkbook, ACancelOrAFailureLeavesTheProject) {
+    AddBranchEntry("Mine");
+    win->actImportXLSExecute();  // the dialog is cancelled
+    EXPECT_EQ(BranchCount(Project()), 1);
+    EXPECT_TRUE(prompt.Shown().size() == 1);
+
+    Import(Workbook("no-sheet.xlsx"));
+    EXPECT_EQ(BranchCount(Project()), 1);
+    EXPECT_FALSE(IsLocked(Project()));
+    const ShownPrompt& shown = prompt.Shown().back();
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_EQ(shown.text, "The workbook " + Workbook("no-sheet.xlsx") + " has no sheet QalvixCalc");
+    EXPECT_TRUE(win->menuBar()->isEnabled());
+}
+
+TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    Project().Branches[0].Final_Flow = 80.04;
+    win->Document().SavedAs(Path("Plant.proj"));
+
+    const QString locked = CopyOf("protected-legacy.xlsx", "Locked.xlsx");
+    const QByteArray before = FileBytes(locked);
+    win->Settings().Workbook.SheetPassword = "not it";
+    prompt.Script(std::optional<QString>(locked));
+    win->actExportXLS2Execute();
+    EXPECT_EQ(FileBytes(locked), before);
+    EXPECT_EQ(prompt.Shown().back().text,
+              "The sheet QalvixCalc of " + locked +
+                  " is protected with another password. The workbook was not changed.");
+    EXPECT_FALSE(win->Document().Modified);
+
+    const QString target = CopyOf("calc.xlsx", "Target.xlsx");
+    prompt.Script(std::optional<QString>(target));
+    win->actExportXLS2Execute();
+    EXPECT_EQ(win->StatusText(), "The project was successfully exported.");
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_TRUE(IsLocked(Project()));  // the lock is left as it was
+    TWorkbookError error;
+    const auto sheet = OpenCalculatorSheet(target, {}, error);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->Cell(10, 21).Shown(), "A-Preset");  // valve 0 of the window's database
+    EXPECT_EQ(sheet->Cell(10, 22).Number, 80.0);
+}
+
+}  // namespace
+}  // namespace velkor::test
