@@ -98,6 +98,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     ConnectPages();
     SetDesignCaptions();
     RegisterRecordCommands();
+    RegisterPrintCommands();
     RegisterWorkbookCommands();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // The client area lies under the menu and holds the status bar.

@@ -123,12 +123,16 @@ bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt) {
     return prompt.SetupPrinter(preview.Printer(), TranslateEllipsis("Setup printer"));
 }
 
-bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& margins) {
+bool PrintOn(QPrinter& printer, const std::function<bool(QPagedPaintDevice&)>& draw) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        return !PrintReportToPdf(lines, printer.outputFileName(), margins, printer.pageLayout(),
-                                 printer.resolution())
+        return !DrawPdf(printer.outputFileName(), printer.pageLayout(), printer.resolution(), draw)
                     .Failed();
-    return PrintReport(lines, printer, margins);
+    return draw(printer);
+}
+
+bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& margins) {
+    return PrintOn(printer,
+                   [&](QPagedPaintDevice& device) { return PrintReport(lines, device, margins); });
 }
 
 ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,

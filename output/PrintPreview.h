@@ -12,6 +12,7 @@
 #include "PrintSettings.h"
 #include "Report.h"
 
+class QPagedPaintDevice;
 class QPlainTextEdit;
 class QPrinter;
 class QStatusBar;
@@ -30,11 +31,15 @@ class TTiskF : public QDialog {
 
     TReport& Report() { return report_; }
     QPrinter& Printer() { return *printer_; }
+    // The page margins of the settings, for the windows that print reports.
+    std::function<TPageMargins()> PageMargins = [] { return TPageMargins{}; };
 
     // Shows the report modally; true when closed with Print (or Enter).
     bool ShowModal();
     // The captions in the current language.
     void CmAkt();
+    // Puts the report into the memo, caret at its start.
+    void ShowReport();
 
     QToolBar* ToolBar1 = nullptr;
     QToolButton* Cancel = nullptr;
@@ -50,7 +55,6 @@ class TTiskF : public QDialog {
     std::unique_ptr<QPrinter> printer_;
     std::vector<int> breaks_;  // line numbers of the form-feed lines
 
-    void ShowReport();
     void ShowCaretPage();
 };
 
@@ -71,7 +75,9 @@ ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& ma
 // The printer set-up alone ("Setup printer..."); true when confirmed.
 bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt);
 
-// Prints on the chosen printer; a PDF file is written whole or not at all.
+// Draws on the chosen printer; a PDF file is written whole or not at all.
+// False when the printing failed.
+bool PrintOn(QPrinter& printer, const std::function<bool(QPagedPaintDevice&)>& draw);
 bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& margins);
 
 }  // namespace velkor

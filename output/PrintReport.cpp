@@ -71,9 +71,8 @@ QPageLayout DefaultPdfLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
-                            const TPageMargins& margins, const QPageLayout& layout,
-                            int resolution) {
+TFileError DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
+                   const std::function<bool(QPagedPaintDevice&)>& draw) {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
@@ -81,12 +80,19 @@ TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
         QPdfWriter writer(&buffer);
         writer.setResolution(resolution);
         writer.setPageLayout(layout);
-        if (!PrintReport(lines, writer, margins))
+        if (!draw(writer))
             return {FileErrorCode::WriteFailed, path, QStringLiteral("the pages cannot be drawn")};
     }
     TSafeSave save(path);
     if (save.Open() && save.Write(pdf) && save.Commit()) return {};
     return save.Error();
+}
+
+TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
+                            const TPageMargins& margins, const QPageLayout& layout,
+                            int resolution) {
+    return DrawPdf(path, layout, resolution,
+                   [&](QPagedPaintDevice& device) { return PrintReport(lines, device, margins); });
 }
 
 }  // namespace velkor

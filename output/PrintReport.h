@@ -6,6 +6,7 @@
 
 #include <QPageLayout>
 #include <QStringList>
+#include <functional>
 
 #include "FileError.h"
 #include "PrintSettings.h"
@@ -41,8 +42,13 @@ bool PrintReport(const QStringList& lines, QPagedPaintDevice& device, const TPag
 // An A4 page without margins of its own: the report's margins place the text.
 QPageLayout DefaultPdfLayout();
 
-// The lines as a PDF file, through a temporary beside it: a failure leaves
-// no half file behind and any earlier file as it was. Empty when written.
+// Pages drawn by `draw` (false: it failed) as a PDF file, through a temporary
+// beside it: a failure leaves no half file behind and any earlier file as it
+// was. Empty when written.
+TFileError DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
+                   const std::function<bool(QPagedPaintDevice&)>& draw);
+
+// The lines as a PDF file, through DrawPdf.
 TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
                             const TPageMargins& margins,
                             const QPageLayout& layout = DefaultPdfLayout(),

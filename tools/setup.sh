@@ -10,7 +10,7 @@ packages=(
     libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
     libxlsxwriter-dev python3-openpyxl
     libzip-dev libpugixml-dev libfreexl-dev python3-xlwt
-    xvfb xauth x11-apps imagemagick fonts-dejavu-core
+    xvfb xauth x11-apps imagemagick fonts-dejavu-core poppler-utils
     clang-14 libclang-rt-14-dev llvm-14 clang-format clang-tidy
 )
 

@@ -1,0 +1,33 @@
+// The main window's printing: "Print..." (the project report through the
+// print preview) and the hidden "Setup printer...".
+
+#include <QScopeGuard>
+
+#include "MainF.h"
+#include "PrintPreview.h"
+#include "ProjectReport.h"
+#include "Units.h"
+
+namespace velkor {
+
+void TMainF::RegisterPrintCommands() {
+    // Created once with the window and reused for every report.
+    TiskF = new TTiskF(this);
+    TiskF->PageMargins = [this] { return ctx_.Settings.Margins; };
+    RegisterCommand(mPrint, [this] { CmProjektPrint(); });
+    RegisterCommand(mSetupPrinter, [this] { mSetupPrinterClick(); });
+}
+
+void TMainF::CmProjektPrint() {
+    RunReport(*TiskF, ctx_.Prompt, ctx_.Settings.Margins, [this](TReport& report) {
+        // The build gives the window turns: nothing else may start meanwhile.
+        SetSessionLock(true);
+        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
+        BuildProjectReport(report, {doc_.Project(), ctx_.Codec, ctx_.Valves, ctx_.Units.FlowUnit},
+                           this);
+    });
+}
+
+void TMainF::mSetupPrinterClick() { SetupReportPrinter(*TiskF, ctx_.Prompt); }
+
+}  // namespace velkor
