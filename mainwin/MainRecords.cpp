@@ -1,5 +1,6 @@
-// The main window's record commands: the instrument read and "Open record...".
-// Until the records window exists the chosen record is shown in a summary.
+// The main window's record commands: the instrument read and "Open record...",
+// both ending in the records window, which reads again from the instrument
+// through the same read.
 
 #include "Lang.h"
 #include "MainF.h"
@@ -7,36 +8,47 @@
 #include "RecordFile.h"
 #include "RecordOpen.h"
 #include "RecordTransfer.h"
+#include "RecordsWindow.h"
 #include "Units.h"
 
 namespace velkor {
 
 namespace {
 
-const QString RecordFilter = QStringLiteral("Records (*.r780);;All Files (*)");
+QString RecordFilter() { return FileFilter("Records", QStringLiteral("*.r780")); }
 
 }  // namespace
 
 void TMainF::RegisterRecordCommands() {
     PickRecord = [this](TRecordStore& store) { return ChooseRecord(this, store); };
+    // Created with the main window; it lives as long.
+    recordsWindow_ = new TRecordsF({records_, ctx_.Units, ctx_.Prompt, ctx_.Events}, this);
+    recordsWindow_->ReadFromDevice = [this](TOperationHost& host) { return ReadRecords(&host); };
+    connect(recordsWindow_, &TRecordsF::Closed, this, [this] { SetStatus({}); });
     RegisterCommand(mOpenRecordFromDevice, [this] { actReadRecordsExecute(); });
     RegisterCommand(mOpenRec, [this] { actOpenRecordFileExecute(); });
 }
 
-void TMainF::actReadRecordsExecute() {
+bool TMainF::ReadRecords(TDeviceStatus* status) {
     bool chosen = false;
-    RunDeviceCommand([this, &chosen] {
-        const RecordReadResult read =
-            ReadRecordsFromDevice({ctx_.Session, ctx_.Codec, ctx_.Prompt, records_},
-                                  [this](TRecordStore& store) { return PickRecord(store); });
-        chosen = read.Chosen;
-    });
-    if (chosen) ShowRecord();
+    RunDeviceCommand(
+        [this, &chosen] {
+            const RecordReadResult read =
+                ReadRecordsFromDevice({ctx_.Session, ctx_.Codec, ctx_.Prompt, records_},
+                                      [this](TRecordStore& store) { return PickRecord(store); });
+            chosen = read.Chosen;
+        },
+        status);
+    return chosen;
+}
+
+void TMainF::actReadRecordsExecute() {
+    if (ReadRecords(nullptr)) ShowRecord();
 }
 
 void TMainF::actOpenRecordFileExecute() {
     const std::optional<QString> path =
-        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), RecordFilter);
+        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), RecordFilter());
     if (!path) return;
     const TRecordFileResult read = ReadRecordFile(records_, *path);
     if (!read) {
@@ -44,18 +56,12 @@ void TMainF::actOpenRecordFileExecute() {
         return;
     }
     ShowRecord();
+    recordsWindow_->ShowStatus(Translate("Done"), StatusKind::Step);
 }
 
 void TMainF::ShowRecord() {
-    const TZaznam& header = records_.CurrentHeader;
-    const int samples = static_cast<int>(records_.CurrentSamples().size());
-    const QStringList lines{
-        TranslateColon("Description") + header.Description,
-        TranslateColon("Valve") + header.Valve_Manufacturer + " " + header.Valve_Type,
-        TranslateColon("Presetting") + header.Presetting,
-        TranslateColon("Medium") + MediumName(header.Medium_Index),
-        TranslateColon("Table of records") + QString::number(samples)};
-    ctx_.Prompt.Inform(lines.join('\n'), Translate("Records"));
+    recordsWindow_->ShowRecord();
+    recordsWindow_->ShowModal();
 }
 
 }  // namespace velkor

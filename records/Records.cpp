@@ -48,15 +48,30 @@ QString MediumName(std::int32_t mediumIndex) {
 }
 
 QList<QStringList> RecordTableRows(const TRecordStore& store, int pressureUnit, int flowUnit) {
-    QList<QStringList> rows;
-    rows.append({Translate(QStringLiteral("Date")), Translate(QStringLiteral("Time")),
-                 PressureCaption(Translate(QStringLiteral("Pressure")), pressureUnit),
-                 FlowCaption(Translate(QStringLiteral("Flow")), flowUnit)});
-    for (const TZaznamData* sample : store.CurrentSamples())
-        rows.append({sample->Date, sample->Time,
-                     FormatPressure(ParseNumber(sample->Pressure), pressureUnit),
-                     FormatFlow(ParseNumber(sample->Flow), flowUnit)});
-    return rows;
+    return BuildRecordView(store, pressureUnit, flowUnit).Rows;
+}
+
+TRecordView BuildRecordView(const TRecordStore& store, int pressureUnit, int flowUnit) {
+    TRecordView view;
+    view.Rows.append({Translate(QStringLiteral("Date")), Translate(QStringLiteral("Time")),
+                      PressureCaption(Translate(QStringLiteral("Pressure")), pressureUnit),
+                      FlowCaption(Translate(QStringLiteral("Flow")), flowUnit)});
+    const double pressureFactor = PressureFactor(pressureUnit);
+    const double flowFactor = FlowFactor(flowUnit);
+    const TNumberText numbers;
+    for (const TZaznamData& sample : store.Samples()) {
+        if (sample.RecordIndex != store.CurrentRecord) continue;
+        const double x = view.Rows.size() - 1;
+        const double pressure = numbers.Parse(sample.Pressure);
+        const double flow = numbers.Parse(sample.Flow);
+        // A missing value has an empty cell and no point.
+        if (pressure != NoValue && IsValidPressure(pressure))
+            view.Pressure.append({x, pressure * pressureFactor});
+        if (flow != NoValue && IsValidFlow(flow)) view.Flow.append({x, flow * flowFactor});
+        view.Rows.append({sample.Date, sample.Time, numbers.Pressure(pressure, pressureUnit),
+                          numbers.Flow(flow, flowUnit)});
+    }
+    return view;
 }
 
 }  // namespace velkor

@@ -35,7 +35,8 @@ done
 [ -S "$socket" ] || { echo "The simulator did not start; see $demo/sim.log" >&2; exit 1; }
 
 echo "Simulator: $socket (log: $demo/sim.log)"
-echo "Velkordesk works in $demo/work; try File > Open project from Velkor10..."
+echo "Velkordesk works in $demo/work; try File > Open project from Velkor10..., and"
+echo "File > Open record from Velkor10... for the records window with its table and charts."
 
 # The demo's flows are a few hundred litres per hour: unless the user chose
 # units already, show them in l/h rather than as 0.0 m3/min.

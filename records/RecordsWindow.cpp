@@ -1,0 +1,453 @@
+#include "RecordsWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "Lang.h"
+#include "ProgramEvents.h"
+#include "Prompt.h"
+#include "RecordFile.h"
+#include "RecordTableModel.h"
+#include "Records.h"
+#include "Units.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr QSize ClientSize(869, 604);
+constexpr int PanelWidth = 200;
+constexpr int EditWidth = 180;
+constexpr int LabelHeight = 41;
+constexpr int ColumnWidth = 128;
+// How often the instrument read lets the window repaint at the least.
+constexpr qint64 RepaintEveryMs = 100;
+const QString Green = QStringLiteral("#7DB371");
+const QString HeadGreen = QStringLiteral("#B8D6B1");
+// The smallest span of a value axis: 1000 Pa and 10 l/h.
+constexpr double MinPressureSpan = 1000.0;
+constexpr double MinFlowSpan = 10.0;
+
+const TMarkerStyle PressureMarker{true, 5, Qt::blue, QColor(0x51, 0x51, 0xFF)};
+const TMarkerStyle FlowMarker{false, 7, Qt::green, QColor(0x00, 0xA8, 0x00)};
+
+QFont WindowFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+QString ExportFilter(TableFormat format) {
+    switch (format) {
+        case TableFormat::Csv:
+            return Translate("CSV Files") + QStringLiteral(" (*.csv)");
+        case TableFormat::Html:
+            return Translate("HTML Files") + QStringLiteral(" (*.htm *.html)");
+        case TableFormat::Xls:
+            return Translate("XLS Files") + QStringLiteral(" (*.xls)");
+        case TableFormat::Xlsx:
+            return Translate("XLSX Files") + QStringLiteral(" (*.xlsx)");
+    }
+    return {};
+}
+
+// The extremes of the plotted values, or the defaults without points.
+void Extremes(const QList<QPointF>& points, double defaultMax, double& min, double& max) {
+    min = 0;
+    max = defaultMax;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const double v = points[i].y();
+        if (i == 0) min = max = v;
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+}
+
+// The value range widened by its own span on both sides, the span at least
+// minSpan; one step per sample on the bottom axis.
+TChartRanges AxisRanges(double min, double max, double minSpan, int rows) {
+    const double span = std::max(max - min, minSpan);
+    return {-0.5, std::max(rows, 1) - 0.5, min - span, max + span};
+}
+
+}  // namespace
+
+QString CleanTitle(const QString& text) {
+    QString title = text;
+    const bool blanksOnly = title.count(u' ') == title.size();
+    if (!blanksOnly)
+        while (title.endsWith(u' ')) title.chop(1);
+    for (qsizetype i = 0; i < title.size(); ++i)
+        if (title[i] == u' ' && i + 1 < title.size() && title[i + 1] == u' ') title.remove(i, 1);
+    return title;
+}
+
+TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
+    : QMainWindow(parent), ctx_(context) {
+    setObjectName(QStringLiteral("RecordsF"));
+    setWindowModality(Qt::ApplicationModal);
+    setFont(WindowFont());
+    table_ = new TRecordTableModel(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(BuildPanel());
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setTabPosition(QTabWidget::South);
+    TabTable = BuildTablePage();
+    TabPressure = BuildChartPage(ChartP, ToolsP, PressureMarker);
+    TabFlow = BuildChartPage(ChartF, ToolsF, FlowMarker);
+    PageControl1->addTab(TabTable, QString());
+    PageControl1->addTab(TabPressure, QString());
+    PageControl1->addTab(TabFlow, QString());
+    layout->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(StatusBar1, 1);
+    BuildMenu();
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { mSaveChartImage->setEnabled(ShownChart() != nullptr); });
+    connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TRecordsF::ApplyLanguage);
+
+    ApplyLanguage();
+    FillRecordView();
+    CmShow();
+    resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+}
+
+TRecordsF::~TRecordsF() = default;
+
+QWidget* TRecordsF::BuildPanel() {
+    Panel1 = new QWidget(this);
+    Panel1->setFixedWidth(PanelWidth);
+    auto* column = new QVBoxLayout(Panel1);
+    column->setContentsMargins(0, 0, 0, 0);
+    diaLabel = new QLabel(Panel1);
+    diaLabel->setFixedHeight(LabelHeight);
+    diaLabel->setAlignment(Qt::AlignCenter);
+    diaLabel->setStyleSheet(QStringLiteral("background-color: %1;").arg(Green));
+    column->addWidget(diaLabel);
+
+    auto* fields = new QVBoxLayout;
+    fields->setContentsMargins(10, 4, 10, 4);
+    const auto edit = [&] {
+        auto* e = new QLineEdit(Panel1);
+        e->setFixedWidth(EditWidth);
+        e->setReadOnly(true);
+        fields->addWidget(e);
+        return e;
+    };
+    const auto caption = [&] {
+        auto* l = new QLabel(Panel1);
+        fields->addWidget(l);
+        return l;
+    };
+    diaDescriptionCapt = caption();
+    diaDescription = edit();
+    diaValveCapt = caption();
+    diaValve = edit();
+    diaValve2 = edit();
+    diaPresetCapt = caption();
+    diaPreset = edit();
+    diaMediumCapt = caption();
+    diaMedium = edit();
+    diaConcentrationCapt = caption();
+    diaConcentration = edit();
+    diaTemperatureCapt = caption();
+    diaTemperature = edit();
+    column->addLayout(fields);
+    column->addStretch(1);
+    return Panel1;
+}
+
+QWidget* TRecordsF::BuildTablePage() {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ToolBar4 = new QToolBar(page);
+    ToolBar4->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; }").arg(Green));
+    diaPrint = ToolBar4->addAction(QString(), this, &TRecordsF::Printtableofrecords1Click);
+    column->addWidget(ToolBar4);
+
+    StringGrid1 = new QTableView(page);
+    StringGrid1->setModel(table_);
+    StringGrid1->verticalHeader()->hide();
+    // Fixed row heights: the view never measures 21,000 rows.
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    StringGrid1->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(HeadGreen));
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
+    column->addWidget(StringGrid1, 1);
+    return page;
+}
+
+QWidget* TRecordsF::BuildChartPage(TRecordChart*& chart, TChartTools& tools,
+                                   const TMarkerStyle& marker) {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    chart = new TRecordChart(marker, page);
+    TRecordChart* const shown = chart;
+    tools.Bar = new QToolBar(page);
+    tools.Bar->setStyleSheet(QStringLiteral("QToolBar { background-color: %1; }").arg(Green));
+    tools.ZoomIn = tools.Bar->addAction(QString(), this, [shown] { shown->ZoomBy(ZoomInFactor); });
+    tools.ZoomOut =
+        tools.Bar->addAction(QString(), this, [shown] { shown->ZoomBy(ZoomOutFactor); });
+    tools.Zoom100 = tools.Bar->addAction(QString(), this, [shown] { shown->Zoom100(); });
+    tools.Title = tools.Bar->addAction(QString(), this, [this, shown] { diaTitleClick(shown); });
+    const bool pressure = &tools == &ToolsP;
+    tools.Print = tools.Bar->addAction(
+        QString(), this, [this, pressure] { pressure ? diaPrintPClick() : diaPrintFClick(); });
+    column->addWidget(tools.Bar);
+    column->addWidget(chart, 1);
+    return page;
+}
+
+void TRecordsF::BuildMenu() {
+    mFile = menuBar()->addMenu(QString());
+    mClose = mFile->addAction(QString(), this, &QWidget::close);
+    mRecords = mFile->addAction(QString());
+    mRecords->setEnabled(false);
+    mOpen = mFile->addAction(QString(), this, &TRecordsF::actLoadRecExecute);
+    mSaveAsRec = mFile->addAction(QString(), this, &TRecordsF::actSaveRecExecute);
+    mOpenRecordFromDevice = mFile->addAction(QString(), this, &TRecordsF::actOpenRecV780Execute);
+    Export1 = mFile->addAction(QStringLiteral("----- Export -----"));
+    Export1->setEnabled(false);
+    mExportXls = mFile->addAction(QString(), this, [this] { Export(TableFormat::Xls); });
+    mExportHtm = mFile->addAction(QString(), this, [this] { Export(TableFormat::Html); });
+    mExportCsv = mFile->addAction(QString(), this, [this] { Export(TableFormat::Csv); });
+    mExportXlsx = mFile->addAction(QString(), this, [this] { Export(TableFormat::Xlsx); });
+    mSaveChartImage = mFile->addAction(QString(), this, &TRecordsF::mSaveChartImageClick);
+    mSaveChartImage->setEnabled(false);
+}
+
+void TRecordsF::ApplyLanguage() {
+    setWindowTitle(Translate("Records"));
+    mFile->setTitle(Translate("File"));
+    mRecords->setText(Translate("-------- Records --------"));
+    mClose->setText(Translate("Close"));
+    mOpen->setText(TranslateEllipsis("Open"));
+    mSaveAsRec->setText(TranslateEllipsis("Save as"));
+    mOpenRecordFromDevice->setText(TranslateEllipsis("Open record from Velkor10"));
+    mExportXls->setText(Translate("Export to XLS"));
+    mExportCsv->setText(Translate("Export to CSV"));
+    mExportHtm->setText(Translate("Export to HTM"));
+    mExportXlsx->setText(Translate("Export to XLSX"));
+    mSaveChartImage->setText(TranslateEllipsis("Save chart as image"));
+
+    diaLabel->setText(Translate("Record"));
+    diaDescriptionCapt->setText(Translate("Description"));
+    diaValveCapt->setText(Translate("Valve"));
+    diaPresetCapt->setText(Translate("Presetting"));
+    diaMediumCapt->setText(Translate("Medium"));
+    diaConcentrationCapt->setText(Translate("Concentration") + QStringLiteral(" [%]"));
+    diaTemperatureCapt->setText(Translate("Temperature") + QStringLiteral(" [°C]"));
+
+    PageControl1->setTabText(0, Translate("Table of records"));
+    PageControl1->setTabText(1, Translate("Pressure chart"));
+    PageControl1->setTabText(2, Translate("Flow chart"));
+    diaPrint->setText(Translate("Print"));
+    for (const TChartTools* tools : {&ToolsP, &ToolsF}) {
+        tools->ZoomIn->setText(Translate("Zoom In"));
+        tools->ZoomOut->setText(Translate("Zoom Out"));
+        tools->Zoom100->setText(Translate("Zoom 100%"));
+        tools->Title->setText(Translate("Title"));
+        tools->Print->setText(Translate("Print"));
+    }
+}
+
+void TRecordsF::ShowModal() {
+    if (!isVisible() && parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    show();
+    raise();
+    activateWindow();
+}
+
+void TRecordsF::CmShow() { PageControl1->setCurrentWidget(TabTable); }
+
+void TRecordsF::showEvent(QShowEvent* event) {
+    CmShow();
+    ApplyLanguage();
+    QMainWindow::showEvent(event);
+}
+
+void TRecordsF::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) ApplyLanguage();
+    QMainWindow::changeEvent(event);
+}
+
+void TRecordsF::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) emit Closed();
+}
+
+// --- the record ---------------------------------------------------------------
+
+void TRecordsF::ShowRecord() {
+    const TZaznam& header = ctx_.Store.CurrentHeader;
+    diaDescription->setText(header.Description);
+    diaValve->setText(header.Valve_Manufacturer);
+    diaValve2->setText(header.Valve_Type);
+    diaPreset->setText(header.Presetting);
+    diaMedium->setText(MediumName(header.Medium_Index));
+    // Only a glycol has a concentration; an unknown medium is named water.
+    const bool glycol = header.Medium_Index == 1 || header.Medium_Index == 2;
+    for (QWidget* shown : std::initializer_list<QWidget*>{diaConcentrationCapt, diaConcentration,
+                                                          diaTemperatureCapt, diaTemperature})
+        shown->setVisible(glycol);
+    diaConcentration->setText(QString::number(header.Concentration));
+    diaTemperature->setText(QString::number(header.Temperature));
+    const QString title = CleanTitle(header.Description);
+    SetChartTitle(ChartP, title);
+    SetChartTitle(ChartF, title);
+    FillRecordView();
+}
+
+void TRecordsF::FillRecordView() {
+    const int pressureUnit = ctx_.Units.PressureUnit, flowUnit = ctx_.Units.FlowUnit;
+    TRecordView view = BuildRecordView(ctx_.Store, pressureUnit, flowUnit);
+    ShownRows = int(view.Rows.size()) - 1;
+    const double pressureSpan = MinPressureSpan * double(PressureFactor(pressureUnit));
+    const double flowSpan = MinFlowSpan * double(FlowFactor(flowUnit));
+    Extremes(view.Pressure, pressureSpan, PressureMin, PressureMax);
+    Extremes(view.Flow, flowSpan, FlowMin, FlowMax);
+    table_->SetTable(std::move(view.Rows));
+    const auto labelOf = [this](int sample) { return SampleLabel(sample); };
+    ChartP->Fill(view.Pressure, PressureCaption(Translate("Pressure"), pressureUnit),
+                 AxisRanges(PressureMin, PressureMax, pressureSpan, ShownRows), labelOf);
+    ChartF->Fill(view.Flow, FlowCaption(Translate("Flow"), flowUnit),
+                 AxisRanges(FlowMin, FlowMax, flowSpan, ShownRows), labelOf);
+}
+
+QString TRecordsF::SampleLabel(int sample) const {
+    const QList<QStringList>& rows = table_->Table();
+    if (sample < 0 || sample + 1 >= rows.size() || rows[sample + 1].size() < 2) return {};
+    return rows[sample + 1][0] + QStringLiteral("<br>") + rows[sample + 1][1];
+}
+
+void TRecordsF::SetChartTitle(TRecordChart* chart, const QString& text) {
+    chart->SetChartTitle(text);
+}
+
+void TRecordsF::diaTitleClick(TRecordChart* chart) {
+    const QString current = chart->ChartTitle();
+    const std::optional<QString> answer =
+        ctx_.Prompt.InputText(Translate("Change title"), Translate("New title"), current);
+    SetChartTitle(chart, answer.value_or(current));
+}
+
+TRecordChart* TRecordsF::ShownChart() const {
+    if (PageControl1->currentWidget() == TabPressure) return ChartP;
+    if (PageControl1->currentWidget() == TabFlow) return ChartF;
+    return nullptr;
+}
+
+// --- files and the instrument -------------------------------------------------
+
+void TRecordsF::actLoadRecExecute() {
+    const std::optional<QString> path = ctx_.Prompt.OpenFileName(
+        TranslateEllipsis("Open"), QString(), FileFilter("Records", QStringLiteral("*.r780")));
+    if (!path) return;
+    const TRecordFileResult read = ReadRecordFile(ctx_.Store, *path);
+    if (!read) {
+        SetStatus(RecordFileMessage(read));
+        return;
+    }
+    ShowRecord();
+    SetStatus(Translate("Done"));
+}
+
+void TRecordsF::actSaveRecExecute() {
+    std::optional<QString> path =
+        ctx_.Prompt.SaveFileName(TranslateEllipsis("Save as"), QString(),
+                                 FileFilter("V780 Records", QStringLiteral("*.r780")));
+    if (!path || path->isEmpty()) return;
+    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".r780");
+    const TRecordFileResult written = WriteRecordFile(ctx_.Store, *path);
+    SetStatus(written ? TranslateFormat("%s was written", *path) : RecordFileMessage(written));
+}
+
+void TRecordsF::actOpenRecV780Execute() {
+    if (!ReadFromDevice) return;
+    bool chosen = false;
+    {
+        // Nothing else may touch the store while the read runs.
+        menuBar()->setEnabled(false);
+        centralWidget()->setEnabled(false);
+        const auto unlock = qScopeGuard([this] {
+            menuBar()->setEnabled(true);
+            centralWidget()->setEnabled(true);
+        });
+        chosen = ReadFromDevice(*this);
+    }
+    if (chosen) ShowRecord();
+}
+
+void TRecordsF::Export(TableFormat format) {
+    const QString title = format == TableFormat::Csv    ? mExportCsv->text()
+                          : format == TableFormat::Html ? mExportHtm->text()
+                          : format == TableFormat::Xls  ? mExportXls->text()
+                                                        : mExportXlsx->text();
+    const std::optional<QString> chosen =
+        ctx_.Prompt.SaveFileName(title, QString(), ExportFilter(format));
+    if (!chosen || chosen->isEmpty()) return;
+    const TFileError error = ExportTable(table_->Table(), *chosen, format);
+    SetStatus(error.Failed() ? TranslateFileError(error)
+                             : TranslateFormat("%s was written", error.Path));
+}
+
+void TRecordsF::mSaveChartImageClick() {
+    TRecordChart* chart = ShownChart();
+    if (!chart) return;
+    const QString filter = Translate("PNG Images") + QStringLiteral(" (*.png);;") +
+                           Translate("SVG Images") + QStringLiteral(" (*.svg)");
+    std::optional<QString> path =
+        ctx_.Prompt.SaveFileName(mSaveChartImage->text(), QString(), filter);
+    if (!path || path->isEmpty()) return;
+    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".png");
+    const TFileError error = chart->SaveImage(*path);
+    SetStatus(error.Failed() ? TranslateFileError(error)
+                             : TranslateFormat("%s was written", *path));
+}
+
+// --- status -------------------------------------------------------------------
+
+void TRecordsF::SetStatus(const QString& text) { StatusBar1->setText(text); }
+
+QString TRecordsF::StatusText() const { return StatusBar1->text(); }
+
+void TRecordsF::ShowStatus(const QString& text, StatusKind) {
+    SetStatus(text);
+    if (QDateTime::currentMSecsSinceEpoch() - lastEvents_ >= RepaintEveryMs) ProcessEvents();
+}
+
+void TRecordsF::ProcessEvents() {
+    lastEvents_ = QDateTime::currentMSecsSinceEpoch();
+    QCoreApplication::processEvents();
+}
+
+}  // namespace velkor

@@ -1,0 +1,145 @@
+#pragma once
+// TRecordsF, the records window: the current record of the record store with
+// its header in a panel on the left, its samples as a table and as a pressure
+// chart and a flow chart on pages with their tabs at the bottom. From here the
+// user opens and saves record files, reads records from the instrument,
+// exports the table, saves a chart as an image and prints.
+//
+// Created once at program start and shown modally: ShowModal returns at once
+// while the window keeps the rest of the program waiting for it.
+
+#include <QMainWindow>
+#include <functional>
+
+#include "OperationHost.h"
+#include "RecordCharts.h"
+#include "TableExport.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+
+namespace velkor {
+
+class TPrompt;
+class TProgramEvents;
+class TRecordStore;
+class TRecordTableModel;
+class TUnits;
+
+// The program-wide objects the window works with; the entry point owns them.
+struct TRecordsContext {
+    TRecordStore& Store;
+    TUnits& Units;
+    TPrompt& Prompt;
+    TProgramEvents& Events;
+};
+
+// A chart title from a record description: blanks at its end removed (unless
+// it holds blanks only) and every run of n blanks shortened to n - n / 2.
+QString CleanTitle(const QString& text);
+
+// The toolbar of one chart page.
+struct TChartTools {
+    QToolBar* Bar = nullptr;
+    QAction* ZoomIn = nullptr;
+    QAction* ZoomOut = nullptr;
+    QAction* Zoom100 = nullptr;
+    QAction* Title = nullptr;
+    QAction* Print = nullptr;
+};
+
+class TRecordsF : public QMainWindow, public TOperationHost {
+    Q_OBJECT
+  public:
+    explicit TRecordsF(TRecordsContext context, QWidget* parent = nullptr);
+    ~TRecordsF() override;
+
+    // "Open record from Velkor10...": the instrument read, run by the program
+    // with this window as the host of its statuses. True when a record was
+    // chosen and made current. Unset, the item does nothing.
+    std::function<bool(TOperationHost& host)> ReadFromDevice;
+
+    void ShowModal();
+    void ShowRecord();
+    void FillRecordView();
+    void SetChartTitle(TRecordChart* chart, const QString& text);
+    void ApplyLanguage();
+    QString StatusText() const;
+    const TRecordTableModel& TableModel() const { return *table_; }
+
+    // Handlers.
+    void CmShow();
+    void actLoadRecExecute();
+    void actSaveRecExecute();
+    void actOpenRecV780Execute();
+    void Export(TableFormat format);
+    void mSaveChartImageClick();
+    void diaTitleClick(TRecordChart* chart);
+    void diaPrintPClick();
+    void diaPrintFClick();
+    void Printtableofrecords1Click();
+
+    // Operation host: statuses of the instrument read.
+    void ShowStatus(const QString& text, StatusKind kind) override;
+    void ProcessEvents() override;
+
+    // What the last fill showed: rows of samples, and the plotted extremes
+    // in the display units.
+    int ShownRows = 0;
+    double PressureMin = 0, PressureMax = 0;
+    double FlowMin = 0, FlowMax = 0;
+
+    // The form's controls.
+    QWidget* Panel1 = nullptr;
+    QLabel* diaLabel = nullptr;
+    QLabel *diaDescriptionCapt = nullptr, *diaValveCapt = nullptr, *diaPresetCapt = nullptr,
+           *diaMediumCapt = nullptr, *diaConcentrationCapt = nullptr, *diaTemperatureCapt = nullptr;
+    QLineEdit *diaDescription = nullptr, *diaValve = nullptr, *diaValve2 = nullptr,
+              *diaPreset = nullptr, *diaMedium = nullptr, *diaConcentration = nullptr,
+              *diaTemperature = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget *TabTable = nullptr, *TabPressure = nullptr, *TabFlow = nullptr;
+    QToolBar* ToolBar4 = nullptr;
+    QAction* diaPrint = nullptr;
+    QTableView* StringGrid1 = nullptr;
+    TChartTools ToolsP, ToolsF;
+    TRecordChart* ChartP = nullptr;
+    TRecordChart* ChartF = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
+    QMenu* mFile = nullptr;
+    QAction *mClose = nullptr, *mRecords = nullptr, *mOpen = nullptr, *mSaveAsRec = nullptr,
+            *mOpenRecordFromDevice = nullptr, *Export1 = nullptr, *mExportXls = nullptr,
+            *mExportHtm = nullptr, *mExportCsv = nullptr, *mExportXlsx = nullptr,
+            *mSaveChartImage = nullptr;
+
+  signals:
+    // The window was closed: the main window empties its status text.
+    void Closed();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    TRecordsContext ctx_;
+    TRecordTableModel* table_ = nullptr;
+    qint64 lastEvents_ = 0;
+
+    QWidget* BuildPanel();
+    QWidget* BuildTablePage();
+    QWidget* BuildChartPage(TRecordChart*& chart, TChartTools& tools, const TMarkerStyle& marker);
+    void BuildMenu();
+    void SetStatus(const QString& text);
+    TRecordChart* ShownChart() const;
+    QString SampleLabel(int sample) const;
+};
+
+}  // namespace velkor

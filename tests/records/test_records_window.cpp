@@ -1,0 +1,303 @@
+// The records window offscreen: the header panel, the table and the two
+// charts of the current record, the chart commands, the exports.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "ProgramEvents.h"
+#include "RecordPrinters.h"
+#include "RecordTableModel.h"
+#include "Records.h"
+#include "RecordsWindow.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "Units.h"
+
+namespace velkor {
+namespace {
+
+constexpr int Kpa = 2, LitresPerHour = 5;
+
+TZaznam Named(const QString& description) {
+    TZaznam header;
+    header.Description = description;
+    return header;
+}
+
+TZaznamData Sample(int record, const QString& time, const char* pressure, const char* flow) {
+    return {record, "05.03.2011", time, pressure, flow};
+}
+
+class RecordsWindowTest : public ::testing::Test {
+  protected:
+    TRecordStore store;
+    TUnits units;
+    TScriptedPrompt prompt;
+    TProgramEvents events;
+    test::TempDir dir;
+    TRecordsF win{{store, units, prompt, events}};
+
+    void SetUp() override {
+        units.PressureUnit = Kpa;
+        units.FlowUnit = LitresPerHour;
+        win.show();
+        QCoreApplication::processEvents();
+    }
+
+    // One record with the given samples, shown.
+    void ShowOne(const TZaznam& header, const std::vector<TZaznamData>& samples) {
+        store.AddHeader(header);
+        for (const TZaznamData& s : samples) store.AddSample(s);
+        store.SelectRecord(store.RecordCount() - 1);
+        win.ShowRecord();
+    }
+
+    QString Path(const char* name) const {
+        return QString::fromStdString((dir.Path() / name).string());
+    }
+};
+
+TEST(CleanTitle, DropsTrailingBlanksAndHalvesRuns) {
+    const struct {
+        QString text, title;
+    } cases[] = {
+        {"Riser  A   east  ", "Riser A  east"},
+        {"a    b", "a  b"},
+        {"   ", "  "},  // kept at its end, still shortened
+        {"", ""},
+        {"  lead", " lead"},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanTitle(c.text), c.title) << c.text.toStdString();
+}
+
+// Concentration and temperature belong to a glycol; water hides them.
+TEST_F(RecordsWindowTest, PanelShowsTheHeaderWithTheMediumFields) {
+    const struct {
+        int medium;
+        const char* name;
+        bool glycolFields;
+    } cases[] = {{0, "Water", false}, {2, "Propylenglykol", true}, {7, "Water", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.medium);
+        ShowOne({"Loop  1 ", "Maker", "DN20", "2.50", c.medium, 35, 7}, {});
+        EXPECT_EQ(win.diaMedium->text(), c.name);
+        EXPECT_EQ(win.diaDescription->text(), "Loop  1 ");
+        EXPECT_EQ(win.diaValve->text() + "|" + win.diaValve2->text(), "Maker|DN20");
+        EXPECT_EQ(win.diaPreset->text(), "2.50");
+        EXPECT_EQ(win.diaConcentration->text(), "35");
+        EXPECT_EQ(win.diaTemperature->text(), "7");
+        for (QWidget* field : {static_cast<QWidget*>(win.diaConcentration),
+                               static_cast<QWidget*>(win.diaTemperatureCapt)})
+            EXPECT_EQ(field->isVisible(), c.glycolFields);
+        EXPECT_EQ(win.ChartP->ChartTitle(), "Loop 1");
+        EXPECT_EQ(win.ChartF->ChartTitle(), "Loop 1");
+    }
+}
+
+// Samples of three records interleaved: the table and the charts hold the
+// current record's alone, numbered from 0; an invalid value keeps its row
+// but has no point.
+TEST_F(RecordsWindowTest, ShowsOnlyTheCurrentRecordsSamples) {
+    for (const char* name : {"A", "B", "C"}) store.AddHeader(Named(name));
+    store.AddSample(Sample(0, "10:00:00", "1000", "100"));
+    store.AddSample(Sample(1, "10:00:01", "2000", "200"));
+    store.AddSample(Sample(2, "10:00:02", "3000", "300"));
+    store.AddSample(Sample(1, "10:00:03", "9999999", "250"));
+    store.AddSample(Sample(0, "10:00:04", "1500", "150"));
+    store.AddSample(Sample(1, "10:00:05", "4000", "260"));
+    store.SelectRecord(1);
+    win.ShowRecord();
+
+    EXPECT_EQ(win.ShownRows, 3);
+    const QList<QStringList>& table = win.TableModel().Table();
+    ASSERT_EQ(table.size(), 4);
+    EXPECT_EQ(table[0], (QStringList{"Date", "Time", "Pressure [kPa]", "Flow [l/h]"}));
+    EXPECT_EQ(table[1], (QStringList{"05.03.2011", "10:00:01", "2.0", "200.0"}));
+    EXPECT_EQ(table[2], (QStringList{"05.03.2011", "10:00:03", "-----", "250.0"}));
+    EXPECT_EQ(table[3][1], "10:00:05");
+    EXPECT_EQ(win.StringGrid1->model()->rowCount(), 3);
+    EXPECT_EQ(win.StringGrid1->model()->data(win.StringGrid1->model()->index(2, 2)), "4.0");
+
+    EXPECT_EQ(win.ChartP->PointCount(), 2);  // the out-of-range pressure has none
+    EXPECT_EQ(win.ChartF->PointCount(), 3);
+    EXPECT_NEAR(win.PressureMin, 2.0, 1e-6);
+    EXPECT_NEAR(win.PressureMax, 4.0, 1e-6);
+    EXPECT_EQ(win.ChartF->FillRanges(), (TChartRanges{-0.5, 2.5, 140, 320}));
+    EXPECT_EQ(win.ChartF->ValueTitle(), "Flow [l/h]");
+    EXPECT_EQ(win.ChartP->SampleLabels().value(0), "05.03.2011<br>10:00:01");
+}
+
+// Equal values widen the axis by the smallest span: 1000 Pa on each side.
+TEST_F(RecordsWindowTest, EqualPressuresGiveAnAxisAroundThem) {
+    std::vector<TZaznamData> samples;
+    for (int i = 0; i < 40; ++i)
+        samples.push_back(Sample(0, QString("10:%1:00").arg(i, 2, 10, QChar('0')), "50000", "300"));
+    ShowOne(Named("Equal"), samples);
+    const TChartRanges shown = win.ChartP->Ranges();
+    EXPECT_NEAR(shown.YMin, 49.0, 1e-4);
+    EXPECT_NEAR(shown.YMax, 51.0, 1e-4);
+    EXPECT_EQ(shown.XMin, -0.5);
+    EXPECT_EQ(shown.XMax, 39.5);
+    // A handful of date and time labels, not one per sample.
+    const QStringList labels = win.ChartP->SampleLabels();
+    EXPECT_GE(labels.size(), 3);
+    EXPECT_LE(labels.size(), 6);
+    EXPECT_EQ(labels.front(), "05.03.2011<br>10:00:00");
+}
+
+// The axes of a record shown before never stay behind.
+TEST_F(RecordsWindowTest, RecordWithoutSamplesShowsTheDefaultRanges) {
+    ShowOne(Named("Full"), {Sample(0, "10:00:00", "80000", "900")});
+    ShowOne(Named("Empty"), {});
+    EXPECT_EQ(win.ShownRows, 0);
+    EXPECT_EQ(win.StringGrid1->model()->rowCount(), 1);  // one empty row under the heads
+    EXPECT_EQ(win.StringGrid1->model()->data(win.StringGrid1->model()->index(0, 0)), "");
+    EXPECT_EQ(win.ChartP->PointCount(), 0);
+    const TChartRanges pressure = win.ChartP->Ranges(), flow = win.ChartF->Ranges();
+    EXPECT_NEAR(pressure.YMin, -1.0, 1e-6);
+    EXPECT_NEAR(pressure.YMax, 2.0, 1e-6);
+    EXPECT_NEAR(flow.YMin, -10.0, 1e-6);
+    EXPECT_NEAR(flow.YMax, 20.0, 1e-6);
+    EXPECT_EQ(pressure.XMin, -0.5);
+    EXPECT_EQ(pressure.XMax, 0.5);
+    EXPECT_TRUE(win.ChartP->SampleLabels().isEmpty());
+}
+
+TEST_F(RecordsWindowTest, TitleBoxChangesTheTitleAndCancelKeepsIt) {
+    ShowOne(Named("Riser A"), {});
+    const struct {
+        std::optional<QString> answer;
+        QString title;
+    } cases[] = {{std::nullopt, "Riser A"}, {QString("Pump room"), "Pump room"}};
+    for (const auto& c : cases) {
+        prompt.Clear();
+        prompt.Script(c.answer);
+        win.ToolsP.Title->trigger();
+        EXPECT_EQ(win.ChartP->ChartTitle(), c.title);
+        ASSERT_EQ(prompt.Shown().size(), 1);
+        EXPECT_EQ(prompt.Shown()[0].title, "Change title");
+        EXPECT_EQ(prompt.Shown()[0].text, "New title");
+    }
+    EXPECT_EQ(win.ChartF->ChartTitle(), "Riser A");
+}
+
+TEST_F(RecordsWindowTest, ZoomAboutTheCentreAndBackToTheLastFill) {
+    std::vector<TZaznamData> samples;
+    for (int i = 0; i < 30; ++i)
+        samples.push_back(Sample(0, "10:00:00", i % 2 ? "20000" : "30000", "500"));
+    ShowOne(Named("Zoom"), samples);
+    win.PageControl1->setCurrentWidget(win.TabPressure);
+    QCoreApplication::processEvents();
+    const TChartRanges fill = win.ChartP->Ranges();
+    ASSERT_EQ(fill, win.ChartP->FillRanges());
+
+    win.ToolsP.ZoomIn->trigger();
+    const TChartRanges in = win.ChartP->Ranges();
+    EXPECT_NEAR(in.YMax - in.YMin, (fill.YMax - fill.YMin) / 1.2, 1e-6);
+    EXPECT_NEAR(in.YMax + in.YMin, fill.YMax + fill.YMin, 1e-6);
+    win.ToolsP.ZoomOut->trigger();
+    win.ToolsP.ZoomOut->trigger();
+    win.ToolsP.ZoomIn->trigger();
+    win.ToolsP.ZoomIn->trigger();
+    EXPECT_NE(win.ChartP->Ranges(), fill);
+    win.ToolsP.Zoom100->trigger();
+    EXPECT_EQ(win.ChartP->Ranges(), fill);
+}
+
+// The exports write the table as shown and say so in the status bar; a file
+// that cannot be written is named there and nothing is left behind.
+TEST_F(RecordsWindowTest, ExportsReportInTheStatusBar) {
+    ShowOne(Named("Export"), {Sample(0, "10:00:00", "12500", "410.5")});
+    const QString written = Path("table");
+    prompt.Script(std::optional(written));
+    win.mExportCsv->trigger();
+    EXPECT_EQ(win.StatusText(), written + ".csv was written");
+    QFile csv(written + ".csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), CsvBytes(RecordTableRows(store, Kpa, LitresPerHour)));
+
+    const QString missing = Path("no-such-folder/table.xlsx");
+    prompt.Script(std::optional(missing));
+    win.mExportXlsx->trigger();
+    EXPECT_TRUE(win.StatusText().contains(missing)) << win.StatusText().toStdString();
+    EXPECT_FALSE(win.StatusText().contains("was written"));
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(RecordsWindowTest, ChartImageIsPngOrSvgByTheName) {
+    ShowOne(Named("Image"), {Sample(0, "10:00:00", "12500", "410")});
+    EXPECT_FALSE(win.mSaveChartImage->isEnabled());  // the table page
+    win.PageControl1->setCurrentWidget(win.TabFlow);
+    ASSERT_TRUE(win.mSaveChartImage->isEnabled());
+    const struct {
+        const char* chosen;
+        const char* file;
+        QByteArray start;
+    } cases[] = {{"flow", "flow.png", "\x89PNG"}, {"flow.SVG", "flow.SVG", "<?xml"}};
+    for (const auto& c : cases) {
+        prompt.Script(std::optional(Path(c.chosen)));
+        win.mSaveChartImage->trigger();
+        QFile image(Path(c.file));
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly)) << c.file;
+        EXPECT_TRUE(image.readAll().startsWith(c.start)) << c.file;
+    }
+}
+
+// Save as then Open brings the record back; a damaged file is named in the
+// status bar and the record shown stays.
+TEST_F(RecordsWindowTest, RecordFilesSaveOpenAndRefuseDamage) {
+    ShowOne(Named("Saved"), {Sample(0, "10:00:00", "12500", "410")});
+    prompt.Script(std::optional(Path("kept")));
+    win.mSaveAsRec->trigger();
+    EXPECT_EQ(win.StatusText(), Path("kept.r780") + " was written");
+
+    ShowOne(Named("Other"), {});
+    const QString damaged = Path("damaged.r780");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a record");
+    file.close();
+    prompt.Script(std::optional(damaged));
+    win.mOpen->trigger();
+    EXPECT_TRUE(win.StatusText().contains(damaged)) << win.StatusText().toStdString();
+    EXPECT_EQ(win.diaDescription->text(), "Other");
+
+    prompt.Script(std::optional(Path("kept.r780")));
+    win.mOpen->trigger();
+    EXPECT_EQ(win.StatusText(), "Done");
+    EXPECT_EQ(win.diaDescription->text(), "Saved");
+    EXPECT_EQ(win.TableModel().Table().value(1).value(2), "12.5");
+}
+
+// "Open record from Velkor10..." hands the read to the program with this
+// window as its host and shows the record it chose.
+TEST_F(RecordsWindowTest, InstrumentReadShowsTheChosenRecord) {
+    ShowOne(Named("Before"), {});
+    for (const bool chosen : {false, true}) {
+        win.ReadFromDevice = [&](TOperationHost& host) {
+            EXPECT_EQ(&host, static_cast<TOperationHost*>(&win));
+            EXPECT_FALSE(win.menuBar()->isEnabled());
+            host.ShowStatus("Reading records...", StatusKind::Progress);
+            if (store.RecordCount() == 1) {
+                store.AddHeader(Named("Read"));
+                store.AddSample(Sample(1, "11:00:00", "1000", "10"));
+            }
+            return chosen && store.SelectRecord(1);
+        };
+        win.mOpenRecordFromDevice->trigger();
+        EXPECT_TRUE(win.menuBar()->isEnabled());
+        EXPECT_EQ(win.diaDescription->text(), chosen ? "Read" : "Before");
+        EXPECT_EQ(win.ShownRows, chosen ? 1 : 0);
+    }
+    EXPECT_EQ(win.StatusText(), "Reading records...");
+}
+
+}  // namespace
+}  // namespace velkor
