@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "AppFolders.h"
 #include "IniText.h"
 #include "Units.h"
 
 namespace velkor {
 
 QString DefaultSettingsPath() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    return program.absolutePath() + '/' + program.completeBaseName() + ".ini";
+    return AppFoldersFor(QCoreApplication::applicationFilePath()).SettingsFile;
 }
 
 TSettings LoadSettings(const QString& path) {
