@@ -1,65 +1,41 @@
 #include "LanguageDialog.h"
 
 #include <QButtonGroup>
-#include <QLabel>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "Lang.h"
 
 namespace velkor {
 
-namespace {
-
-constexpr int RowHeight = 20;
-constexpr int DialogWidth = 200;
-
-QFont DialogFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(9);
-    return font;
-}
-
-}  // namespace
-
 TLanguageDialog::TLanguageDialog(const TLanguages& languages, QWidget* parent)
     : QDialog(parent), group_(new QButtonGroup(this)) {
     // The window's own captions stay English: a user who cannot read the
     // current language must still find the way back.
     setWindowTitle(QStringLiteral("Language"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
     const int shown = std::min(languages.LanguageCount(), DialogLanguageRoom);
-    setFixedSize(DialogWidth, RowHeight * shown + 90);
-
     const int current = languages.CurrentLanguage();
+    // Each name is the button's own text, so a click on it chooses it too.
     for (int i = 0; i < shown; ++i) {
-        const int top = 8 + RowHeight * i;
-        auto* radio = new QRadioButton(this);
-        radio->setGeometry(8, top, 20, RowHeight);
+        auto* radio = new QRadioButton(languages.LanguageName(i), this);
         radio->setChecked(i == current);
         group_->addButton(radio, i);
         radios_.push_back(radio);
-
-        auto* label = new QLabel(languages.LanguageName(i), this);
-        label->setGeometry(28, top, 180, RowHeight);
-        label->setFont(DialogFont());
-        label->setBuddy(radio);
+        layout->addWidget(radio);
     }
-
-    const int buttonTop = RowHeight * shown + 20;
-    ok_ = new QPushButton(QStringLiteral("Ok"), this);
-    ok_->setFont(DialogFont());
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ok_->setDefault(true);
-    ok_->adjustSize();
-    ok_->move(8, buttonTop);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel_->setFont(DialogFont());
-    cancel_->adjustSize();
-    cancel_->move(ok_->width() + 16, buttonTop);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addSpacing(layout->spacing());
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 int TLanguageDialog::CheckedLanguage() const { return group_->checkedId(); }

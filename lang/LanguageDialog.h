@@ -1,6 +1,6 @@
 #pragma once
-// The language dialog: one radio button and one label per language, each name
-// drawn in its own script, built afresh every time it is shown.
+// The language dialog: one radio button per language named in its own
+// script, built afresh every time it is shown.
 
 #include <QDialog>
 #include <vector>

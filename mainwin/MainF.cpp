@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -98,8 +99,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     ConnectPages();
     SetDesignCaptions();
     RegisterRecordCommands();
-    RegisterPrintCommands();
     RegisterWorkbookCommands();
+    RegisterPrintCommands();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // The client area lies under the menu and holds the status bar.
     resize(846, 561 + menuBar()->sizeHint().height());
@@ -317,6 +318,15 @@ void TMainF::BuildMenus() {
     mUnits = Item(mOptions, "mUnits");
     mLanguage = Item(mOptions, "mLanguage");
 
+    // The desktop's standard keys (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Shift+S,
+    // Ctrl+P, Ctrl+Q).
+    mNewPrj->setShortcut(QKeySequence::New);
+    mOpenPrj->setShortcut(QKeySequence::Open);
+    mSave->setShortcut(QKeySequence::Save);
+    mSaveAsPrj->setShortcut(QKeySequence::SaveAs);
+    mPrint->setShortcut(QKeySequence::Print);
+    mExit->setShortcut(QKeySequence::Quit);
+
     // Records, printing and the workbook exchange register these themselves.
     featureItems_ = {mImportXLS, mExportXLS2,  mOpenRec, mOpenRecordFromDevice,
                      mPrint,     mSetupPrinter};
@@ -378,12 +388,18 @@ void TMainF::ConnectPages() {
     connect(diaCancel, &QPushButton::clicked, this, &TMainF::diaCancelClick);
     connect(diaBrOk, &QPushButton::clicked, this, &TMainF::diaBrOkClick);
     connect(diaBrCancel, &QPushButton::clicked, this, &TMainF::diaBrCancelClick);
-    connect(diaProjectName, &QLineEdit::returnPressed, this, [this] {
-        if (ProjectConfirmPending) diaOkClick();
-    });
-    connect(diaBranchName, &QLineEdit::returnPressed, this, [this] {
-        if (BranchConfirmPending) diaBrOkClick();
-    });
+    // Enter confirms and Esc cancels the page's changes from any of its fields.
+    const auto pageKeys = [this](QWidget* page, const bool& pending, auto ok, auto cancel) {
+        for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), page);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, key, &pending, ok, cancel] {
+                if (pending) (this->*(key == Qt::Key_Escape ? cancel : ok))();
+            });
+        }
+    };
+    pageKeys(TabPrj, ProjectConfirmPending, &TMainF::diaOkClick, &TMainF::diaCancelClick);
+    pageKeys(TabBranch, BranchConfirmPending, &TMainF::diaBrOkClick, &TMainF::diaBrCancelClick);
 }
 
 // The captions the window has before a language is applied.

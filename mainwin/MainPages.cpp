@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +14,7 @@
 
 #include "Lang.h"
 #include "MainF.h"
+#include "Mnemonics.h"
 #include "Prompt.h"
 #include "Units.h"
 #include "ValveDatabase.h"
@@ -458,6 +460,9 @@ void TMainF::ApplyLanguage() {
     mImportXLS->setText(TranslateEllipsis("Import from Qalvixcalc engineer"));
     mExportXLS2->setText(TranslateEllipsis("Export to Qalvixcalc engineer"));
 
+    // Alt+letter for every menu in every language.
+    AssignMnemonics(menuBar());
+    AssignMnemonics(PrjTreePopup);
     UpdateCommands();
     SetStatus(QString());
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -48,20 +48,19 @@ TEST_F(LanguageDialogTest, OneRowPerLanguageWithTheCurrentOneChecked) {
     Load(6, 2);
     TLanguageDialog dialog(languages);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Language"));
-    EXPECT_EQ(dialog.size(), QSize(200, 20 * 6 + 90));
-    const auto labels = dialog.findChildren<QLabel*>();
-    ASSERT_EQ(labels.size(), 6);
     for (int i = 0; i < 6; ++i) {
         QRadioButton* radio = dialog.RadioButton(i);
         ASSERT_NE(radio, nullptr);
-        EXPECT_EQ(radio->geometry().topLeft(), QPoint(8, 8 + 20 * i));
         EXPECT_EQ(radio->isChecked(), i == 2);
-        EXPECT_EQ(labels[i]->text(), QStringLiteral("Language %1").arg(i));
+        EXPECT_EQ(radio->text(), QStringLiteral("Language %1").arg(i));
     }
     EXPECT_EQ(dialog.RadioButton(6), nullptr);
-    EXPECT_EQ(dialog.OkButton()->y(), 20 * 6 + 20);
-    EXPECT_EQ(dialog.CancelButton()->x(), dialog.OkButton()->width() + 16);
 
+    // A click on the name chooses the language.
+    dialog.show();
+    QTest::mouseClick(dialog.RadioButton(3), Qt::LeftButton, {},
+                      QPoint(30, dialog.RadioButton(3)->height() / 2));
+    EXPECT_EQ(dialog.CheckedLanguage(), 3);
     dialog.RadioButton(4)->click();
     EXPECT_FALSE(dialog.RadioButton(2)->isChecked());  // one group: exactly one checked
     EXPECT_EQ(dialog.CheckedLanguage(), 4);

@@ -15,6 +15,7 @@
 
 #include "FileSizeLimit.h"
 #include "MainFixture.h"
+#include "Mnemonics.h"
 #include "WidgetPrompt.h"
 
 namespace velkor::test {
@@ -332,18 +333,18 @@ TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
     EXPECT_EQ(win->Settings().Language, 1);
     const QString projects = Translate("-------- Projects --------");
     EXPECT_NE(projects, "-------- Projects --------");
-    EXPECT_EQ(win->mProjects->text(), projects);
-    EXPECT_EQ(win->mOpenPrj->text(), Translate("Open") + "...");
+    EXPECT_EQ(WithoutMnemonic(win->mProjects->text()), projects);
+    EXPECT_EQ(WithoutMnemonic(win->mOpenPrj->text()), Translate("Open") + "...");
     EXPECT_NE(win->mFile->title(), "File");
     EXPECT_EQ(win->diaVersion->text(), " " + Translate("Version") + " 0.2.4");
     EXPECT_EQ(Root()->text(0), Translate("Project"));
-    EXPECT_EQ(win->mSetupPage->text(), "Setup page...");
+    EXPECT_EQ(WithoutMnemonic(win->mSetupPage->text()), "Setup page...");
     EXPECT_EQ(win->Button1->text(), "Test USB");
     EXPECT_EQ(codec.DeviceLanguage, 0);
 
     win->ChooseLanguage = [] { return false; };
     win->actLanguageExecute();
-    EXPECT_EQ(win->mProjects->text(), projects);
+    EXPECT_EQ(WithoutMnemonic(win->mProjects->text()), projects);
 }
 
 TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {

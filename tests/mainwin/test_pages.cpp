@@ -1,11 +1,13 @@
 // The project tree, selection, the pages and their confirm panels.
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 
 #include "MainFixture.h"
 
@@ -163,6 +165,23 @@ TEST_F(PagesTest, UntouchedValuesKeepTheirExactValue) {
     EXPECT_EQ(BranchValue(Branch(0), RequestFlowField), 211.0);
     EXPECT_EQ(BranchValue(Branch(0), FinalFlowField), 4.25);
     EXPECT_NEAR(BranchValue(Branch(0), InitialFlowField), 60000.0, 0.01);
+}
+
+// Enter confirms and Esc cancels from a value field, not only from the name.
+TEST_F(PagesTest, EnterAndEscapeActFromAFlowField) {
+    MakeBranches(1);
+    win->show();
+    QApplication::setActiveWindow(win.get());
+    const double before = BranchValue(Branch(0), InitialFlowField);
+    for (const auto& [key, stored] :
+         {std::pair{Qt::Key_Escape, before}, {Qt::Key_Return, 60000.0}}) {
+        EditBranch(0);
+        Type(win->InitialFlow.Edit, "1");  // m3/min
+        win->InitialFlow.Edit->setFocus();
+        QTest::keyClick(win->InitialFlow.Edit, key);
+        EXPECT_FALSE(win->BranchConfirmPending) << key;
+        EXPECT_NEAR(BranchValue(Branch(0), InitialFlowField), stored, 0.01) << key;
+    }
 }
 
 TEST_F(PagesTest, PresettingMustLieInTheValveRange) {
