@@ -183,5 +183,48 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
     }
 }
 
+// A stand-in for LibreOffice's converter: .xls to .xlsx gives a copy of
+// calc.xlsx (the .xls's own content), .xlsx to .xls keeps the package as it is.
+QString FakeOffice(const QString& folder, bool works) {
+    const QString path = folder + "/soffice";
+    QFile script(path);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral(
+            "#!/bin/sh\n"
+            "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; "
+            "--outdir) o=$2; shift;; -*) ;; *) s=$1;; esac; shift; done\n"
+            "%1\n"
+            "b=$(basename \"$s\"); b=${b%.*}; mkdir -p \"$o\"\n"
+            "case $f in xlsx) cp '%2' \"$o/$b.xlsx\";; xls:*) cp \"$s\" \"$o/$b.xls\";; esac\n")
+            .arg(works ? "" : "echo 'conversion failed' >&2; exit 1", Workbook("calc.xlsx"))
+            .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+TEST_F(WorkbookExport, AnXlsIsSavedThroughLibreOffice) {
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works);
+        const QString path = Copy("calc.xls", "calc.xls");
+        const QByteArray original = FileBytes(path);
+        TWorkbookExchange exchange = Exchange();
+        exchange.OfficeProgram = FakeOffice(Path(""), works);
+        const TWorkbookError error = ExportWorkbook(exchange, *project, path);
+        if (!works) {
+            EXPECT_EQ(error.Code, WorkbookErrorCode::XlsWriterFailed);
+            EXPECT_TRUE(error.Detail.contains("conversion failed"));
+            EXPECT_EQ(FileBytes(path), original);
+            continue;
+        }
+        ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+        const auto sheet = Reopen(path);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
+        EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
+    }
+}
+
 }  // namespace
 }  // namespace velkor::test
