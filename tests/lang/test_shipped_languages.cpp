@@ -229,11 +229,13 @@ std::map<QString, QString> CatalogTextsInSources() {
 TEST_F(ShippedLanguages, EverySourceTextIsInTheMasterListAndEveryCatalog) {
     const auto texts = CatalogTextsInSources();
     ASSERT_FALSE(texts.empty()) << "no texts found under " << VELKOR_SOURCE_ROOT;
-    const QStringList master = MasterTexts();
-    const std::set<QString> known(master.begin(), master.end());
+    // The catalog finds a text whatever its case ("Print Preview", "Print preview").
+    std::set<QString> known;
+    for (const QString& text : MasterTexts()) known.insert(text.toLower());
     for (const auto& [text, where] : texts) {
-        EXPECT_TRUE(known.count(text)) << where.toStdString() << ": \"" << text.toStdString()
-                                       << "\" is not in data/language/tools/messages.tsv";
+        EXPECT_TRUE(known.count(text.toLower()))
+            << where.toStdString() << ": \"" << text.toStdString()
+            << "\" is not in data/language/tools/messages.tsv";
     }
     // The catalogs cover the master list (see above), hence every source text.
 }
