@@ -5,6 +5,7 @@
 
 #include "MainF.h"
 #include "PrintPreview.h"
+#include "Project.h"
 #include "ProjectReport.h"
 #include "Units.h"
 
@@ -19,7 +20,8 @@ void TMainF::RegisterPrintCommands() {
 }
 
 void TMainF::CmProjektPrint() {
-    RunReport(*TiskF, ctx_.Prompt, ctx_.Settings.Margins, [this](TReport& report) {
+    const QString name = ProjectName(doc_.Project(), ctx_.Codec);
+    RunReport(*TiskF, ctx_.Prompt, ctx_.Settings.Margins, name, [this](TReport& report) {
         // The build gives the window turns: nothing else may start meanwhile.
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });

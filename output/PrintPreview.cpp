@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,6 +30,14 @@ QToolButton* ToolButton(QToolBar* bar, const char* name) {
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     return button;
+}
+
+// A name that can stand in a file name: no folder separators or characters
+// other systems refuse.
+QString FileNamePart(const QString& name) {
+    static const QRegularExpression refused(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
+    const QString part = QString(name).replace(refused, QStringLiteral("_")).trimmed();
+    return part.isEmpty() ? QStringLiteral("report") : part;
 }
 
 }  // namespace
@@ -136,7 +145,8 @@ bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& ma
 }
 
 ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
-                        const std::function<void(TReport&)>& build) {
+                        const QString& documentName, const std::function<void(TReport&)>& build) {
+    preview.Printer().setDocName(FileNamePart(documentName));
     if (!SetupReportPrinter(preview, prompt)) return ReportOutcome::NotBuilt;
     QString failure;
     {

@@ -68,9 +68,10 @@ enum class ReportOutcome {
 // The report flow of "Print...": the printer set-up, the build under the busy
 // cursor, the preview and, on Print, the printout with the settings' margins.
 // Cursor and preview are restored on every path; a build that fails shows
-// the lines built so far, then the failure.
+// the lines built so far, then the failure. documentName names the print job
+// and the PDF file the printer set-up suggests.
 ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
-                        const std::function<void(TReport&)>& build);
+                        const QString& documentName, const std::function<void(TReport&)>& build);
 
 // The printer set-up alone ("Setup printer..."); true when confirmed.
 bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt);

@@ -1,10 +1,12 @@
 // Pictures of the print preview for people to look at: the project report of
 // a project file (valve names from the cache files in the working folder)
-// and the table report of a record file, written as PNG files into a folder.
+// and the table report of a record file, and the printer set-up, written as
+// PNG files into a folder.
 //   print_shots FILE.proj FILE.r780 OUTDIR
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QTextBlock>
 
 #include "PrintPreview.h"
@@ -56,5 +58,10 @@ int main(int argc, char** argv) {
     BuildRecordsReport(preview.Report(), store.CurrentHeader,
                        RecordTableRows(store, DefaultPressureUnit, 5));
     Save(preview, out + "preview_record.png");
+
+    QPrintDialog dialog(&preview.Printer());  // what the printer set-up shows
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(out + "printer_setup.png");
     return 0;
 }

@@ -102,13 +102,15 @@ TEST_P(ReportFlowTest, SetupBuildPreviewPrint) {
     PrintTo(Path(c.pdf));
     prompt.Script(c.setup);
     PreviewAnswer answer(preview, c.previewKey);
-    const ReportOutcome outcome = RunReport(preview, prompt, TPageMargins{}, [&](TReport& report) {
-        report.Clear();
-        report.AddReportLine("first");
-        if (c.failBuild) throw std::runtime_error("out of paper in memory");
-        report.AddReportLine("second");
-    });
+    const ReportOutcome outcome =
+        RunReport(preview, prompt, TPageMargins{}, "Site: 1/2", [&](TReport& report) {
+            report.Clear();
+            report.AddReportLine("first");
+            if (c.failBuild) throw std::runtime_error("out of paper in memory");
+            report.AddReportLine("second");
+        });
     EXPECT_EQ(outcome, c.outcome);
+    EXPECT_EQ(preview.Printer().docName(), "Site_ 1_2");  // fit for a file name
     ASSERT_FALSE(prompt.Shown().isEmpty());
     EXPECT_EQ(prompt.Shown().front().kind, ShownPrompt::Kind::Printer);
     EXPECT_EQ(prompt.ShownTexts().mid(1), c.messages);
