@@ -1,0 +1,117 @@
+// Printing from the records window: the table as a report through the
+// program's preview, each chart as shown on one page of the chosen orientation.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTabWidget>
+
+#include "PdfText.h"
+#include "PreviewAnswer.h"
+#include "ProgramEvents.h"
+#include "RecordTableModel.h"
+#include "RecordsReport.h"
+#include "RecordsWindow.h"
+#include "ReportFixture.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "Units.h"
+
+namespace velkor::test {
+
+namespace {
+
+// The user's choice in the print dialog: print to a PDF file, in an orientation.
+class PdfPrompt : public TScriptedPrompt {
+  public:
+    QString pdf;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    bool SetupPrinter(QPrinter& printer, const QString& title) override {
+        if (!TScriptedPrompt::SetupPrinter(printer, title)) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageOrientation(orientation);
+        return true;
+    }
+};
+
+class RecordsPrintTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    TRecordStore store;
+    TUnits units;
+    PdfPrompt prompt;
+    TProgramEvents events;
+    QWidget owner;  // the main window, owner of the program's preview
+    TTiskF* preview = new TTiskF(&owner);
+    std::unique_ptr<TRecordsF> win;
+
+    void SetUp() override {
+        prompt.pdf = QString::fromStdString((dir / "print.pdf").string());
+        FillRecord(store, 61);
+        win = std::make_unique<TRecordsF>(TRecordsContext{store, units, prompt, events}, &owner);
+        win->ShowRecord();
+    }
+};
+
+TEST_F(RecordsPrintTest, TableReportShowsInTheProgramsPreviewAndPrints) {
+    prompt.Script(PromptButton::Ok);
+    PreviewAnswer answer(*preview, Qt::Key_Return);
+    win->diaPrint->trigger();
+    ASSERT_TRUE(answer.Shown());
+    TReport expected;
+    BuildRecordsReport(expected, store.CurrentHeader, win->TableModel().Table());
+    EXPECT_EQ(answer.ShownText(), expected.Lines().join('\n'));
+    EXPECT_EQ(expected.PageCount(), 2);
+    EXPECT_TRUE(win->menuBar()->isEnabled());
+    EXPECT_TRUE(QFile::exists(prompt.pdf));
+    EXPECT_EQ(win->StatusText(), "Print Preview, Page 1");
+}
+
+TEST_F(RecordsPrintTest, CancelledSetupPrintsNothing) {
+    prompt.Script(PromptButton::Cancel);
+    win->ToolsP.Print->trigger();
+    prompt.Script(PromptButton::Cancel);
+    win->diaPrint->trigger();
+    EXPECT_EQ(prompt.Shown().size(), 2);
+    EXPECT_FALSE(QFile::exists(prompt.pdf));
+    EXPECT_TRUE(preview->Report().Lines().isEmpty());
+}
+
+struct ChartCase {
+    const char* name;
+    bool pressure;
+    QPageLayout::Orientation orientation;
+};
+
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.name; }
+
+class ChartPrintTest : public RecordsPrintTest, public ::testing::WithParamInterface<ChartCase> {};
+
+TEST_P(ChartPrintTest, OnePageInTheChosenOrientation) {
+    const ChartCase& c = GetParam();
+    prompt.orientation = c.orientation;
+    win->ShowModal();  // the chart prints as shown
+    win->PageControl1->setCurrentWidget(c.pressure ? win->TabPressure : win->TabFlow);
+    prompt.Script(PromptButton::Ok);
+    (c.pressure ? win->ToolsP : win->ToolsF).Print->trigger();
+    ASSERT_EQ(prompt.Shown().size(), 1);  // no message: printed
+    if (!HavePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const auto pdf = ReadPdfText(prompt.pdf);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->pages, 1);
+    EXPECT_EQ(pdf->pageWidth > pdf->pageHeight, c.orientation == QPageLayout::Landscape);
+    EXPECT_TRUE(pdf->Find("Riser"));  // the chart's title, drawn as text
+}
+
+INSTANTIATE_TEST_SUITE_P(Charts, ChartPrintTest,
+                         ::testing::Values(ChartCase{"PressureLandscape", true,
+                                                     QPageLayout::Landscape},
+                                           ChartCase{"FlowPortrait", false, QPageLayout::Portrait}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velkor::test
