@@ -42,9 +42,22 @@ constexpr int StartDelayMs = 100;
 QLabel* Heading(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setAutoFillBackground(true);
-    label->setStyleSheet(
-        "QLabel { background: #24527a; color: white; padding: 6px 10px; font-size: 15px; }");
+    label->setStyleSheet("QLabel { background: #24527a; color: white; padding: 0.4em 0.6em; }");
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    label->setFont(font);
     return label;
+}
+
+// Page fields as wide as this many characters at most: a maximised window
+// does not stretch them across the screen.
+constexpr int FieldCharacters = 45;
+
+void LimitFieldWidth(QWidget* field) {
+    const int character = field->fontMetrics().averageCharWidth();
+    field->setMinimumWidth(character * FieldCharacters * 2 / 5);
+    field->setMaximumWidth(character * FieldCharacters);
 }
 
 QAction* Item(QMenu* menu, const char* name) {
@@ -88,11 +101,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
         return true;
     };
 
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    setFont(font);
-
+    // The desktop's font and size; bold only for captions and headings.
     BuildFrame();
     BuildMenus();
     BuildPopup();
@@ -102,8 +111,9 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     RegisterWorkbookCommands();
     RegisterPrintCommands();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
-    // The client area lies under the menu and holds the status bar.
-    resize(846, 561 + menuBar()->sizeHint().height());
+    // A first size that grows with the desktop's font.
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.averageCharWidth() * 140, metrics.height() * 38);
 
     TimerStart = new QTimer(this);
     TimerStart->setSingleShot(true);
@@ -125,7 +135,8 @@ void TMainF::BuildFrame() {
     splitter->addWidget(BuildLeftPanel());
 
     PageEdit = new QTabWidget(splitter);
-    PageEdit->setMinimumSize(540, 480);
+    const QFontMetrics metrics = fontMetrics();
+    PageEdit->setMinimumSize(metrics.averageCharWidth() * 70, metrics.height() * 26);
     TabPrj = BuildProjectPage();
     TabBranch = BuildBranchPage();
     PageEdit->addTab(TabPrj, QString());
@@ -144,7 +155,7 @@ void TMainF::BuildFrame() {
 
 QWidget* TMainF::BuildLeftPanel() {
     auto* panel = new QWidget;
-    panel->setMinimumWidth(300);
+    panel->setMinimumWidth(panel->fontMetrics().averageCharWidth() * 38);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -158,6 +169,8 @@ QWidget* TMainF::BuildLeftPanel() {
     // Long lines scroll sideways instead of being cut.
     PrjTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     PrjTree->header()->setStretchLastSection(false);
+    // Measured on every line, not only the first thousand.
+    PrjTree->header()->setResizeContentsPrecision(-1);
     PrjTree->setUniformRowHeights(true);
     // Narrow steps leave the long translated lines room in a 300-pixel panel.
     PrjTree->setIndentation(14);
@@ -206,11 +219,14 @@ QWidget* TMainF::BuildProjectPage() {
     layout->addWidget(diaProjectProperties);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 2);
     diaPrjNameCapt = new QLabel(page);
     diaProjectName = new QLineEdit(page);
     diaPrjDateCapt = new QLabel(page);
     diaDate = new QLineEdit(page);
     diaDate->setEnabled(false);
+    LimitFieldWidth(diaProjectName);
+    LimitFieldWidth(diaDate);
     grid->addWidget(diaPrjNameCapt, 0, 0);
     grid->addWidget(diaProjectName, 0, 1);
     grid->addWidget(diaPrjDateCapt, 1, 0);
@@ -227,7 +243,8 @@ TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
     r.Caption = new QLabel;
     r.Edit = new QLineEdit;
     r.Hint = new QLabel;
-    r.Hint->setStyleSheet("color: grey; font-weight: normal;");
+    r.Hint->setForegroundRole(QPalette::PlaceholderText);
+    LimitFieldWidth(r.Edit);
     grid->addWidget(r.Caption, row, 0);
     grid->addWidget(r.Edit, row, 1);
     grid->addWidget(r.Hint, row, 2);
@@ -253,12 +270,16 @@ QWidget* TMainF::BuildBranchPage() {
     layout->addWidget(diaBranchProperties);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 2);
     diaBranchNameCapt = new QLabel;
     diaBranchName = new QLineEdit;
     diaBranchManCapt = new QLabel;
     diaBranchManufacturer = new QComboBox;
     diaBranchTypeCapt = new QLabel;
     diaBranchType = new QComboBox;
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{diaBranchName, diaBranchManufacturer, diaBranchType})
+        LimitFieldWidth(field);
     grid->addWidget(diaBranchNameCapt, 0, 0);
     grid->addWidget(diaBranchName, 0, 1, 1, 2);
     grid->addWidget(diaBranchManCapt, 1, 0);
@@ -376,6 +397,8 @@ void TMainF::BuildPopup() {
 
 void TMainF::ConnectPages() {
     connect(PrjTree, &QTreeWidget::itemSelectionChanged, this, &TMainF::PrjTreeChange);
+    // A rebuild keeps the selection: a click on the selected line still shows its page.
+    connect(PrjTree, &QTreeWidget::itemClicked, this, &TMainF::PrjTreeChange);
     connect(diaProjectName, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
     connect(diaDate, &QLineEdit::textChanged, this, &TMainF::CmChangePrj);
     connect(diaBranchName, &QLineEdit::textChanged, this, &TMainF::CmChangeBranch);

@@ -40,6 +40,46 @@ class FlagScope {
 
 QTreeWidgetItem* Line(const QString& text) { return new QTreeWidgetItem(QStringList{text}); }
 
+// The lines under the root that are open, and the selected line as its
+// position under the root (and under its branch).
+struct TTreeState {
+    std::vector<bool> Expanded;
+    int Selected = -1;
+    int SelectedDetail = -1;
+};
+
+TTreeState SaveTreeState(const QTreeWidget* tree) {
+    TTreeState state;
+    const QTreeWidgetItem* root = tree->topLevelItem(0);
+    if (!root) return state;
+    for (int i = 0; i < root->childCount(); ++i)
+        state.Expanded.push_back(root->child(i)->isExpanded());
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    if (selected.isEmpty()) return state;
+    const QTreeWidgetItem* line = selected.first();
+    if (line->parent() && line->parent() != root) {
+        state.SelectedDetail = line->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(line));
+        line = line->parent();
+    }
+    state.Selected = line == root ? -2 : root->indexOfChild(const_cast<QTreeWidgetItem*>(line));
+    return state;
+}
+
+void RestoreTreeState(QTreeWidget* tree, const TTreeState& state) {
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    if (!root) return;
+    const int lines = root->childCount();
+    for (int i = 0; i < lines && i < int(state.Expanded.size()); ++i)
+        root->child(i)->setExpanded(state.Expanded[std::size_t(i)]);
+    QTreeWidgetItem* selected = state.Selected == -2 ? root : nullptr;
+    if (state.Selected >= 0 && state.Selected < lines) {
+        selected = root->child(state.Selected);
+        if (state.SelectedDetail >= 0 && state.SelectedDetail < selected->childCount())
+            selected = selected->child(state.SelectedDetail);
+    }
+    if (selected) tree->setCurrentItem(selected);
+}
+
 // The order in which the branch page checks its values.
 constexpr std::array<BranchFieldIndex, BranchFieldCount> ValidationOrder{
     InitialPressureField, FinalPressureField,     RequestFlowField,    InitialFlowField,
@@ -97,12 +137,18 @@ void TMainF::RefreshTree() {
     }
     root->addChildren(lines);
 
-    // A rebuild selects nothing and must not count as the user's selection.
+    // A rebuild must not count as the user's selection, and keeps the
+    // branches the user opened and the line selected.
     const QSignalBlocker block(PrjTree);
+    TTreeState state = SaveTreeState(PrjTree);
+    // A selected branch follows the current one (it moves with Move up/down).
+    if (state.Selected >= HeaderLines && doc_.CurrentBranch >= 0 && doc_.CurrentBranch < count)
+        state.Selected = HeaderLines + doc_.CurrentBranch;
     PrjTree->setUpdatesEnabled(false);
     PrjTree->clear();
     PrjTree->addTopLevelItem(root);
     root->setExpanded(true);
+    RestoreTreeState(PrjTree, state);
     PrjTree->setUpdatesEnabled(true);
 }
 
@@ -188,18 +234,21 @@ void TMainF::FillValveTypes(int manufacturer) {
 void TMainF::UpdateHints() {
     const TValveDatabase& valves = ctx_.Valves;
     const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
-    const QString range =
-        presetting ? QString::asprintf("( %4.2f to %4.2f )", double(valves.CurrentValve.Min()),
-                                       double(valves.CurrentValve.Max()))
-                   : QString();
+    // "( low to high )" with the locale's decimal mark and a translated "to".
+    const QString to = TranslateSpaced("to");
+    const auto hint = [&to](const QString& low, const QString& high) {
+        return "( " + low + to + high + " )";
+    };
+    const QString range = presetting ? hint(FormatFixed(valves.CurrentValve.Min(), 2),
+                                            FormatFixed(valves.CurrentValve.Max(), 2))
+                                     : QString();
     for (const TValueRow* row : {&InitialPresetting, &FinalPresetting}) {
         row->Hint->setText(range);
         row->SetVisible(presetting);
     }
     const TUnits& u = ctx_.Units;
-    const QString pressure =
-        "( " + u.FormatPressure(MinPressure) + " to " + u.FormatPressure(MaxPressure) + " )";
-    const QString flow = "( " + u.FormatFlow(MinFlow) + " to " + u.FormatFlow(MaxFlow) + " )";
+    const QString pressure = hint(u.FormatPressure(MinPressure), u.FormatPressure(MaxPressure));
+    const QString flow = hint(u.FormatFlow(MinFlow), u.FormatFlow(MaxFlow));
     InitialPressure.Hint->setText(pressure);
     FinalPressure.Hint->setText(pressure);
     for (const TValueRow* row : {&RequestedFlow, &InitialFlow, &FinalFlow})

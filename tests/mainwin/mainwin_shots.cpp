@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     win.PrjTree->topLevelItem(0)->child(2)->setExpanded(true);
 
     for (const auto& [language, name] :
-         {std::pair{0, "en"}, std::pair{1, "cz"}, std::pair{5, "ru"}}) {
+         {std::pair{0, "en"}, std::pair{2, "de"}, std::pair{5, "ru"}}) {
         languages.SetCurrentLanguage(language);
         win.ApplyLanguage();
         win.RefreshTree();

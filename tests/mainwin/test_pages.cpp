@@ -184,6 +184,24 @@ TEST_F(PagesTest, EnterAndEscapeActFromAFlowField) {
     }
 }
 
+// A confirm rebuilds the tree; the branches the user opened stay open and the
+// selected line stays selected, also when the branch moves.
+TEST_F(PagesTest, TreeKeepsOpenBranchesAndSelectionAcrossAConfirm) {
+    MakeBranches(3);
+    BranchNode(0)->setExpanded(true);
+    Select(BranchNode(1)->child(2));
+    Type(win->diaBranchName, "Renamed");
+    win->diaBrOkClick();
+    EXPECT_TRUE(BranchNode(0)->isExpanded());
+    EXPECT_FALSE(BranchNode(2)->isExpanded());
+    ASSERT_EQ(win->PrjTree->selectedItems().size(), 1);
+    EXPECT_EQ(win->PrjTree->selectedItems()[0], BranchNode(1)->child(2));
+
+    win->actMoveBranchDownExecute();
+    ASSERT_EQ(win->PrjTree->selectedItems().size(), 1);
+    EXPECT_EQ(win->PrjTree->selectedItems()[0], BranchNode(2)->child(2));
+}
+
 TEST_F(PagesTest, PresettingMustLieInTheValveRange) {
     struct Case {
         QString text;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -37,12 +38,21 @@ TEST_F(StartTest, FirstStartUsesDefaultsAndWritesOnlyTheSevenKeys) {
     EXPECT_FALSE(ini.childGroups().contains("XLS"));
 }
 
-TEST_F(StartTest, ClientAreaUnderTheMenuIs846By561WithTheStatusBar) {
-    win->show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(win->centralWidget()->width(), 846);
-    EXPECT_EQ(win->height() - win->menuBar()->height(), 561);
-    EXPECT_EQ(win->centralWidget()->height() + win->statusBar()->height(), 561);
+// The layout follows the desktop's font: a larger font gives a larger first
+// window, and the page fields stay wide enough for their texts.
+TEST_F(StartTest, LayoutGrowsWithTheDesktopFont) {
+    const QSize normal = win->size();
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSizeF(desktop.pointSizeF() * 2);
+    QApplication::setFont(large);
+    MakeWindow();
+    QApplication::setFont(desktop);
+    EXPECT_GT(win->width(), normal.width() * 3 / 2);
+    EXPECT_GT(win->height(), normal.height() * 3 / 2);
+    const QFontMetrics metrics(large);
+    EXPECT_GE(win->RequestedFlow.Edit->minimumWidth(), metrics.horizontalAdvance("0000000.000"));
+    EXPECT_FALSE(win->diaBranchName->font().bold());
 }
 
 TEST_F(StartTest, PageSetupChangesTheMarginsOnlyWhenConfirmed) {
