@@ -18,7 +18,7 @@ namespace {
 
 // Enough labels to place a sample in time, few enough to stay readable.
 constexpr int SampleLabelCount = 5;
-constexpr int TitlePixels = 15;
+constexpr double TitleScale = 1.15;  // the title a little larger than the text
 // Keeps a repeated date and time (two samples in one second) a label of its own.
 constexpr QChar LabelPad(0x200B);
 
@@ -48,7 +48,7 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
     chart->setPlotAreaBackgroundVisible(true);
     chart->setLocalizeNumbers(true);
     QFont titleFont = font();
-    titleFont.setPixelSize(TitlePixels);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * TitleScale);
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
 

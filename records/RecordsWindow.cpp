@@ -30,11 +30,12 @@ namespace velkor {
 
 namespace {
 
-constexpr QSize ClientSize(869, 604);
-constexpr int PanelWidth = 200;
-constexpr int EditWidth = 180;
-constexpr int LabelHeight = 41;
-constexpr int ColumnWidth = 128;
+// Sizes in average characters and lines of the desktop's font, so that they
+// grow with it: the window, the header panel, the table's columns.
+constexpr QSize WindowSize(140, 42);
+constexpr int PanelCharacters = 28;
+constexpr int ColumnCharacters = 18;
+constexpr int LabelLines = 2;
 // How often the instrument read lets the window repaint at the least.
 constexpr qint64 RepaintEveryMs = 100;
 const QString Green = QStringLiteral("#7DB371");
@@ -46,11 +47,10 @@ constexpr double MinFlowSpan = 10.0;
 const TMarkerStyle PressureMarker{true, 5, Qt::blue, QColor(0x51, 0x51, 0xFF)};
 const TMarkerStyle FlowMarker{false, 7, Qt::green, QColor(0x00, 0xA8, 0x00)};
 
-QFont WindowFont() {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
+void MakeBold(QWidget* widget) {
+    QFont font = widget->font();
     font.setBold(true);
-    return font;
+    widget->setFont(font);
 }
 
 QString ExportFilter(TableFormat format) {
@@ -102,7 +102,7 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     : QMainWindow(parent), ctx_(context) {
     setObjectName(QStringLiteral("RecordsF"));
     setWindowModality(Qt::ApplicationModal);
-    setFont(WindowFont());
+    // The desktop's font and size; bold only for captions and headings.
     table_ = new TRecordTableModel(this);
 
     auto* central = new QWidget(this);
@@ -132,18 +132,20 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     ApplyLanguage();
     FillRecordView();
     CmShow();
-    resize(ClientSize.width(), ClientSize.height() + menuBar()->sizeHint().height());
+    const QFontMetrics metrics = fontMetrics();
+    resize(metrics.averageCharWidth() * WindowSize.width(), metrics.height() * WindowSize.height());
 }
 
 TRecordsF::~TRecordsF() = default;
 
 QWidget* TRecordsF::BuildPanel() {
     Panel1 = new QWidget(this);
-    Panel1->setFixedWidth(PanelWidth);
+    Panel1->setFixedWidth(fontMetrics().averageCharWidth() * PanelCharacters);
     auto* column = new QVBoxLayout(Panel1);
     column->setContentsMargins(0, 0, 0, 0);
     diaLabel = new QLabel(Panel1);
-    diaLabel->setFixedHeight(LabelHeight);
+    diaLabel->setFixedHeight(fontMetrics().height() * LabelLines);
+    MakeBold(diaLabel);
     diaLabel->setAlignment(Qt::AlignCenter);
     diaLabel->setStyleSheet(QStringLiteral("background-color: %1;").arg(Green));
     column->addWidget(diaLabel);
@@ -152,13 +154,13 @@ QWidget* TRecordsF::BuildPanel() {
     fields->setContentsMargins(10, 4, 10, 4);
     const auto edit = [&] {
         auto* e = new QLineEdit(Panel1);
-        e->setFixedWidth(EditWidth);
         e->setReadOnly(true);
         fields->addWidget(e);
         return e;
     };
     const auto caption = [&] {
         auto* l = new QLabel(Panel1);
+        MakeBold(l);
         fields->addWidget(l);
         return l;
     };
@@ -196,7 +198,8 @@ QWidget* TRecordsF::BuildTablePage() {
     // Fixed row heights: the view never measures 21,000 rows.
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    StringGrid1->horizontalHeader()->setDefaultSectionSize(fontMetrics().averageCharWidth() *
+                                                           ColumnCharacters);
     StringGrid1->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(HeadGreen));
     StringGrid1->horizontalHeader()->setHighlightSections(false);
