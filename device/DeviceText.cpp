@@ -141,6 +141,16 @@ void TDeviceTextCodec::EncodeDeviceText(const QString& text, std::uint8_t* field
     for (int i = 0; i < count; ++i) field[i] = EncodeChar(text[i].unicode(), DeviceLanguage);
 }
 
+QString TDeviceTextCodec::UnstorableCharacters(const QString& text) const {
+    QString unstorable;
+    for (const QChar c : text) {
+        const bool stored =
+            DecodeByte(EncodeChar(c.unicode(), DeviceLanguage), DeviceLanguage) == c.unicode();
+        if (!stored && !unstorable.contains(c)) unstorable += c;
+    }
+    return unstorable;
+}
+
 QString TDeviceTextCodec::DecodeDeviceText(const std::uint8_t* field, int n) const {
     return DecodeDeviceTextAs(field, n, DeviceLanguage);
 }

@@ -19,6 +19,9 @@ class TDeviceTextCodec {
     // Zero-fills the n-byte field, then stores at most n characters (no
     // terminator when the text fills the field).
     void EncodeDeviceText(const QString& text, std::uint8_t* field, int n) const;
+    // The distinct characters of the text that the current language cannot
+    // store (they would read back as something else), in order of appearance.
+    QString UnstorableCharacters(const QString& text) const;
     // Reads up to the first zero byte or n bytes.
     QString DecodeDeviceText(const std::uint8_t* field, int n) const;
     static QString DecodeDeviceTextAs(const std::uint8_t* field, int n, std::uint16_t language);

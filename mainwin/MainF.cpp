@@ -225,6 +225,7 @@ QWidget* TMainF::BuildProjectPage() {
     diaPrjDateCapt = new QLabel(page);
     diaDate = new QLineEdit(page);
     diaDate->setEnabled(false);
+    diaProjectName->setMaxLength(DeviceTextWidth);
     LimitFieldWidth(diaProjectName);
     LimitFieldWidth(diaDate);
     grid->addWidget(diaPrjNameCapt, 0, 0);
@@ -273,6 +274,7 @@ QWidget* TMainF::BuildBranchPage() {
     grid->setColumnStretch(3, 2);
     diaBranchNameCapt = new QLabel;
     diaBranchName = new QLineEdit;
+    diaBranchName->setMaxLength(DeviceTextWidth);
     diaBranchManCapt = new QLabel;
     diaBranchManufacturer = new QComboBox;
     diaBranchTypeCapt = new QLabel;

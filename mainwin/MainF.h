@@ -270,6 +270,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
 
     void CmChangePrj();
     void CmChangeBranch();
+    void WarnUnstorable(const QString& name);
     void diaBranchManufacturerChange(int position);
     void diaBranchTypeChange(int position);
     bool StoreBranchPage(TBranch& branch);

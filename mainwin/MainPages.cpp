@@ -292,11 +292,25 @@ void TMainF::HideBranchConfirm() {
 }
 
 void TMainF::CmChangePrj() {
-    if (!FillingPages) ShowProjectConfirm();
+    if (FillingPages) return;
+    ShowProjectConfirm();
+    WarnUnstorable(diaProjectName->text());
 }
 
 void TMainF::CmChangeBranch() {
-    if (!FillingPages) ShowBranchConfirm();
+    if (FillingPages) return;
+    ShowBranchConfirm();
+    WarnUnstorable(diaBranchName->text());
+}
+
+// The instrument stores names in a single-byte code page: say which typed
+// characters it would replace, instead of replacing them without a word.
+void TMainF::WarnUnstorable(const QString& name) {
+    const QString unstorable = ctx_.Codec.UnstorableCharacters(name);
+    SetStatus(
+        unstorable.isEmpty()
+            ? QString()
+            : TranslateFormat("The instrument cannot store these characters: %s", unstorable));
 }
 
 void TMainF::diaBranchManufacturerChange(int position) {

@@ -203,6 +203,26 @@ TEST(DeviceText, LettersWithControlLowBytesAreStoredAsQuestionMarks) {
     }
 }
 
+TEST(DeviceText, UnstorableCharactersAreNamedOnceInOrder) {
+    const struct {
+        std::uint16_t Language;
+        const char* Text;
+        const char* Unstorable;
+    } cases[] = {
+        {0, "Plain name 12", ""},       {0, "Snow\u2603man\u2603!\u263a", "\u2603\u263a"},
+        {11, "\u0414\u043e\u043c", ""},  // Russian letters in the Russian table
+        {3, "\u0414", "\u0414"},         // but not in the English one
+        {0, "tab\there", "\t"},          // a control character is never stored
+    };
+    for (const auto& c : cases) {
+        TDeviceTextCodec codec;
+        codec.DeviceLanguage = c.Language;
+        EXPECT_EQ(codec.UnstorableCharacters(QString::fromUtf8(c.Text)),
+                  QString::fromUtf8(c.Unstorable))
+            << c.Text;
+    }
+}
+
 TEST(DeviceText, FieldIsZeroFilledAndReadUpToTheFirstZero) {
     TDeviceTextCodec codec;  // language 0 until something sets it
     std::array<std::uint8_t, 16> field;

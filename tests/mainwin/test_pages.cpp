@@ -96,6 +96,23 @@ TEST_F(PagesTest, ProjectNameIsCutTo16Characters) {
     EXPECT_TRUE(win->mNewPrj->isEnabled());
 }
 
+// Names hold 16 characters; typed characters the instrument cannot store are
+// named in the status bar.
+TEST_F(PagesTest, NameFieldsSayWhatTheInstrumentCannotStore) {
+    MakeBranches(1);
+    EXPECT_EQ(win->diaProjectName->maxLength(), 16);
+    EXPECT_EQ(win->diaBranchName->maxLength(), 16);
+    Type(win->diaProjectName, QString::fromUtf8("Snow\u2603man\u2603"));
+    EXPECT_TRUE(win->StatusText().endsWith(QString::fromUtf8(": \u2603")))
+        << win->StatusText().toStdString();
+    Type(win->diaProjectName, "Plain");
+    EXPECT_EQ(win->StatusText(), "");
+    win->diaCancelClick();
+    SelectBranch(0);
+    Type(win->diaBranchName, QString::fromUtf8("Ri\u2603ser"));
+    EXPECT_TRUE(win->StatusText().contains(QString::fromUtf8("\u2603")));
+}
+
 TEST_F(PagesTest, EmptyProjectNameIsRefusedAndThePanelStays) {
     Type(win->diaProjectName, "x");
     Type(win->diaProjectName, "");
