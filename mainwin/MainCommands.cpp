@@ -214,7 +214,10 @@ void TMainF::actDeleteBranchExecute() {
     int& current = doc_.CurrentBranch;
     if (IsLocked(project)) return;
     if (current >= 0 && current < BranchCount(project) &&
-        ctx_.Prompt.AskYesNo(Translate("Do you agree?"), Translate("Delete the branch"))) {
+        ctx_.Prompt.AskYesNo(
+            TranslateFormat("Delete the branch %s?",
+                            u'"' + BranchName(project.Branches[current], ctx_.Codec) + u'"'),
+            Translate("Delete the branch"))) {
         SetStatus(Translate("Deleting the branch..."));
         RemoveBranch(project, current);
         doc_.Changed();

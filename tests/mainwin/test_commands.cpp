@@ -60,7 +60,7 @@ TEST_F(CommandsTest, DeleteKeepsACurrentBranchOrFallsBackToTheProject) {
     SelectBranch(3);
     prompt.Script(PromptButton::Yes);
     win->actDeleteBranchExecute();
-    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Do you agree?"});
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Delete the branch \"B4\"?"});
     EXPECT_EQ(BranchCount(Project()), 3);
     EXPECT_EQ(win->Document().CurrentBranch, 2);
     EXPECT_EQ(win->diaBranchName->text(), "B3");
