@@ -225,8 +225,9 @@ TEST_P(RecordsReportTest, SixtyRowsOnTheFirstPageThenSixtyOne) {
                            "Type                 : Clara DN65        ",
                            "Presetting           : 6.00              ",
                            Rule90,
-                           "              Date              Time    Pressure [kPa]        Flow "
-                           "[l/h]                  ",
+                           QString("              Date              Time    Pressure [kPa]"
+                                   "        Flow [l/h]") +
+                               QString(18, ' '),
                            Rule90};
     EXPECT_EQ(lines.mid(0, head.size()), head);
     if (c.samples > 0) {
