@@ -83,7 +83,7 @@ TCellValue TXlsWorkbook::Cell(int row, int column) const {
 QString FindOfficeProgram(const QString& given) {
     if (!given.isEmpty()) return QFileInfo(given).isExecutable() ? given : QString();
     for (const char* name : {"soffice", "libreoffice"}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty()) return found;
     }
     return {};
@@ -116,8 +116,8 @@ QString ConvertWithOffice(const QString& office, const QString& source, const QS
         }
         if (process.state() == QProcess::NotRunning) break;
     }
-    const QString converted = QDir(out).filePath(QFileInfo(source).completeBaseName() + u'.' +
-                                                 format.section(u':', 0, 0));
+    QString converted = QDir(out).filePath(QFileInfo(source).completeBaseName() + u'.' +
+                                           format.section(u':', 0, 0));
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
         !QFileInfo::exists(converted))
         return failed(QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
