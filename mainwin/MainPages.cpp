@@ -16,6 +16,7 @@
 #include "MainF.h"
 #include "Mnemonics.h"
 #include "Prompt.h"
+#include "QtTranslations.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 
@@ -479,6 +480,7 @@ bool TMainF::CmBranchActivate(Qt::MouseButton button, QPoint position) {
 void TMainF::ApplyLanguage() {
     ctx_.Codec.ApplyInterfaceLanguage(ctx_.Languages.CurrentLanguage());
     ctx_.Languages.LoadCatalog();
+    InstallQtTranslations(ctx_.Languages);
     diaVersion->setText(TranslateSpaced("Version") + ProgramVersion);
 
     mFile->setTitle(Translate("File"));

@@ -6,12 +6,15 @@ cd "$(dirname "$0")/.."
 
 packages=(
     cmake ninja-build ccache g++ pkg-config python3
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+    qt6-translations-l10n
     libusb-1.0-0-dev libgtest-dev libgmock-dev libbenchmark-dev
     libxlsxwriter-dev python3-openpyxl
     libzip-dev libpugixml-dev libfreexl-dev python3-xlwt
     xvfb xauth x11-apps imagemagick fonts-dejavu-core poppler-utils
     clang-14 libclang-rt-14-dev llvm-14 clang-format clang-tidy
+    umockdev libumockdev-dev gir1.2-umockdev-1.0 python3-gi
+    dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info man-db
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include "FileError.h"
 #include "Lang.h"
 #include "LangFiles.h"
+#include "QtTranslations.h"
 #include "TempDir.h"
 
 namespace velkor {
@@ -238,6 +240,21 @@ TEST_F(ShippedLanguages, EverySourceTextIsInTheMasterListAndEveryCatalog) {
             << "\" is not in data/language/tools/messages.tsv";
     }
     // The catalogs cover the master list (see above), hence every source text.
+}
+
+// Qt's own texts follow every shipped language; English takes Qt's defaults.
+TEST_F(ShippedLanguages, QtTextsFollowTheLanguage) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    for (int i = 0; i < languages.LanguageCount(); ++i) {
+        languages.SetCurrentLanguage(i);
+        const QString locale = CatalogLocale(languages.LanguageFile(i));
+        const bool installed = InstallQtTranslations(languages);
+        EXPECT_EQ(installed, !locale.isEmpty()) << languages.LanguageFile(i).toStdString();
+        EXPECT_EQ(cancel() == "Cancel", locale.isEmpty()) << locale.toStdString();
+    }
+    languages.SetCurrentLanguage(0);
+    EXPECT_FALSE(InstallQtTranslations(languages));
+    EXPECT_EQ(cancel(), "Cancel");
 }
 
 }  // namespace
