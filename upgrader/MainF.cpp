@@ -143,18 +143,19 @@ void TMainF::SendClick() {
         QCoreApplication::exit(1);
         return;
     }
-    Report(result.succeeded);
+    Report(result);
     Send->setFocus();
 }
 
-void TMainF::Report(bool succeeded) {
-    if (succeeded)
+void TMainF::Report(const upgrade::UpgradeResult& result) {
+    if (result.succeeded)
         prompt_.Inform(
             QStringLiteral("The device was upgraded succesfully.\r\rDisconnect the device."),
             QStringLiteral("Message"));
-    else
-        prompt_.Inform(QStringLiteral("Upgrade failed"), QStringLiteral("Error"),
-                       PromptIcon::Error);
+    else  // the reason the command line prints too
+        prompt_.Inform(QStringLiteral("Upgrade failed") +
+                           (result.failure.isEmpty() ? QString() : "\n\n" + result.failure),
+                       QStringLiteral("Error"), PromptIcon::Error);
 }
 
 void TMainF::ShowStatus(const QString& text, StatusKind) { StatusBar1->showMessage(text); }

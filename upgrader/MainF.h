@@ -19,7 +19,8 @@ class QStatusBar;
 
 namespace velkor::upgrade {
 class TUpgradeProcedure;
-}
+struct UpgradeResult;
+}  // namespace velkor::upgrade
 
 namespace velkor::flash {
 
@@ -66,7 +67,7 @@ class TMainF : public QWidget, public TOperationHost {
     void SetClientWidth(int width);
     bool CmButKey(const QString& key);
     void CmClose(QCloseEvent* event);
-    void Report(bool succeeded);
+    void Report(const upgrade::UpgradeResult& result);
 
     QIODevice& script_;
     TPrompt& prompt_;

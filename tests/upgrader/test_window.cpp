@@ -82,7 +82,10 @@ TEST_F(FlashWindow, StartUpgradesProgramsAndReportsSuccess) {
 TEST_F(FlashWindow, FailureIsReportedAndTheNextStartBeginsAfresh) {
     emulator.Faults.noReply = true;
     window.Send->click();
-    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Upgrade failed"});
+    ASSERT_EQ(prompt.ShownTexts().size(), 1);
+    EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Upgrade failed\n\n"));
+    EXPECT_TRUE(prompt.ShownTexts()[0].endsWith("USB Device not found."))
+        << prompt.ShownTexts()[0].toStdString();
     EXPECT_EQ(prompt.Shown().value(0).title, "Error");
     ExpectIdle();
 
@@ -172,7 +175,8 @@ TEST(FlashWindowScriptFault, FaultOnTheLastLineFailsWithoutTouchingTheInstrument
     TMainF window(script.Device(), prompt,
                   [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); });
     window.Send->click();
-    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Upgrade failed"});
+    ASSERT_EQ(prompt.ShownTexts().size(), 1);
+    EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Upgrade failed\n\n"));
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
     upgrade::test::Bytes flash(before.size());
     emulator.Flash().Read(0x20000, flash);
