@@ -34,14 +34,21 @@ void MovePieces(TDeviceSession& session, TFix64& link, TProject& project, Direct
     const QString text = session.TranslateEllipsis(
         direction == Direction::Read ? "Reading project" : "Writing project");
     std::uint8_t* table = BranchBytes(project);
-    for (std::uint32_t offset = 0; offset < length; offset += TransferPieceSize) {
-        const std::uint32_t piece = std::min<std::uint32_t>(TransferPieceSize, length - offset);
-        const std::uint32_t address = memory_map::BranchTableAddress + offset;
-        if (direction == Direction::Read)
-            link.ReadEeprom(address, table + offset, piece);
-        else
-            link.WriteEeprom(address, table + offset, piece);
-        session.Show(text + QString::number(100ull * offset / length) + " %", StatusKind::Progress);
+    // The progress moves with every chunk (a piece of twenty written chunks
+    // takes longer than the eye waits); the frames are those of whole pieces.
+    for (std::uint32_t piece = 0; piece < length; piece += TransferPieceSize) {
+        const std::uint32_t pieceEnd = std::min<std::uint32_t>(piece + TransferPieceSize, length);
+        for (std::uint32_t offset = piece; offset < pieceEnd; offset += frame::MaxData) {
+            const auto chunk =
+                std::uint16_t(std::min<std::uint32_t>(frame::MaxData, pieceEnd - offset));
+            const std::uint32_t address = memory_map::BranchTableAddress + offset;
+            if (direction == Direction::Read)
+                link.ReadEeprom(address, table + offset, chunk);
+            else
+                link.WriteEeprom(address, table + offset, chunk);
+            session.Show(text + QString::number(100ull * offset / length) + " %",
+                         StatusKind::Progress);
+        }
         session.ProcessEvents();
     }
 }

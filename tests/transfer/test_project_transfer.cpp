@@ -193,7 +193,11 @@ TEST_F(ProjectTransfer, FourteenBranchesMoveInTwoPieces) {
     QStringList progress;
     for (int i = 0; i < device.Status.Texts.size(); ++i)
         if (device.Status.Kinds[i] == StatusKind::Progress) progress << device.Status.Texts[i];
-    EXPECT_EQ(progress, QStringList({"Reading project...0 %", "Reading project...95 %"}));
+    // The progress moves with every chunk of 52 of the 1092 bytes.
+    QStringList expected;
+    for (int offset = 0; offset < 14 * 78; offset += 52)
+        expected << QStringLiteral("Reading project...%1 %").arg(100 * offset / (14 * 78));
+    EXPECT_EQ(progress, expected);
     // Configuration 2 chunks, header 1, then 20 chunks (1040 bytes) and 1 (52).
     EXPECT_EQ(exchangesAtEvents, (std::vector<std::uint64_t>{23, 24}));
 }
