@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "AppFolders.h"
 #include "DeviceText.h"
 #include "Lang.h"
 #include "PrintReport.h"
@@ -92,7 +93,8 @@ int ProjectReport(const Args& given) {
     const ReportOutput output = TakeOutput(args, "project report");
     const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
     const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
-    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const QString cache =
+        QString::fromStdString(TakeOption(args, "--cache", AppFolders().CacheFolder.toStdString()));
     const QString path = FileArgument(args, "project report", "FILE.proj");
 
     const auto languages = LoadLanguage(language);
@@ -159,8 +161,9 @@ const VerbRegistration project(
     "                            [--cache DIR]\n"
     "                            the printed project report: its lines as the preview\n"
     "                            holds them, or printed to a PDF file (valve names from\n"
-    "                            the valve cache in DIR, default .; N of --language: the\n"
-    "                            interface language of the texts)",
+    "                            the valve cache in DIR, default . or, installed,\n"
+    "                            ~/.local/share/velkor; N of --language: the interface\n"
+    "                            language of the texts)",
     ProjectReport, true);
 const VerbRegistration records(
     "records report",

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "AppFolders.h"
 #include "DeviceText.h"
 #include "FileError.h"
 #include "TerminalStatus.h"
@@ -34,7 +35,8 @@ void List(const TValveDatabase& db) {
 int Valves(const Args& given) {
     Args args = given;
     const bool read = TakeFlag(args, "--read");
-    const QString folder = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const QString folder =
+        QString::fromStdString(TakeOption(args, "--cache", AppFolders().CacheFolder.toStdString()));
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     if (!args.empty()) UsageError("unexpected argument '" + args.front() + "'");
 
@@ -64,7 +66,8 @@ const VerbRegistration registration(
     "valves",
     "valves [--read] [--cache DIR] [--language N]\n"
     "                            list the valve database (--read: from the instrument,\n"
-    "                            writing the cache files; DIR defaults to .)",
+    "                            writing the cache files; DIR defaults to ., or to\n"
+    "                            ~/.local/share/velkor when installed)",
     Valves);
 
 }  // namespace
