@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
                              for (const QString& text : master) languages.Translate(text);
                          }));
     }
-    std::printf("apply language (LoadCatalog + %lld lookups): %.3f ms  (goal < 20 ms)\n",
-                static_cast<long long>(master.size()), apply * 1e3);
+    std::printf("applying a language looks up %lld master texts\n",
+                static_cast<long long>(master.size()));
+    bench::Result("apply a language (LoadCatalog and every lookup)", apply * 1e3, "ms", "<", 20);
 
     // A full catalog, looking up its last entry.
     QString full = QString(QChar(0xFEFF));
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
                               for (int i = 0; i < lookups; ++i) languages.Translate(last);
                           }));
     }
-    std::printf("lookup of the last of %d entries: %.2f us  (goal < 50 us)\n", MaxCatalogEntries,
-                lookup / lookups * 1e6);
+    bench::Result("lookup of the last of 999 catalog entries", lookup / lookups * 1e6, "us", "<",
+                  50);
     return 0;
 }

@@ -1,10 +1,14 @@
-// Round trips per second of TFix64::Command against a velkor-sim process,
-// beside bare 64-byte round trips to a minimal echo peer on the same kind of
-// socket. Goal: the link adds at most 10 % to the bare round trip.
+// What TFix64::Command adds to a round trip: the same request frames to the
+// same velkor-sim process on the same socket, once through the link and once
+// sent bare (send, poll, receive), in many short interleaved rounds. Goal: the
+// median of link / bare is at most 1.10. The simulator's reply time beside a
+// minimal echo peer is shown too: it should answer about as fast.
 
-#include <algorithm>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "BenchSupport.h"
 #include "Fix64usb.h"
@@ -12,41 +16,70 @@
 
 using namespace velkor;
 
+namespace {
+
+// One exchange through the link, or the same frame bare on the same socket.
+double LinkExchange(TFix64& link, std::uint32_t address) {
+    return bench::SecondsOf([&] { link.Command(command::ReadFlash, 52, 0, 0, address); });
+}
+
+double BareExchange(int socket, const Frame& frame) {
+    return bench::BareExchanges(socket, {frame});
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 3000;
+    const int pairs = argc > 1 ? std::atoi(argv[1]) : 20000;
+    bench::HoldStill();
     test::SimProcess sim({}, /*logging=*/false);
     test::TempDir dir;
     bench::EchoPeer echo((dir / "echo.sock").string());
 
-    test::DeviceEnvironment env("sim:" + sim.SocketPath());
+    TSimSocketDriver socket(sim.SocketPath());
+    auto tap = std::make_unique<bench::TTapDriver>(socket);
+    bench::TTapDriver& tapped = *tap;
     TFix64 link;
-    link.LoadDriver();
-    link.Open(0);
+    link.LoadDriver(std::move(tap));
+    if (!link.Open(0)) return 1;
     link.SetSlaveAddress(254);
     link.Timeout = 250;
-    std::uint8_t buffer[52];
-    // Warm both paths up before timing.
-    link.ReadFlash(0, buffer, 52);
-    bench::BareRoundTrips(echo.Path(), 200);
+    const int echoSocket = bench::ConnectTo(echo.Path());
 
-    // Alternate the two loops and keep the best of each, so that other load
-    // on the machine hits both alike.
-    double linkSeconds = 1e9, bareSeconds = 1e9;
-    for (int round = 0; round < 15; ++round) {
-        linkSeconds =
-            std::min(linkSeconds, bench::SecondsOf([&] {
-                         for (int i = 0; i < n; ++i)
-                             link.Command(command::ReadFlash, 52, 0, 0, std::uint32_t(i * 52));
-                     }));
-        bareSeconds = std::min(bareSeconds, bench::BareRoundTrips(echo.Path(), n));
+    // Pairs of the same request, alternating which side goes first; the
+    // link's frame is taped and sent bare right before or after it.
+    std::vector<double> linkSeconds, bareSeconds, echoSeconds, ratios, simOverEcho;
+    std::vector<Frame> frame;
+    tapped.tape = &frame;
+    for (int i = 0; i < pairs + 100; ++i) {
+        const auto address = std::uint32_t(i % 1000 * 52);
+        double linkTime, bareTime;
+        frame.clear();
+        if (i % 2) {
+            linkTime = LinkExchange(link, address);
+            bareTime = BareExchange(socket.Socket(), frame.front());
+        } else {
+            link.Command(command::ReadFlash, 52, 0, 0, address);  // only to tape the frame
+            bareTime = BareExchange(socket.Socket(), frame.front());
+            linkTime = LinkExchange(link, address);
+        }
+        const double echoTime = BareExchange(echoSocket, frame.front());
+        if (i < 100) continue;  // warming up
+        linkSeconds.push_back(linkTime);
+        bareSeconds.push_back(bareTime);
+        echoSeconds.push_back(echoTime);
+        ratios.push_back(linkTime / bareTime);
+        simOverEcho.push_back(bareTime / echoTime);
     }
+    ::close(echoSocket);
     link.Close(0);
 
-    std::printf("round trips:        %d\n", n);
-    std::printf("TFix64::Command:    %.0f /s  (%.2f us each)\n", n / linkSeconds,
-                1e6 * linkSeconds / n);
-    std::printf("bare echo:          %.0f /s  (%.2f us each)\n", n / bareSeconds,
-                1e6 * bareSeconds / n);
-    std::printf("link / bare:        %.3f  (goal <= 1.10)\n", linkSeconds / bareSeconds);
+    std::printf("%d pairs of flash reads, held on one core\n", pairs);
+    bench::Result("link round trip (median)", 1e6 * bench::Median(linkSeconds), "us");
+    bench::Result("bare round trip, same frame and socket", 1e6 * bench::Median(bareSeconds), "us");
+    bench::Result("bare round trip to an echo peer", 1e6 * bench::Median(echoSeconds), "us");
+    bench::Result("link / bare (median of pairs)", bench::Median(ratios), "", "<=", 1.10);
+    bench::Result("link / bare spread (interquartile)", bench::SpreadPercent(ratios), "%");
+    bench::Result("simulator / echo reply (median)", bench::Median(simOverEcho), "");
     return 0;
 }

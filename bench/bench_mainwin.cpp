@@ -1,6 +1,8 @@
-// Main window speed: rebuilding the project tree of a full project (goal:
-// under 100 ms) and start-up to the end of the start sequence with the valve
-// cache present (goal: under 1 s). Runs offscreen unless a display is chosen.
+// Main window speed: start-up to the end of the start sequence with the valve
+// cache present (goal: under 1 s); opening a project file of 1,500 branches to
+// a ready window: read, tree, first page shown (goal: under 100 ms); rebuilding
+// the tree of a full project (goal: under 100 ms). Runs offscreen unless a
+// display is chosen.
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -18,6 +21,7 @@
 #include "Lang.h"
 #include "MainF.h"
 #include "ProgramEvents.h"
+#include "ProjectFile.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
 #include "Units.h"
@@ -68,11 +72,48 @@ struct Objects {
     }
 };
 
-void Report(const char* what, std::vector<double> seconds, double goal) {
-    std::sort(seconds.begin(), seconds.end());
-    const double median = seconds[seconds.size() / 2] * 1000, worst = seconds.back() * 1000;
-    std::printf("%-44s median %8.1f ms  worst %8.1f ms  goal < %.0f ms  %s\n", what, median, worst,
-                goal, worst < goal ? "ok" : "SLOW");
+// The median is the result; the worst run is shown for people.
+void Report(const char* what, const std::vector<double>& seconds, double goalMs) {
+    std::printf("%s: worst of %zu runs %.1f ms\n", what, seconds.size(),
+                1000 * *std::max_element(seconds.begin(), seconds.end()));
+    bench::Result(what, 1000 * bench::Median(seconds), "ms", "<", goalMs);
+}
+
+void FillProject(TProject& project, const TDeviceTextCodec& codec) {
+    for (int i = 0; i < MaxBranches; ++i) {
+        InsertBranch(project, i - 1);
+        InitBranch(project, i);
+        SetBranchName(project.Branches[i], codec, QString("Branch %1").arg(i));
+        project.Branches[i].Valve_Index = std::uint16_t(i % 630);
+        project.Branches[i].Request_Flow = 100.0 * i;
+        project.Branches[i].Initial_Presetting = 2.5;
+    }
+}
+
+// From the command to the painted window with the project's first branch.
+std::vector<double> OpenProjectFileRuns(const QString& folder, int runs) {
+    const QString path = folder + "/bench.proj";
+    {
+        TDeviceTextCodec codec;
+        auto project = std::make_unique<TProject>();
+        FillProject(*project, codec);
+        if (!WriteProjectFile(*project, path, codec)) std::abort();
+    }
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        Objects o;
+        TMainF win(o.Context(folder));
+        win.show();
+        win.TimerStartTimer();
+        QCoreApplication::processEvents();
+        o.prompt.Script(std::optional<QString>(path));
+        seconds.push_back(bench::SecondsOf([&] {
+            win.actOpenPrjFileExecute();
+            QCoreApplication::processEvents();
+        }));
+        if (o.prompt.Shown().size() != 1 || BranchCount(win.Project()) != MaxBranches) std::abort();
+    }
+    return seconds;
 }
 
 }  // namespace
@@ -88,7 +129,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> starts, startsWithTimer;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         Objects o;
         starts.push_back(bench::SecondsOf([&] {
             TMainF win(o.Context(folder));
@@ -108,28 +149,23 @@ int main(int argc, char** argv) {
         }));
     }
     Report("start-up to the end of the start sequence", starts, 1000);
-    Report("  the same, with the 100 ms start timer", startsWithTimer, 1000);
+    Report("start-up, with the 100 ms start timer", startsWithTimer, 1000);
+
+    Report("open a 1,500-branch project file to a ready window", OpenProjectFileRuns(folder, 11),
+           100);
 
     Objects o;
     TMainF win(o.Context(folder));
     win.show();
     win.TimerStartTimer();
-    TProject& project = win.Project();
-    for (int i = 0; i < MaxBranches; ++i) {
-        InsertBranch(project, i - 1);
-        InitBranch(project, i);
-        SetBranchName(project.Branches[i], o.codec, QString("Branch %1").arg(i));
-        project.Branches[i].Valve_Index = std::uint16_t(i % 630);
-        project.Branches[i].Request_Flow = 100.0 * i;
-        project.Branches[i].Initial_Presetting = 2.5;
-    }
+    FillProject(win.Project(), o.codec);
     std::vector<double> trees;
-    for (int run = 0; run < 10; ++run) {
+    for (int run = 0; run < 11; ++run) {
         trees.push_back(bench::SecondsOf([&] {
             win.RefreshTree();
             QCoreApplication::processEvents();
         }));
     }
-    Report("RefreshTree of 1500 branches (with repaint)", trees, 100);
+    Report("RefreshTree of 1,500 branches (with repaint)", trees, 100);
     return 0;
 }

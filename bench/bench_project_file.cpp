@@ -1,6 +1,7 @@
 // Writing and reading a project file of 1500 branches, beside merely loading
-// the file's bytes and decoding them into UTF-16 text.
-// Goals: write and read each under 20 ms; read within 3x of load-and-decode.
+// the file's bytes and decoding them into UTF-16 text. Goals: write and read
+// each under 20 ms. (What users feel, opening a file to a ready window, is
+// measured by bench_mainwin.)
 
 #include <QFile>
 #include <QString>
@@ -67,11 +68,10 @@ int main(int argc, char** argv) {
                             units = text.size();
                         }));
     }
-    std::printf("branches:             %d (%lld UTF-16 units)\n", MaxBranches,
-                static_cast<long long>(units));
-    std::printf("WriteProjectFile:     %.2f ms  (goal < 20)\n", 1e3 * write);
-    std::printf("ReadProjectFile:      %.2f ms  (goal < 20)\n", 1e3 * read);
-    std::printf("load and decode:      %.2f ms\n", 1e3 * load);
-    std::printf("read / load:          %.2f  (goal <= 3)\n", read / load);
+    std::printf("%d branches, %lld UTF-16 units; best of %d rounds\n", MaxBranches,
+                static_cast<long long>(units), rounds);
+    bench::Result("WriteProjectFile of 1,500 branches", 1e3 * write, "ms", "<", 20);
+    bench::Result("ReadProjectFile of 1,500 branches", 1e3 * read, "ms", "<", 20);
+    bench::Result("load and decode the same file", 1e3 * load, "ms");
     return 0;
 }

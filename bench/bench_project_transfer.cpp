@@ -37,6 +37,7 @@ double SleptPauses(int chunks, int msPerChunk) {
 }  // namespace
 
 int main() {
+    bench::HoldStill();
     test::SimProcess sim({"--seed-demo"}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     SilentStatus status;
@@ -73,18 +74,15 @@ int main() {
     const double writePauses = (configChunks * 5 + (configChunks + 1 + branchChunks) * 15) / 1000.0;
     // Read: the configuration, the header, the branches.
     const double readPauses = (configChunks + 1 + branchChunks) * 5 / 1000.0;
-    std::printf("branch chunks:       %d\n", branchChunks);
-    std::printf(
-        "write: %.2f s, required pauses %.2f s (branches alone %.2f s), ratio %.3f"
-        "  (goal <= 1.10)\n",
-        writeSeconds, writePauses, branchChunks * 0.015, writeSeconds / writePauses);
-    std::printf(
-        "read:  %.2f s, required pauses %.2f s (branches alone %.2f s), ratio %.3f"
-        "  (goal <= 1.10)\n",
-        readSeconds, readPauses, branchChunks * 0.005, readSeconds / readPauses);
-    std::printf(
-        "the same pauses slept without exchanges: write %.2f s, read %.2f s;\n"
-        "transfer / slept pauses: write %.3f, read %.3f\n",
-        writeSlept, readSlept, writeSeconds / writeSlept, readSeconds / readSlept);
+    std::printf("branch chunks: %d; required pauses: write %.2f s, read %.2f s\n", branchChunks,
+                writePauses, readPauses);
+    std::printf("the same pauses slept without exchanges: write %.2f s, read %.2f s\n", writeSlept,
+                readSlept);
+    bench::Result("project write of 1,500 branches", writeSeconds, "s");
+    bench::Result("project read of 1,500 branches", readSeconds, "s");
+    bench::Result("project write / required pauses", writeSeconds / writePauses, "", "<=", 1.10);
+    bench::Result("project read / required pauses", readSeconds / readPauses, "", "<=", 1.10);
+    bench::Result("project write / slept pauses", writeSeconds / writeSlept, "");
+    bench::Result("project read / slept pauses", readSeconds / readSlept, "");
     return 0;
 }

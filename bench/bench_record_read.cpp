@@ -1,8 +1,11 @@
 // Reading a full record area (6,302 flash chunks, no erased chunk) from a
-// velkor-sim process into the record store, beside 6,302 bare 64-byte round
-// trips to an echo peer; and parsing a full area's stream on its own.
-// Goals: the read takes at most 10 % more than the bare round trips; the
-// parse takes under 20 ms.
+// velkor-sim process into the record store, beside the same 6,302 request
+// frames sent bare to the same simulator, in interleaved rounds; and parsing a
+// full area's stream on its own. Goals: the read costs at most 10 % more than
+// the bare exchanges, in the CPU time of the program and the simulator
+// together (median of rounds); the parse takes under 20 ms.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,33 +57,24 @@ void WriteArea(const std::vector<std::uint8_t>& stream) {
     link.Close(0);
 }
 
-// The same chunks read by the link alone, without the store: what the link
-// itself adds to the bare round trips.
-double PlainLinkReads() {
-    TFix64 link;
-    link.LoadDriver();
-    link.Open(0);
-    link.SetSlaveAddress(frame::AnySlave);
-    std::vector<std::uint8_t> buffer(std::size_t{record_area::MaxChunks} * record_area::ChunkSize);
-    const double seconds = bench::SecondsOf([&] {
-        for (std::uint32_t i = 0; i < std::uint32_t(record_area::MaxChunks); ++i)
-            link.ReadFlash(record_area::Start + i * record_area::ChunkSize,
-                           buffer.data() + i * record_area::ChunkSize, record_area::ChunkSize);
-    });
-    link.Close(0);
-    return seconds;
+// The area's chunks read by the link alone, without the store.
+void PlainLinkReads(TFix64& link) {
+    std::vector<std::uint8_t> buffer(record_area::ChunkSize);
+    for (std::uint32_t i = 0; i < std::uint32_t(record_area::MaxChunks); ++i)
+        link.ReadFlash(record_area::Start + i * record_area::ChunkSize, buffer.data(),
+                       record_area::ChunkSize);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    bench::HoldStill();
     test::SimProcess sim({}, /*logging=*/false);
-    test::TempDir dir;
-    bench::EchoPeer echo((dir / "echo.sock").string());
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     const std::vector<std::uint8_t> stream = FullArea();
     WriteArea(stream);
+    const std::vector<Frame> frames = bench::FramesOf(sim.SocketPath(), PlainLinkReads);
 
     SilentStatus status;
     TDeviceSession session(status);
@@ -89,21 +83,29 @@ int main(int argc, char** argv) {
     TRecordStore store;
     const TRecordTransferContext context{session, codec, prompt, store};
 
-    // Alternate the two loops and keep the best of each, so that other load
-    // on the machine hits both alike.
-    double readSeconds = 1e9, bareSeconds = 1e9, linkSeconds = 1e9, parseSeconds = 1e9;
+    const bench::TCpuClock cpu;
+    std::vector<double> readSeconds, bareSeconds, wallRatios, cpuRatios;
     for (int round = 0; round < rounds; ++round) {
         // Into an empty store, as the first read of a run: replacing a full
         // store adds the freeing of its 21,000 samples.
         store = TRecordStore();
-        readSeconds = std::min(readSeconds, bench::SecondsOf([&] {
-                                   const RecordReadResult read = ReadRecords(context);
-                                   if (read.Records != 1) std::abort();
-                               }));
-        bareSeconds =
-            std::min(bareSeconds, bench::BareRoundTrips(echo.Path(), record_area::MaxChunks));
-        linkSeconds = std::min(linkSeconds, PlainLinkReads());
+        double read = 0, bare = 0;
+        const double readCpu = bench::CpuSecondsOf(cpu, [&] {
+            read = bench::SecondsOf([&] {
+                const RecordReadResult result = ReadRecords(context);
+                if (result.Records != 1) std::abort();
+            });
+        });
+        const int socket = bench::ConnectTo(sim.SocketPath());
+        const double bareCpu =
+            bench::CpuSecondsOf(cpu, [&] { bare = bench::BareExchanges(socket, frames); });
+        ::close(socket);
+        readSeconds.push_back(read);
+        bareSeconds.push_back(bare);
+        wallRatios.push_back(read / bare);
+        cpuRatios.push_back(readCpu / bareCpu);
     }
+    double parseSeconds = 1e9;
     for (int round = 0; round < 3 * rounds; ++round)
         parseSeconds = std::min(parseSeconds, bench::SecondsOf([&] {
                                     const TRecordStreamParse parse =
@@ -111,13 +113,17 @@ int main(int argc, char** argv) {
                                     if (parse.Store.SampleCount() != MaxSamples) std::abort();
                                 }));
 
-    std::printf("chunks read:          %d (%zu stream bytes)\n", record_area::MaxChunks,
-                stream.size());
-    std::printf("records in the store: %d, samples %d\n", store.RecordCount(), store.SampleCount());
-    std::printf("record read:          %.1f ms\n", 1e3 * readSeconds);
-    std::printf("bare round trips:     %.1f ms\n", 1e3 * bareSeconds);
-    std::printf("link reads alone:     %.1f ms\n", 1e3 * linkSeconds);
-    std::printf("read / bare:          %.3f  (goal <= 1.10)\n", readSeconds / bareSeconds);
-    std::printf("parse of a full area: %.2f ms  (goal < 20 ms)\n", 1e3 * parseSeconds);
+    std::printf("%d chunks (%zu stream bytes) into %d record, %d samples; %d rounds\n",
+                record_area::MaxChunks, stream.size(), store.RecordCount(), store.SampleCount(),
+                rounds);
+    bench::Result("record read of a full area (median)", 1e3 * bench::Median(readSeconds), "ms");
+    bench::Result("the same frames bare (median)", 1e3 * bench::Median(bareSeconds), "ms");
+    bench::Result("record read / bare, wall clock (median of rounds)", bench::Median(wallRatios),
+                  "");
+    bench::Result("record read / bare, CPU time (median of rounds)", bench::Median(cpuRatios), "",
+                  "<=", 1.10);
+    bench::Result("record read / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),
+                  "%");
+    bench::Result("parse of a full record area", 1e3 * parseSeconds, "ms", "<", 20);
     return 0;
 }

@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
     std::printf("script:             %.2f MB, %llu blocks per pass\n", megabytes,
                 static_cast<unsigned long long>(blocksPerPass));
     std::printf("one pass:           %.2f ms\n", best * 1e3);
-    std::printf("parse speed:        %.1f MB/s  (goal >= 50)\n", megabytes / best);
+    bench::Result("upgrade script parse speed", megabytes / best, "MB/s", ">=", 50);
     return 0;
 }

@@ -32,8 +32,7 @@ int main(int argc, char** argv) {
                               }
                           }));
     }
-    std::printf("format a full project (%d values): %.3f ms  (goal < 30 ms)\n", branches * 7,
-                format * 1e3);
+    bench::Result("format the 10,500 values of a full project", format * 1e3, "ms", "<", 30);
 
     constexpr int parses = 10000;
     double parse = 1e9;
@@ -43,7 +42,7 @@ int main(int argc, char** argv) {
                                  sink += static_cast<qsizetype>(ParseFlow(u"12.5"_qs, 1));
                          }));
     }
-    std::printf("parse one typed value (exchanged separator): %.3f us  (goal < 10 us)\n",
-                parse / parses * 1e6);
+    bench::Result("parse one typed value (exchanged separator)", parse / parses * 1e6, "us", "<",
+                  10);
     return sink == 42 ? 1 : 0;
 }

@@ -1,7 +1,9 @@
 // The whole upgrade with the bundled script against a velkor-sim process,
 // reported as time per block beside bare TFix64 round trips to the same
 // simulator: the same erases, block writes and block reads at the same
-// addresses with no script behind them. Goal: the procedure adds at most 10 % to those round trips.
+// addresses with no script behind them. Goal: the procedure adds at most 10 %
+// to those round trips, in the CPU time of the program and the simulator
+// together (median of rounds).
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +81,7 @@ double ReadRoundTrips(int n) {
 }  // namespace
 
 int main() {
+    bench::HoldStill();
     const auto script = upgrade::OpenBundledScript();
     if (!script) return 1;
     RecordingSink counter;
@@ -87,33 +90,42 @@ int main() {
 
     test::SimProcess sim({}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
-    double upgradeSeconds = 1e9, bareSeconds = 1e9;
-    for (int round = 0; round < 5; ++round) {
+    const bench::TCpuClock cpu;
+    std::vector<double> upgradeSeconds, bareSeconds, wallRatios, cpuRatios;
+    for (int round = 0; round < 7; ++round) {
         struct : TOperationHost {
             void ShowStatus(const QString&, StatusKind) override {}
         } quiet;
         upgrade::TUpgradeProcedure procedure(*script, quiet);
         bool ok = false;
-        upgradeSeconds =
-            std::min(upgradeSeconds, bench::SecondsOf([&] { ok = procedure.Run().succeeded; }));
+        const double upgradeCpu = bench::CpuSecondsOf(cpu, [&] {
+            upgradeSeconds.push_back(bench::SecondsOf([&] { ok = procedure.Run().succeeded; }));
+        });
         if (!ok) {
             std::printf("upgrade failed\n");
             return 1;
         }
-        bareSeconds =
-            std::min(bareSeconds, bench::SecondsOf([&] { BareExchanges(counter.exchanges); }));
+        const double bareCpu = bench::CpuSecondsOf(cpu, [&] {
+            bareSeconds.push_back(bench::SecondsOf([&] { BareExchanges(counter.exchanges); }));
+        });
+        wallRatios.push_back(upgradeSeconds.back() / bareSeconds.back());
+        cpuRatios.push_back(upgradeCpu / bareCpu);
     }
-    double readSeconds = 1e9;
-    for (int round = 0; round < 5; ++round)
-        readSeconds = std::min(readSeconds, ReadRoundTrips(blocks));
+    std::vector<double> readSeconds;
+    for (int round = 0; round < 5; ++round) readSeconds.push_back(ReadRoundTrips(blocks));
     const int exchanges = 2 * blocks;  // plus a ping, the erases and command 200
-    std::printf("blocks per pass:    %d (%d erases)\n", blocks, counter.erases);
-    std::printf("whole upgrade:      %.3f s  (%.2f us per block)\n", upgradeSeconds,
-                1e6 * upgradeSeconds / exchanges);
-    std::printf("bare round trips:   %.3f s  (%.2f us per block)\n", bareSeconds,
-                1e6 * bareSeconds / exchanges);
-    std::printf("read round trip:    %.2f us (one block read, as the link benchmark)\n",
-                1e6 * readSeconds / blocks);
-    std::printf("upgrade / bare:     %.3f  (goal <= 1.10)\n", upgradeSeconds / bareSeconds);
+    std::printf("blocks per pass: %d (%d erases), %zu rounds\n", blocks, counter.erases,
+                cpuRatios.size());
+    bench::Result("whole upgrade (median)", bench::Median(upgradeSeconds), "s");
+    bench::Result("whole upgrade per exchange", 1e6 * bench::Median(upgradeSeconds) / exchanges,
+                  "us");
+    bench::Result("the same exchanges bare, per exchange",
+                  1e6 * bench::Median(bareSeconds) / exchanges, "us");
+    bench::Result("one block read round trip", 1e6 * bench::Median(readSeconds) / blocks, "us");
+    bench::Result("upgrade / bare, wall clock (median of rounds)", bench::Median(wallRatios), "");
+    bench::Result("upgrade / bare, CPU time (median of rounds)", bench::Median(cpuRatios), "",
+                  "<=", 1.10);
+    bench::Result("upgrade / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),
+                  "%");
     return 0;
 }

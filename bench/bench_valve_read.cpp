@@ -1,12 +1,14 @@
 // Reading the shipped valve database (630 valves, 1,890 exchanges) from a
 // velkor-sim process as one device session, beside the same number of bare
-// TFix64 round trips to that simulator. Goal: the reader adds at most 10 % to
-// the round trips it needs. Writing the two cache files afterwards (each
-// synced to disk before it replaces the old one) is shown apart.
+// TFix64 round trips to that simulator, in interleaved rounds. Goal: the
+// reader adds at most 10 % to the round trips it needs, in the CPU time of
+// the program and the simulator together (median of rounds). Writing the two cache
+// files afterwards (each synced to disk before it replaces the old one) is shown apart.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "DeviceText.h"
@@ -43,6 +45,7 @@ double BareExchanges(int n) {
 }  // namespace
 
 int main() {
+    bench::HoldStill();
     test::SimProcess sim({"--apply-script", "bundled"}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
     test::TempDir cache;
@@ -51,28 +54,39 @@ int main() {
     TDeviceSession session(status);
     TDeviceTextCodec codec;
 
+    const bench::TCpuClock cpu;
     int valves = 0, exchanges = 0;
-    double readSeconds = 1e9, totalSeconds = 1e9, bareSeconds = 1e9;
-    for (int round = 0; round < 7; ++round) {
+    std::vector<double> readSeconds, totalSeconds, bareSeconds, wallRatios, cpuRatios;
+    for (int round = 0; round < 9; ++round) {
         TValveDatabase database(codec);
         const auto start = std::chrono::steady_clock::now();
-        totalSeconds = std::min(
-            totalSeconds, bench::SecondsOf([&] {
+        double readCpu = 0, bareCpu = 0;
+        totalSeconds.push_back(bench::SecondsOf([&] {
+            readCpu = bench::CpuSecondsOf(cpu, [&] {
                 const ValveReadResult result = ReadValveDatabase(session, database, folder);
                 if (result.Session != SessionResult::Done || !result.CacheWritten) std::abort();
-            }));
-        readSeconds =
-            std::min(readSeconds, std::chrono::duration<double>(status.lastValve - start).count());
+            });
+        }));
+        readSeconds.push_back(std::chrono::duration<double>(status.lastValve - start).count());
         valves = database.ValveCount();
         // The table, the names (52 bytes a chunk) and three chunks per valve.
         exchanges = 1 + (16 * database.ManufacturerCount() + 51) / 52 + 3 * valves;
-        bareSeconds = std::min(bareSeconds, BareExchanges(exchanges));
+        bareCpu =
+            bench::CpuSecondsOf(cpu, [&] { bareSeconds.push_back(BareExchanges(exchanges)); });
+        wallRatios.push_back(readSeconds.back() / bareSeconds.back());
+        cpuRatios.push_back(readCpu / bareCpu);
     }
-    std::printf("valves read:         %d (%d exchanges)\n", valves, exchanges);
-    std::printf("reading:             %.1f ms\n", 1e3 * readSeconds);
-    std::printf("with the cache:      %.1f ms\n", 1e3 * totalSeconds);
-    std::printf("bare round trips:    %.1f ms\n", 1e3 * bareSeconds);
-    std::printf("reading / bare:      %.3f  (goal <= 1.10)\n", readSeconds / bareSeconds);
-    std::printf("with cache / bare:   %.3f\n", totalSeconds / bareSeconds);
+    std::printf("valves read: %d (%d exchanges), %zu rounds\n", valves, exchanges,
+                cpuRatios.size());
+    bench::Result("valve database read (median)", 1e3 * bench::Median(readSeconds), "ms");
+    bench::Result("valve database read with the cache written", 1e3 * bench::Median(totalSeconds),
+                  "ms");
+    bench::Result("as many bare link round trips", 1e3 * bench::Median(bareSeconds), "ms");
+    bench::Result("valve read / bare, wall clock (median of rounds)", bench::Median(wallRatios),
+                  "");
+    bench::Result("valve read with the cache / bare, CPU time (median)", bench::Median(cpuRatios),
+                  "", "<=", 1.10);
+    bench::Result("valve read / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),
+                  "%");
     return 0;
 }

@@ -20,6 +20,10 @@ class TSimSocketDriver : public TUsbDriver {
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle handle) override;
 
+    // The connected socket (-1 while closed): benchmarks send bare frames on
+    // it to measure what the link adds.
+    int Socket() const { return fd_; }
+
   private:
     int Connect() const;
     bool IsPipe(DriverHandle handle) const;
