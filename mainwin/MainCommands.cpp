@@ -65,7 +65,6 @@ void TMainF::UpdateCommands() {
           static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
         field->setEnabled(!locked);
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
-    diaDate->setEnabled(false);
 
     setWindowTitle(doc_.WindowTitle(Translate("New project")));
 }

@@ -177,6 +177,7 @@ QWidget* TMainF::BuildLeftPanel() {
     layout->addWidget(PrjTree, 1);
 
     diaPanelBo = new QFrame(panel);
+    diaPanelBo->setAccessibleName(QStringLiteral("Velkor 10"));
     diaPanelBo->setObjectName("diaPanelBo");
     diaPanelBo->setStyleSheet("#diaPanelBo { background: #1b2530; }");
     auto* bottom = new QVBoxLayout(diaPanelBo);
@@ -224,7 +225,11 @@ QWidget* TMainF::BuildProjectPage() {
     diaProjectName = new QLineEdit(page);
     diaPrjDateCapt = new QLabel(page);
     diaDate = new QLineEdit(page);
-    diaDate->setEnabled(false);
+    // Set by every change, never typed: readable and reachable, not editable.
+    diaDate->setReadOnly(true);
+    diaDate->setFocusPolicy(Qt::TabFocus);
+    diaPrjNameCapt->setBuddy(diaProjectName);
+    diaPrjDateCapt->setBuddy(diaDate);
     diaProjectName->setMaxLength(DeviceTextWidth);
     LimitFieldWidth(diaProjectName);
     LimitFieldWidth(diaDate);
@@ -246,6 +251,7 @@ TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
     r.Hint = new QLabel;
     r.Hint->setForegroundRole(QPalette::PlaceholderText);
     LimitFieldWidth(r.Edit);
+    r.Caption->setBuddy(r.Edit);
     grid->addWidget(r.Caption, row, 0);
     grid->addWidget(r.Edit, row, 1);
     grid->addWidget(r.Hint, row, 2);
@@ -282,6 +288,9 @@ QWidget* TMainF::BuildBranchPage() {
     for (QWidget* field :
          std::initializer_list<QWidget*>{diaBranchName, diaBranchManufacturer, diaBranchType})
         LimitFieldWidth(field);
+    diaBranchNameCapt->setBuddy(diaBranchName);
+    diaBranchManCapt->setBuddy(diaBranchManufacturer);
+    diaBranchTypeCapt->setBuddy(diaBranchType);
     grid->addWidget(diaBranchNameCapt, 0, 0);
     grid->addWidget(diaBranchName, 0, 1, 1, 2);
     grid->addWidget(diaBranchManCapt, 1, 0);

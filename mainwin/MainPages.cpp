@@ -525,6 +525,7 @@ void TMainF::ApplyLanguage() {
     mImportXLS->setText(TranslateEllipsis("Import from Qalvixcalc engineer"));
     mExportXLS2->setText(TranslateEllipsis("Export to Qalvixcalc engineer"));
 
+    PrjTree->setAccessibleName(Translate("Project tree"));
     // Alt+letter for every menu in every language.
     AssignMnemonics(menuBar());
     AssignMnemonics(PrjTreePopup);

@@ -86,14 +86,11 @@ void TMainF::CreateControls() {
     Memo1->setPlainText(QStringList(std::begin(Instructions), std::end(Instructions)).join('\n'));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setEnabled(false);
-    // Disabled only so that it takes no focus: keep the instructions legible.
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Disabled, QPalette::Text,
-                         memoPalette.color(QPalette::Active, QPalette::Text));
-    memoPalette.setColor(QPalette::Disabled, QPalette::Base,
-                         memoPalette.color(QPalette::Active, QPalette::Base));
-    Memo1->setPalette(memoPalette);
+    // Read-only and reached by Tab only, so that a screen reader can read the
+    // instructions while Start keeps the focus.
+    Memo1->setReadOnly(true);
+    Memo1->setFocusPolicy(Qt::TabFocus);
+    Memo1->setAccessibleName(QStringLiteral("Instructions"));
 
     Send = new QPushButton(QStringLiteral("Start"), this);
     Send->setGeometry(242, 376, 83, 28);
@@ -105,6 +102,7 @@ void TMainF::CreateControls() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -114,6 +112,7 @@ void TMainF::CreateControls() {
     Vstupni1 = new QPlainTextEdit(this);
     Vstupni1->setGeometry(352, 16, 385, 401);
     Vstupni1->setReadOnly(true);
+    Vstupni1->setAccessibleName(QStringLiteral("Upgrade script"));
     Vstupni1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Vstupni1->setFont(PixelFont(11));
     Vstupni1->setPlainText(ScriptText(script_));

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "AccessibleNames.h"
 #include "EmulatorDriver.h"
 #include "MainF.h"
 #include "ScriptFixture.h"
@@ -66,7 +67,9 @@ TEST_F(FlashWindow, OpensNarrowWithTheInstructions) {
     EXPECT_EQ(lines[1], QString(70, '-'));
     EXPECT_EQ(lines[3], "1. Swith on the device.");
     EXPECT_EQ(lines[9], "4. Wait until the upgrade will be finished. ");
-    EXPECT_FALSE(window.Memo1->isEnabled());
+    EXPECT_TRUE(window.Memo1->isReadOnly());
+    EXPECT_TRUE(window.Send->hasFocus() || !window.isActiveWindow());
+    EXPECT_EQ(velkor::test::UnnamedControls(&window), QStringList());
     EXPECT_EQ(window.Send->text(), "Start");
     EXPECT_FALSE(window.Vstupni1->isVisibleTo(&window));
 }
