@@ -482,6 +482,7 @@ void TMainF::ApplyLanguage() {
     ctx_.Languages.LoadCatalog();
     InstallQtTranslations(ctx_.Languages);
     diaVersion->setText(TranslateSpaced("Version") + ProgramVersion);
+    Button1->setText(Translate("Test USB"));
 
     mFile->setTitle(Translate("File"));
     mProjects->setText(Translate("-------- Projects --------"));
