@@ -22,9 +22,9 @@ using TTextTable = QList<QStringList>;
 enum class TableFormat { Csv, Html, Xls, Xlsx };
 
 // The name a chosen file name is written to: the format's extension is kept
-// when the name holds it in all lower or all upper case anywhere, otherwise
-// the lower-case extension is appended (".Csv" gets ".csv" behind it; a name
-// with ".xlsx" keeps it for XLS, as it holds ".xls").
+// when the file's own name (not a folder above it) holds it in all lower or
+// all upper case anywhere, otherwise the lower-case extension is appended (".Csv" gets ".csv"
+// behind it; a name with ".xlsx" keeps it for XLS, as it holds ".xls").
 QString ExportFileName(const QString& chosen, TableFormat format);
 
 // The 8-bit (ANSI) code page that goes with a Windows character-set number,
@@ -59,15 +59,15 @@ QByteArray HtmlBytes(const TTextTable& table);
 QByteArray XlsBytes(const TTextTable& table, int codePage);
 
 // Each writer applies ExportFileName; TFileError::Path names the final file,
-// on success too.
-// With append, the CSV rows go behind the bytes the file already has.
+// on success too. With append, the CSV rows go behind the bytes the file already has.
 TFileError ExportCsv(const TTextTable& table, const QString& chosen, bool append = false,
                      const TSaveFault& fault = {});
 TFileError ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
 TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePage,
                      const TSaveFault& fault = {});
 // A workbook with one sheet: the head row bold, number cells (CellNumber) as
-// numbers, every other cell as text, columns as wide as their longest text.
+// numbers shown with the decimals of their text, every other cell as text,
+// columns as wide as their longest text.
 TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
 
 // The writer of a format (XLS with InterfaceCodePage()).

@@ -2,6 +2,7 @@
 // shows it, exported by the window's own writers.
 
 #include <QDir>
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <optional>
