@@ -323,6 +323,25 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     EXPECT_TRUE(win->Document().Modified);
 }
 
+// Save as offers the project's name without the characters file systems
+// refuse; a project with a file offers that file.
+TEST_F(CommandsTest, SaveAsSuggestsANameFileSystemsAccept) {
+    MakeBranches(1);
+    win->Document().Untitled = false;
+    win->Document().HasFile = false;
+    win->Document().DeviceBound = true;
+    win->Document().DocumentName = "Velkor 10: Plant/A*B";
+    win->actSaveAsExecute();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].suggested, "Velkor 10_ Plant_A_B");
+
+    prompt.Clear();
+    win->Document().HasFile = true;
+    win->Document().DocumentName = "/tmp/a:b.proj";
+    win->actSaveAsExecute();
+    EXPECT_EQ(prompt.Shown().value(0).suggested, "/tmp/a:b.proj");
+}
+
 TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
     win->ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech

@@ -33,9 +33,9 @@ std::optional<QString> TScriptedPrompt::OpenFileName(const QString& title, const
     return NextText();
 }
 
-std::optional<QString> TScriptedPrompt::SaveFileName(const QString& title, const QString&,
-                                                     const QString&) {
-    shown_.append({ShownPrompt::Kind::SaveFile, {}, title});
+std::optional<QString> TScriptedPrompt::SaveFileName(const QString& title,
+                                                     const QString& suggested, const QString&) {
+    shown_.append({ShownPrompt::Kind::SaveFile, {}, title, PromptIcon::None, suggested});
     return NextText();
 }
 

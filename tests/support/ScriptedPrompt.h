@@ -14,6 +14,7 @@ struct ShownPrompt {
     QString text;  // the message, or the label of an input box
     QString title;
     PromptIcon icon = PromptIcon::None;
+    QString suggested = {};  // the name a save dialog offers
 };
 
 class TScriptedPrompt : public TPrompt {
