@@ -95,6 +95,7 @@ void TTiskF::CmAkt() {
     setWindowTitle(Translate("Print preview"));
     Cancel->setText(Translate("Cancel"));
     Print->setText(Translate("Print"));
+    R_Out->setAccessibleName(Translate("Report"));
 }
 
 bool TTiskF::ShowModal() {

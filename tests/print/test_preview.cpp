@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <stdexcept>
 
+#include "AccessibleNames.h"
 #include "Lang.h"
 #include "PreviewAnswer.h"
 #include "PrintPreview.h"
@@ -77,6 +78,9 @@ TEST_F(PreviewTest, CaptionsInTheCurrentLanguage) {
     EXPECT_EQ(preview.Cancel->text(), Translate("Cancel"));
     EXPECT_EQ(preview.Print->text(), Translate("Print"));
     EXPECT_NE(preview.Print->text(), "Print");
+    // A screen reader reads every control by its translated caption.
+    EXPECT_EQ(AccessibleName(preview.R_Out), "Bericht");
+    EXPECT_EQ(UnnamedControls(&preview), QStringList());
 }
 
 // --- the report flow -------------------------------------------------------------
