@@ -90,6 +90,7 @@ void TRecordOpenF::showEvent(QShowEvent* event) {
 void TRecordOpenF::CmShow() {
     setWindowTitle(Translate("Open record from device"));
     diaLabel->setText(Translate("Select record to open"));
+    RecordListView->setAccessibleName(diaLabel->text());
     diaOk->setText(Translate("Ok"));
     diaCancel->setText(Translate("Cancel"));
     RecordListView->clearSelection();

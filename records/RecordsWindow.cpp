@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "Lang.h"
+#include "Mnemonics.h"
 #include "ProgramEvents.h"
 #include "Prompt.h"
 #include "RecordFile.h"
@@ -177,6 +178,13 @@ QWidget* TRecordsF::BuildPanel() {
     diaConcentration = edit();
     diaTemperatureCapt = caption();
     diaTemperature = edit();
+    // Screen readers read each field by its caption.
+    diaDescriptionCapt->setBuddy(diaDescription);
+    diaValveCapt->setBuddy(diaValve);
+    diaPresetCapt->setBuddy(diaPreset);
+    diaMediumCapt->setBuddy(diaMedium);
+    diaConcentrationCapt->setBuddy(diaConcentration);
+    diaTemperatureCapt->setBuddy(diaTemperature);
     column->addLayout(fields);
     column->addStretch(1);
     return Panel1;
@@ -273,6 +281,10 @@ void TRecordsF::ApplyLanguage() {
     PageControl1->setTabText(0, Translate("Table of records"));
     PageControl1->setTabText(1, Translate("Pressure chart"));
     PageControl1->setTabText(2, Translate("Flow chart"));
+    diaValve2->setAccessibleName(Translate("Type"));
+    StringGrid1->setAccessibleName(Translate("Table of records"));
+    ChartP->setAccessibleName(Translate("Pressure chart"));
+    ChartF->setAccessibleName(Translate("Flow chart"));
     diaPrint->setText(Translate("Print"));
     for (const TChartTools* tools : {&ToolsP, &ToolsF}) {
         tools->ZoomIn->setText(Translate("Zoom In"));
@@ -281,6 +293,7 @@ void TRecordsF::ApplyLanguage() {
         tools->Title->setText(Translate("Title"));
         tools->Print->setText(Translate("Print"));
     }
+    AssignMnemonics(menuBar());
 }
 
 void TRecordsF::ShowModal() {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "AccessibleNames.h"
 #include "Lang.h"
 #include "LangFiles.h"
 #include "LanguageDialog.h"
@@ -55,6 +56,7 @@ TEST_F(LanguageDialogTest, OneRowPerLanguageWithTheCurrentOneChecked) {
         EXPECT_EQ(radio->text(), QStringLiteral("Language %1").arg(i));
     }
     EXPECT_EQ(dialog.RadioButton(6), nullptr);
+    EXPECT_EQ(test::UnnamedControls(&dialog), QStringList());
 
     // A click on the name chooses the language.
     dialog.show();

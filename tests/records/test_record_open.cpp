@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "AccessibleNames.h"
 #include "RecordOpen.h"
 #include "RecordPrinters.h"
 #include "Records.h"
@@ -73,6 +74,8 @@ TEST_F(RecordOpen, ListsTheRecordsWithOkDisabled) {
     EXPECT_EQ(dialog.diaOk->text(), "Ok");
     EXPECT_EQ(dialog.diaCancel->text(), "Cancel");
     EXPECT_EQ(dialog.RecordListView->height(), 173);
+    EXPECT_EQ(test::UnnamedControls(&dialog), QStringList());
+    EXPECT_EQ(test::AccessibleName(dialog.RecordListView), "Select record to open");
     ASSERT_EQ(dialog.RecordListView->count(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(dialog.RecordListView->item(i)->text(), store.Headers()[i].Description);

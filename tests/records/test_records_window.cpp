@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTableView>
 
+#include "AccessibleNames.h"
 #include "ProgramEvents.h"
 #include "RecordPrinters.h"
 #include "RecordTableModel.h"
@@ -104,6 +105,14 @@ TEST_F(RecordsWindowTest, PanelShowsTheHeaderWithTheMediumFields) {
 // Samples of three records interleaved: the table and the charts hold the
 // current record's alone, numbered from 0; an invalid value keeps its row
 // but has no point.
+// A screen reader reads every control of the window by its caption.
+TEST_F(RecordsWindowTest, EveryControlIsNamed) {
+    ShowOne(Named("Riser"), {Sample(0, "10:00:00", "1000", "100")});
+    EXPECT_EQ(test::UnnamedControls(&win), QStringList());
+    EXPECT_EQ(test::AccessibleName(win.diaDescription), "Description");
+    EXPECT_EQ(test::AccessibleName(win.StringGrid1), "Table of records");
+}
+
 TEST_F(RecordsWindowTest, ShowsOnlyTheCurrentRecordsSamples) {
     for (const char* name : {"A", "B", "C"}) store.AddHeader(Named(name));
     store.AddSample(Sample(0, "10:00:00", "1000", "100"));
