@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
                 rounds);
     bench::Result("record read of a full area (median)", 1e3 * bench::Median(readSeconds), "ms");
     bench::Result("the same frames bare (median)", 1e3 * bench::Median(bareSeconds), "ms");
-    bench::Result("record read / bare, wall clock (median of rounds)", bench::Median(wallRatios),
-                  "");
+    // Wall clock moves with whatever else the machine does: for people only.
+    std::printf("record read / bare, wall clock: %.3f\n", bench::Median(wallRatios));
     bench::Result("record read / bare, CPU time (median of rounds)", bench::Median(cpuRatios), "",
                   "<=", 1.10);
     bench::Result("record read / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),

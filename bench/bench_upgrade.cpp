@@ -122,7 +122,8 @@ int main() {
     bench::Result("the same exchanges bare, per exchange",
                   1e6 * bench::Median(bareSeconds) / exchanges, "us");
     bench::Result("one block read round trip", 1e6 * bench::Median(readSeconds) / blocks, "us");
-    bench::Result("upgrade / bare, wall clock (median of rounds)", bench::Median(wallRatios), "");
+    // Wall clock moves with whatever else the machine does: for people only.
+    std::printf("upgrade / bare, wall clock: %.3f\n", bench::Median(wallRatios));
     bench::Result("upgrade / bare, CPU time (median of rounds)", bench::Median(cpuRatios), "",
                   "<=", 1.10);
     bench::Result("upgrade / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),

@@ -82,8 +82,8 @@ int main() {
     bench::Result("valve database read with the cache written", 1e3 * bench::Median(totalSeconds),
                   "ms");
     bench::Result("as many bare link round trips", 1e3 * bench::Median(bareSeconds), "ms");
-    bench::Result("valve read / bare, wall clock (median of rounds)", bench::Median(wallRatios),
-                  "");
+    // Wall clock moves with whatever else the machine does: for people only.
+    std::printf("valve read / bare, wall clock: %.3f\n", bench::Median(wallRatios));
     bench::Result("valve read with the cache / bare, CPU time (median)", bench::Median(cpuRatios),
                   "", "<=", 1.10);
     bench::Result("valve read / bare CPU spread (interquartile)", bench::SpreadPercent(cpuRatios),
