@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%d branch lines, %lld bytes of workbook; best of %d rounds\n", MaxBranches,
                 static_cast<long long>(QFile(source).size()), rounds);
-    std::printf("import of a 1,500-line calculator:  %.2f ms  (goal < 500)\n", 1e3 * importSeconds);
-    std::printf("export of 1,500 branches into it:   %.2f ms  (goal < 500)\n", 1e3 * exportSeconds);
+    bench::Result("import of a 1,500-line calculator", 1e3 * importSeconds, "ms", "<", 500);
+    bench::Result("export of 1,500 branches into it", 1e3 * exportSeconds, "ms", "<", 500);
     return 0;
 }
