@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -173,6 +174,18 @@ TEST_F(StartTest, NoCacheReadsTheDatabaseFromTheInstrument) {
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Connect device and press Ok"});
     EXPECT_TRUE(QFile::exists(Path("valves.bin")));
     EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
+}
+
+// A cache that cannot be written (here a folder stands where a file should
+// go) is named in the status bar; the database read serves the run.
+TEST_F(StartTest, ACacheThatCannotBeWrittenDoesNotEndTheProgram) {
+    instrument = true;
+    WriteValveDatabase(emulator, DemoMakers());
+    ASSERT_TRUE(QDir(Path("")).mkpath("valves.bin"));
+    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"Connect device and press Ok"});
+    EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
+    EXPECT_EQ(win->StatusText(), "The valve cache files could not be written!");
 }
 
 TEST_F(StartTest, ClosingAModifiedUntitledProjectStaysOpenWhenTheSaveIsCancelled) {
