@@ -142,9 +142,9 @@ int main(int argc, char** argv) {
             TMainF win(p.Context(folder));
             win.show();
             QEventLoop loop;
-            QObject::connect(win.TimerStart, &QTimer::timeout, &loop, &QEventLoop::quit,
+            QObject::connect(&win, &TMainF::Started, &loop, &QEventLoop::quit,
                              Qt::QueuedConnection);
-            win.TimerStart->start();
+            win.StartLater();
             loop.exec();
         }));
     }

@@ -122,11 +122,15 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
         if (TimerStartTimer() == StartOutcome::Terminate) {
             terminated_ = true;
             emit Terminated(-1);
+        } else {
+            emit Started();
         }
     });
 }
 
 TMainF::~TMainF() = default;
+
+void TMainF::StartLater() { TimerStart->start(); }
 
 void TMainF::BuildFrame() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -172,7 +172,18 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void ProcessEvents() override;
     void Pause(int milliseconds) override;
 
-    // The form's controls.
+    // Runs the start sequence shortly after the window shows: Started when it
+    // ended with the window ready, Terminated otherwise.
+    void StartLater();
+
+  signals:
+    void Started();
+    // The start sequence decided to end the program with this exit code.
+    void Terminated(int exitCode);
+
+  protected:
+    // The form's controls: the window's own; tests reach them through a
+    // subclass.
     QTreeWidget* PrjTree = nullptr;
     QMenu* PrjTreePopup = nullptr;
     QFrame* diaPanelBo = nullptr;
@@ -228,11 +239,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool BranchConfirmPending = false;
     bool NewBranchPending = false;
 
-  signals:
-    // The start sequence decided to end the program with this exit code.
-    void Terminated(int exitCode);
-
-  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

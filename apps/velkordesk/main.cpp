@@ -99,15 +99,11 @@ int main(int argc, char** argv) {
         settings, events, folders.SettingsFile, folders.CacheFolder});
     prompt.SetParent(&mainWindow);
     // The records window, record dialog and print preview join here as they come.
-    bool terminated = false;
-    QObject::connect(&mainWindow, &velkor::TMainF::Terminated, &app, [&terminated](int code) {
-        terminated = true;
-        QCoreApplication::exit(code);
-    });
-    // After the start sequence, which the same timeout runs first.
+    QObject::connect(&mainWindow, &velkor::TMainF::Terminated, &app,
+                     [](int code) { QCoreApplication::exit(code); });
+    // After the start sequence.
     if (!startFile.isEmpty())
-        QObject::connect(mainWindow.TimerStart, &QTimer::timeout, &mainWindow, [&] {
-            if (terminated) return;
+        QObject::connect(&mainWindow, &velkor::TMainF::Started, &mainWindow, [&] {
             if (QFileInfo(startFile).suffix().compare("r780", Qt::CaseInsensitive) == 0)
                 mainWindow.actOpenRecordFileExecute();
             else
@@ -116,6 +112,6 @@ int main(int argc, char** argv) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         mainWindow.move(screen->availableGeometry().center() - mainWindow.rect().center());
     mainWindow.show();
-    mainWindow.TimerStart->start();
+    mainWindow.StartLater();
     return app.exec();
 }

@@ -18,11 +18,11 @@
 #include "Emulator.h"
 #include "EmulatorDriver.h"
 #include "Lang.h"
-#include "MainF.h"
 #include "ProgramEvents.h"
 #include "QStringPrinter.h"
 #include "ScriptedPrompt.h"
 #include "TempDir.h"
+#include "TestMainF.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 #include "ValveFixture.h"
@@ -64,7 +64,7 @@ class MainWindowTest : public ::testing::Test {
     TProgramEvents events;
     TSettings savedSettings;
     std::unique_ptr<TDeviceSession> session;
-    std::unique_ptr<TMainF> win;
+    std::unique_ptr<TTestMainF> win;
 
     void SetUp() override { MakeWindow(); }
 
@@ -78,7 +78,7 @@ class MainWindowTest : public ::testing::Test {
                 return std::make_unique<sim::TEmulatorDriver>(emulator);
             });
         savedSettings = TSettings{};
-        win = std::make_unique<TMainF>(
+        win = std::make_unique<TTestMainF>(
             TMainContext{languages, codec, units, valves, config, prompt, *session, savedSettings,
                          events, settings.isEmpty() ? Path("velkordesk.ini") : settings, Path("")});
     }

@@ -12,9 +12,9 @@
 #include "DeviceConfig.h"
 #include "DeviceText.h"
 #include "Lang.h"
-#include "MainF.h"
 #include "ProgramEvents.h"
 #include "ScriptedPrompt.h"
+#include "TestMainF.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 
@@ -28,13 +28,13 @@ void Save(QWidget& widget, const QString& file) {
 }
 
 // The first branch whose valve has (or has not) a presetting.
-int BranchWith(TMainF& win, const TValveDatabase& valves, bool presetting) {
+int BranchWith(test::TTestMainF& win, const TValveDatabase& valves, bool presetting) {
     for (int i = 0; i < BranchCount(win.Project()); ++i)
         if (valves.HasPresetting(win.Project().Branches[i].Valve_Index) == presetting) return i;
     return -1;
 }
 
-void SelectBranch(TMainF& win, int i) {
+void SelectBranch(test::TTestMainF& win, int i) {
     if (i >= 0) win.PrjTree->setCurrentItem(win.PrjTree->topLevelItem(0)->child(2 + i));
 }
 
@@ -53,17 +53,17 @@ int main(int argc, char** argv) {
     TDeviceSession session([](const QString& text) { return Translate(text); });
     TSettings settings;
     TProgramEvents events;
-    TMainF win(TMainContext{languages,
-                            codec,
-                            units,
-                            valves,
-                            config,
-                            prompt,
-                            session,
-                            settings,
-                            events,
-                            out + "shots.ini",
-                            {}});
+    test::TTestMainF win(TMainContext{languages,
+                                      codec,
+                                      units,
+                                      valves,
+                                      config,
+                                      prompt,
+                                      session,
+                                      settings,
+                                      events,
+                                      out + "shots.ini",
+                                      {}});
     win.show();
     if (win.TimerStartTimer() != StartOutcome::Ready) return 1;
     win.actReadProjectExecute();
