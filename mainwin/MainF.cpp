@@ -60,6 +60,15 @@ void LimitFieldWidth(QWidget* field) {
     field->setMaximumWidth(character * FieldCharacters);
 }
 
+// A caption and its field in a page's grid; the caption names the field for
+// screen readers.
+void AddField(QGridLayout* grid, int row, QLabel* caption, QWidget* field, int span = 1) {
+    caption->setBuddy(field);
+    LimitFieldWidth(field);
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(field, row, 1, 1, span);
+}
+
 QAction* Item(QMenu* menu, const char* name) {
     auto* action = menu->addAction(QString());
     action->setObjectName(name);
@@ -217,34 +226,35 @@ QFrame* TMainF::BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButt
     return frame;
 }
 
-QWidget* TMainF::BuildProjectPage() {
-    auto* page = new QWidget;
+// A page: its heading, the grid of fields the caller fills, room below it
+// and the confirm panel at the bottom.
+QGridLayout* TMainF::BuildPage(QWidget* page, QLabel*& heading, QFrame* confirm) {
     auto* layout = new QVBoxLayout(page);
-    diaProjectProperties = Heading(page);
-    layout->addWidget(diaProjectProperties);
+    heading = Heading(page);
+    layout->addWidget(heading);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    layout->addWidget(confirm);
+    return grid;
+}
+
+QWidget* TMainF::BuildProjectPage() {
+    auto* page = new QWidget;
+    diaSaveChangesPrj = BuildConfirmPanel(diaPrjConfirm, diaCancel, diaOk);
+    QGridLayout* grid = BuildPage(page, diaProjectProperties, diaSaveChangesPrj);
     diaPrjNameCapt = new QLabel(page);
     diaProjectName = new QLineEdit(page);
+    diaProjectName->setMaxLength(DeviceTextWidth);
     diaPrjDateCapt = new QLabel(page);
     diaDate = new QLineEdit(page);
     // Set by every change, never typed: readable and reachable, not editable.
     diaDate->setReadOnly(true);
     diaDate->setFocusPolicy(Qt::TabFocus);
-    diaPrjNameCapt->setBuddy(diaProjectName);
-    diaPrjDateCapt->setBuddy(diaDate);
-    diaProjectName->setMaxLength(DeviceTextWidth);
-    LimitFieldWidth(diaProjectName);
-    LimitFieldWidth(diaDate);
-    grid->addWidget(diaPrjNameCapt, 0, 0);
-    grid->addWidget(diaProjectName, 0, 1);
-    grid->addWidget(diaPrjDateCapt, 1, 0);
-    grid->addWidget(diaDate, 1, 1);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    diaSaveChangesPrj = BuildConfirmPanel(diaPrjConfirm, diaCancel, diaOk);
-    layout->addWidget(diaSaveChangesPrj);
+    AddField(grid, 0, diaPrjNameCapt, diaProjectName);
+    AddField(grid, 1, diaPrjDateCapt, diaDate);
     return page;
 }
 
@@ -254,10 +264,7 @@ TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
     r.Edit = new QLineEdit;
     r.Hint = new QLabel;
     r.Hint->setForegroundRole(QPalette::PlaceholderText);
-    LimitFieldWidth(r.Edit);
-    r.Caption->setBuddy(r.Edit);
-    grid->addWidget(r.Caption, row, 0);
-    grid->addWidget(r.Edit, row, 1);
+    AddField(grid, row, r.Caption, r.Edit);
     grid->addWidget(r.Hint, row, 2);
     return r;
 }
@@ -276,12 +283,8 @@ std::array<TValueRow*, BranchFieldCount> TMainF::ValueRows() {
 
 QWidget* TMainF::BuildBranchPage() {
     auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    diaBranchProperties = Heading(page);
-    layout->addWidget(diaBranchProperties);
-    auto* grid = new QGridLayout;
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 2);
+    diaSaveChangesBranch = BuildConfirmPanel(diaBranchConfirm, diaBrCancel, diaBrOk);
+    QGridLayout* grid = BuildPage(page, diaBranchProperties, diaSaveChangesBranch);
     diaBranchNameCapt = new QLabel;
     diaBranchName = new QLineEdit;
     diaBranchName->setMaxLength(DeviceTextWidth);
@@ -289,18 +292,9 @@ QWidget* TMainF::BuildBranchPage() {
     diaBranchManufacturer = new QComboBox;
     diaBranchTypeCapt = new QLabel;
     diaBranchType = new QComboBox;
-    for (QWidget* field :
-         std::initializer_list<QWidget*>{diaBranchName, diaBranchManufacturer, diaBranchType})
-        LimitFieldWidth(field);
-    diaBranchNameCapt->setBuddy(diaBranchName);
-    diaBranchManCapt->setBuddy(diaBranchManufacturer);
-    diaBranchTypeCapt->setBuddy(diaBranchType);
-    grid->addWidget(diaBranchNameCapt, 0, 0);
-    grid->addWidget(diaBranchName, 0, 1, 1, 2);
-    grid->addWidget(diaBranchManCapt, 1, 0);
-    grid->addWidget(diaBranchManufacturer, 1, 1, 1, 2);
-    grid->addWidget(diaBranchTypeCapt, 2, 0);
-    grid->addWidget(diaBranchType, 2, 1, 1, 2);
+    AddField(grid, 0, diaBranchNameCapt, diaBranchName, 2);
+    AddField(grid, 1, diaBranchManCapt, diaBranchManufacturer, 2);
+    AddField(grid, 2, diaBranchTypeCapt, diaBranchType, 2);
     RequestedFlow = AddValueRow(grid, 3);
     InitialFlow = AddValueRow(grid, 4);
     FinalFlow = AddValueRow(grid, 5);
@@ -311,10 +305,6 @@ QWidget* TMainF::BuildBranchPage() {
     FinalPressure = AddValueRow(grid, 9);
     InitialPressure.SetVisible(false);
     FinalPressure.SetVisible(false);
-    layout->addLayout(grid);
-    layout->addStretch(1);
-    diaSaveChangesBranch = BuildConfirmPanel(diaBranchConfirm, diaBrCancel, diaBrOk);
-    layout->addWidget(diaSaveChangesBranch);
     return page;
 }
 

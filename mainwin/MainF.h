@@ -262,6 +262,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
 
     void BuildFrame();
     QWidget* BuildLeftPanel();
+    QGridLayout* BuildPage(QWidget* page, QLabel*& heading, QFrame* confirm);
     QWidget* BuildProjectPage();
     QWidget* BuildBranchPage();
     TValueRow AddValueRow(QGridLayout* grid, int row);
