@@ -68,7 +68,7 @@ void PlainLinkReads(TFix64& link) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 31;
     bench::HoldStill();
     test::SimProcess sim({}, /*logging=*/false);
     test::DeviceEnvironment env("sim:" + sim.SocketPath());
