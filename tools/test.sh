@@ -42,7 +42,10 @@ run_sanitized_tests() {
     rm -rf "$reports" && mkdir -p "$reports"
     export ASAN_OPTIONS=detect_leaks=1:log_path=$reports/asan
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    (cd build-san && ctest --output-on-failure -j"$jobs" --timeout 900) || status=$?
+    # The emulated USB bed preloads umockdev's library, which cannot share a
+    # process with the AddressSanitizer runtime; the plain run covers it.
+    (cd build-san && ctest --output-on-failure -j"$jobs" --timeout 900 \
+        -E '^usb_emulated_instrument$') || status=$?
     if compgen -G "$reports/*" >/dev/null; then
         cat "$reports"/*
         echo "sanitizers reported $(ls "$reports" | wc -l) findings (above)" >&2
