@@ -33,8 +33,8 @@ std::optional<QString> TScriptedPrompt::OpenFileName(const QString& title, const
     return NextText();
 }
 
-std::optional<QString> TScriptedPrompt::SaveFileName(const QString& title,
-                                                     const QString& suggested, const QString&) {
+std::optional<QString> TScriptedPrompt::SaveFileName(const QString& title, const QString& suggested,
+                                                     const QString&) {
     shown_.append({ShownPrompt::Kind::SaveFile, {}, title, PromptIcon::None, suggested});
     return NextText();
 }
