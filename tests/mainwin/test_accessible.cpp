@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "AccessibleNames.h"
 #include "MainFixture.h"
@@ -41,6 +42,22 @@ TEST_F(AccessibleTest, EveryControlIsNamedInEachLanguage) {
         TFUnitSel units(win.get());
         EXPECT_EQ(UnnamedControls(&units), QStringList()) << language;
     }
+}
+
+// Tab walks the branch page top to bottom, as the fields stand.
+TEST_F(AccessibleTest, TabOrderFollowsTheBranchPage) {
+    const QList<QWidget*> expected{
+        win->diaBranchName,          win->diaBranchManufacturer, win->diaBranchType,
+        win->RequestedFlow.Edit,     win->InitialFlow.Edit,      win->FinalFlow.Edit,
+        win->InitialPresetting.Edit, win->FinalPresetting.Edit,  win->InitialPressure.Edit,
+        win->FinalPressure.Edit,     win->diaBrCancel,           win->diaBrOk};
+    QList<QWidget*> chain;
+    QWidget* w = win->diaBranchName;
+    do {
+        if (expected.contains(w)) chain << w;
+        w = w->nextInFocusChain();
+    } while (w != win->diaBranchName);
+    EXPECT_EQ(chain, expected);
 }
 
 TEST_F(AccessibleTest, ReadOnlyFieldsAreExposedAsReadOnly) {
