@@ -27,6 +27,13 @@ constexpr bool EndsRead(char16_t c) { return c == u'\n' || c == u'\t' || c == u'
 
 enum class TReadState { Before, InName, InText, InClose, Done };
 
+// Whether a closing tag's text ("b</N" of "</b</N>") ends in the element's own
+// closing tag.
+bool ClosesWith(const QString& closing, const QString& name) {
+    return closing.size() > name.size() + 1 && closing.endsWith(name) &&
+           QStringView(closing).chopped(name.size()).endsWith(u"</");
+}
+
 // Characters below 64 that end a read: LF, TAB and CR.
 constexpr std::uint64_t LineStops = (1ull << u'\n') | (1ull << u'\t') | (1ull << u'\r');
 
@@ -174,6 +181,9 @@ std::int32_t CXmlLoad::ReadNext() {
         return Depth;
     }
     TReadState state = TReadState::Before;
+    // The name of a closing tag read so far: only the element's own name
+    // closes it, so a value holding "</" reads back whole.
+    QString closing;
     bool stopped = false;
     bool tagBeginsLine = false;
     while (!stopped && state != TReadState::Done) {
@@ -188,6 +198,7 @@ std::int32_t CXmlLoad::ReadNext() {
             lineStart_ = false;
         if (state == TReadState::InName) AppendRun(ElementName, p, stop);
         if (state == TReadState::InText) AppendRun(ElementText, p, stop);
+        if (state == TReadState::InClose) AppendRun(closing, p, stop);
         position_ += static_cast<std::size_t>(stop - p);
         if (stop == end) continue;
         ++position_;
@@ -201,7 +212,16 @@ std::int32_t CXmlLoad::ReadNext() {
         } else if (state == TReadState::InName) {
             state = TReadState::InText;
         } else if (state == TReadState::InClose) {
-            state = TReadState::Done;
+            if (closing == ElementName || ClosesWith(closing, ElementName)) {
+                // "a</b</N>": the text is "a</b", the element's own tag closes it.
+                if (closing != ElementName)
+                    ElementText += QStringLiteral("</") + closing.chopped(ElementName.size() + 2);
+                state = TReadState::Done;
+            } else {
+                ElementText += QStringLiteral("</") + closing + u'>';
+                closing.resize(0);
+                state = TReadState::InText;
+            }
         } else {  // "<" inside the text: a closing tag follows, or it is text
             char16_t next = 0;
             bool more = Next(next);

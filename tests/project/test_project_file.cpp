@@ -276,7 +276,8 @@ TEST_F(ProjectFile, NamesAreCutToTheirField) {
         const char* Read;
     } names[] = {{"Sixteen letters!", "Sixteen letters!"},
                  {"Twenty letters long!", "Twenty letters l"},
-                 {"a</b>c", "a"},
+                 {"a</b>c", "a</b>c"},  // only the element's own closing tag closes it
+                 {"a</Name>c", "a"},
                  {"x<y", "x<y"},
                  {"", ""}};
     for (const auto& name : names) {

@@ -263,7 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TLoadCase{
             "CrLf", "<A>\r\n\t<B>x</B>\r\n</A>\r\n", {{"A", "", 1}, {"B", "x", 1}, {"/A", "", 0}}},
-        TLoadCase{"ClosingMarkCutsText", "<A>\n<N>ab</cd</N>\n", {{"A", "", 1}, {"N", "ab", 1}}},
+        // Only the element's own closing tag closes it: a text holding "</"
+        // (an instrument name may) reads back whole.
+        TLoadCase{
+            "OtherClosingTagIsText", "<A>\n<N>ab</cd</N>\n", {{"A", "", 1}, {"N", "ab</cd", 1}}},
         TLoadCase{"LessThanKeptInText", "<N>a<b</N>\n", {{"N", "a<b", 0}}},
         // A text ending in "<" (an instrument name may) reads back whole.
         TLoadCase{
@@ -273,17 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest of a line cut short is no closing tag.
         TLoadCase{
             "TabEndsText", "<A>\n<N>a\tb</N>\n", {{"A", "", 1}, {"N", "a", 1}, {"/N", "", 1}}},
-        TLoadCase{"ClosingMarkInTextKeepsDepth",
+        TLoadCase{"ClosingTagInTextKeepsDepth",
                   "<A>\n\t<N>a</b></N>\n\t<M>b\nc</M>\n</A>\n",
-                  {{"A", "", 1},
-                   {"N", "a", 1},
-                   {"/N", "", 1},
-                   {"M", "b", 1},
-                   {"/M", "", 1},
-                   {"/A", "", 0}}},
+                  {{"A", "", 1}, {"N", "a</b>", 1}, {"M", "b", 1}, {"/M", "", 1}, {"/A", "", 0}}},
         TLoadCase{"BlanksBeforeTag", "  <A>\n \t<B>\n", {{"A", "", 1}, {"B", "", 2}}},
         TLoadCase{"SelfClosingCountsAsOpening", "<E/>\n", {{"E/", "", 1}}},
-        TLoadCase{"ClosingNameNotCompared", "<N>v</Other>\n", {{"N", "v", 0}}},
+        TLoadCase{"WrongClosingNameIsText", "<N>v</Other>\n", {{"N", "v</Other>", 0}}},
         TLoadCase{"CutInsideText", "<A>\n\t<N>ab", {{"A", "", 1}, {"N", "ab", 1}}},
         TLoadCase{"CutInsideName", "<A>\n\t<Na", {{"A", "", 1}, {"Na", "", 2}}},
         TLoadCase{"CutAfterLessThan", "<A>\n\t<N>ab<", {{"A", "", 1}, {"N", "ab", 1}}}),
