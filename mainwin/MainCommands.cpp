@@ -140,6 +140,14 @@ void TMainF::actOpenPrjFileExecute() {
     }
     doc_.Project() = *fresh;
     doc_.OpenedFile(*path);
+    ShowWholeProject();
+    FillingPages = false;
+    SetStatus(Translate("Project opened"));
+}
+
+// A project that replaced the one shown: the tree, the first branch's page
+// filled behind the project page, and the commands.
+void TMainF::ShowWholeProject() {
     RefreshTree();
     if (BranchCount(doc_.Project()) > 0) {
         ShowBranchPage(0);
@@ -147,8 +155,6 @@ void TMainF::actOpenPrjFileExecute() {
     }
     ShowProjectPage();
     UpdateCommands();
-    FillingPages = false;
-    SetStatus(Translate("Project opened"));
 }
 
 // Writes the project file; on failure says which file and why, and the

@@ -298,7 +298,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void RegisterRecordCommands();
     void RegisterWorkbookCommands();
     bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);
-    void ShowWorkbookProject();
+    void ShowWholeProject();
     void RegisterPrintCommands();
     // The instrument read and the choice of a record; true when one was chosen.
     bool ReadRecords(TDeviceStatus* status);

@@ -40,16 +40,6 @@ bool TMainF::RunWorkbookCommand(
     return false;
 }
 
-void TMainF::ShowWorkbookProject() {
-    RefreshTree();
-    if (BranchCount(doc_.Project()) > 0) {
-        ShowBranchPage(0);
-        doc_.CurrentBranch = 0;
-    }
-    ShowProjectPage();
-    UpdateCommands();
-}
-
 void TMainF::actImportXLSExecute() {
     if (!AskToSave()) return;
     const std::optional<QString> path = ctx_.Prompt.OpenFileName(
@@ -61,7 +51,7 @@ void TMainF::actImportXLSExecute() {
         }))
         return;
     doc_.ImportedFromWorkbook(*path);
-    ShowWorkbookProject();
+    ShowWholeProject();
     SetStatus(Translate("The project was successfully imported."));
 }
 
@@ -74,7 +64,7 @@ void TMainF::actExportXLS2Execute() {
         }))
         return;
     doc_.ExportedToWorkbook();
-    ShowWorkbookProject();
+    ShowWholeProject();
     SetStatus(Translate("The project was successfully exported."));
 }
 

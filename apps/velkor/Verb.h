@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace velkor {
+class TRecordStore;
+}
+
 namespace velkor::cli {
 
 using Args = std::vector<std::string>;
@@ -27,6 +31,14 @@ bool TakeFlag(Args& args, const std::string& flag);
 std::string TakeOption(Args& args, const std::string& name, const std::string& fallback);
 int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high);
 [[noreturn]] void UsageError(const std::string& message);
+// The display units of --flow-unit and --pressure-unit (the defaults when absent).
+struct UnitOptions {
+    int Flow;
+    int Pressure;
+};
+UnitOptions TakeUnitOptions(Args& args);
+// Reads a record file; false, with the reason on stderr, when it cannot.
+bool ReadRecordFileOrSay(TRecordStore& store, const QString& path);
 // Text from a file or the instrument, safe for a terminal: control characters
 // (escape sequences among them) become "?".
 std::string Printable(const QString& text);

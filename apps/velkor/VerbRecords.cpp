@@ -22,6 +22,21 @@
 
 namespace velkor::cli {
 
+UnitOptions TakeUnitOptions(Args& args) {
+    const int flow = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const int pressure =
+        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    return {flow, pressure};
+}
+
+bool ReadRecordFileOrSay(TRecordStore& store, const QString& path) {
+    const TRecordFileResult read = ReadRecordFile(store, path);
+    if (!read)
+        std::cerr << "velkor: " << path.toStdString() << ": "
+                  << EnglishMessage(read.Error).toStdString() << std::endl;
+    return static_cast<bool>(read);
+}
+
 namespace {
 
 struct DeviceRecords {
@@ -135,18 +150,11 @@ void PrintReadable(const TZaznam& header, const QList<QStringList>& table) {
 int Show(const Args& given) {
     Args args = given;
     const bool json = TakeFlag(args, "--json");
-    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
-    const int pressureUnit =
-        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const UnitOptions units = TakeUnitOptions(args);
     const QString path = FileArgument(args, "records show");
     TRecordStore store;
-    const TRecordFileResult read = ReadRecordFile(store, path);
-    if (!read) {
-        std::cerr << "velkor: " << path.toStdString() << ": "
-                  << EnglishMessage(read.Error).toStdString() << std::endl;
-        return 1;
-    }
-    const QList<QStringList> table = RecordTableRows(store, pressureUnit, flowUnit);
+    if (!ReadRecordFileOrSay(store, path)) return 1;
+    const QList<QStringList> table = RecordTableRows(store, units.Pressure, units.Flow);
     if (json)
         PrintJson(store.CurrentHeader, table);
     else

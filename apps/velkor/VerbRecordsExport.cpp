@@ -62,9 +62,7 @@ void LoadLanguage(TLanguages& languages, int index) {
 int Export(const Args& given) {
     Args args = given;
     const TTarget target = TakeTarget(args);
-    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
-    const int pressureUnit =
-        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const UnitOptions units = TakeUnitOptions(args);
     const int language = TakeIntOption(args, "--language", -1, 0, MaxLanguages - 1);
     if (args.size() != 1 || args.front().starts_with("--"))
         UsageError("records export needs one FILE.r780");
@@ -72,17 +70,12 @@ int Export(const Args& given) {
 
     // Read before a language is installed: failures are told in English.
     TRecordStore store;
-    const TRecordFileResult read = ReadRecordFile(store, path);
-    if (!read) {
-        std::cerr << "velkor: " << path.toStdString() << ": "
-                  << RecordFileMessage(read).toStdString() << std::endl;
-        return 1;
-    }
+    if (!ReadRecordFileOrSay(store, path)) return 1;
     TLanguages languages;
     const TCatalogScope catalog(languages);
     if (language >= 0) LoadLanguage(languages, language);
-    const TFileError written =
-        ExportTable(RecordTableRows(store, pressureUnit, flowUnit), target.Chosen, target.Format);
+    const TFileError written = ExportTable(RecordTableRows(store, units.Pressure, units.Flow),
+                                           target.Chosen, target.Format);
     if (written.Failed()) {
         std::cerr << "velkor: " << EnglishMessage(written).toStdString() << std::endl;
         return 1;

@@ -128,9 +128,7 @@ int ProjectReport(const Args& given) {
 int RecordsReport(const Args& given) {
     Args args = given;
     const ReportOutput output = TakeOutput(args, "records report");
-    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
-    const int pressureUnit =
-        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const UnitOptions units = TakeUnitOptions(args);
     const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
     const QString path = FileArgument(args, "records report", "FILE.r780");
 
@@ -138,17 +136,12 @@ int RecordsReport(const Args& given) {
     if (!languages) return 1;
     const TCatalogScope catalog(*languages);
     TRecordStore store;
-    const TRecordFileResult read = ReadRecordFile(store, path);
-    if (!read) {
-        std::cerr << "velkor: " << path.toStdString() << ": "
-                  << RecordFileMessage(read).toStdString() << std::endl;
-        return 1;
-    }
+    if (!ReadRecordFileOrSay(store, path)) return 1;
     TReport report;
     QuietHost host;
     try {
         BuildRecordsReport(report, store.CurrentHeader,
-                           RecordTableRows(store, pressureUnit, flowUnit), &host);
+                           RecordTableRows(store, units.Pressure, units.Flow), &host);
     } catch (const OperationStopped&) {
         return 1;
     }
