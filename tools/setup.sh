@@ -12,6 +12,7 @@ packages=(
     libxlsxwriter-dev python3-openpyxl
     libzip-dev libpugixml-dev libfreexl-dev python3-xlwt
     xvfb xauth x11-apps imagemagick fonts-dejavu-core poppler-utils
+    libreoffice-calc-nogui strace
     clang-14 libclang-rt-14-dev llvm-14 clang-format clang-tidy
     umockdev libumockdev-dev gir1.2-umockdev-1.0 python3-gi
     dpkg-dev lintian desktop-file-utils appstream libxml2-utils shared-mime-info man-db
