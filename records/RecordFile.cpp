@@ -96,12 +96,21 @@ struct TReadRecord {
     int ItemsSeen = 0;
 };
 
+// Reads the element's text into target when the element is the one named,
+// cut to the room of its field: a file may hold any length, and every page of
+// the records report repeats the header.
+bool GetText(const CXmlLoad& loader, QStringView tag, QString& target, int room) {
+    if (!loader.GetString(tag, target)) return false;
+    if (target.size() > room) target.truncate(room);
+    return true;
+}
+
 void ReadHeaderField(const CXmlLoad& loader, TZaznam& header) {
     // Device and Version match nothing here: they are read and not used.
-    if (!loader.GetString(DescriptionTag, header.Description) &&
-        !loader.GetString(ManufacturerTag, header.Valve_Manufacturer) &&
-        !loader.GetString(TypeTag, header.Valve_Type) &&
-        !loader.GetString(PresettingTag, header.Presetting) &&
+    if (!GetText(loader, DescriptionTag, header.Description, DescriptionRoom) &&
+        !GetText(loader, ManufacturerTag, header.Valve_Manufacturer, ValveTextRoom) &&
+        !GetText(loader, TypeTag, header.Valve_Type, ValveTextRoom) &&
+        !GetText(loader, PresettingTag, header.Presetting, PresettingRoom) &&
         !loader.GetInt(MediumTag, header.Medium_Index) &&
         !loader.GetInt(ConcentrationTag, header.Concentration))
         loader.GetInt(TemperatureTag, header.Temperature);
@@ -109,14 +118,15 @@ void ReadHeaderField(const CXmlLoad& loader, TZaznam& header) {
 
 void ReadSampleValue(const CXmlLoad& loader, TReadRecord& record) {
     if (loader.ElementName == ItemTag) {
-        if (++record.ItemsSeen <= MaxSamples) record.Samples.emplace_back();
+        if (++record.ItemsSeen <= MaxFileSamples) record.Samples.emplace_back();
         return;
     }
-    if (record.ItemsSeen == 0 || record.ItemsSeen > MaxSamples) return;
+    if (record.ItemsSeen == 0 || record.ItemsSeen > MaxFileSamples) return;
     TZaznamData& sample = record.Samples.back();
-    if (!loader.GetString(DateTag, sample.Date) && !loader.GetString(TimeTag, sample.Time) &&
-        !loader.GetString(PressureTag, sample.Pressure))
-        loader.GetString(FlowTag, sample.Flow);
+    if (!GetText(loader, DateTag, sample.Date, SampleTextRoom) &&
+        !GetText(loader, TimeTag, sample.Time, SampleTextRoom) &&
+        !GetText(loader, PressureTag, sample.Pressure, SampleTextRoom))
+        GetText(loader, FlowTag, sample.Flow, SampleTextRoom);
 }
 
 // Reads the document up to its closing root tag.

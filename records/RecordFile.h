@@ -44,10 +44,10 @@ TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path
 TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path, CXmlSave& writer);
 
 // Makes the file's record current: its header becomes CurrentHeader, its
-// samples (at most MaxSamples, RecordIndex 0) replace the samples, and
-// CurrentRecord becomes 0; Headers stay. Texts are kept exactly as the file
-// holds them, Presetting too. A missing Description or Presetting is empty;
-// the other missing header fields keep their values. On any failure the store
+// samples (at most MaxFileSamples, RecordIndex 0) replace the samples, and
+// CurrentRecord becomes 0; Headers stay. Texts are kept as the file holds
+// them, Presetting too, cut to the room of their field (Records.h). A missing Description or
+// Presetting is empty; the other missing header fields keep their values. On any failure the store
 // stays exactly as it was.
 TRecordFileResult ReadRecordFile(TRecordStore& store, const QString& path);
 

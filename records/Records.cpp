@@ -25,7 +25,7 @@ bool TRecordStore::SelectRecord(int index) {
 }
 
 void TRecordStore::ReplaceSamples(std::vector<TZaznamData> samples) {
-    if (samples.size() > static_cast<std::size_t>(MaxSamples)) samples.resize(MaxSamples);
+    if (samples.size() > static_cast<std::size_t>(MaxFileSamples)) samples.resize(MaxFileSamples);
     samples_ = std::move(samples);
 }
 

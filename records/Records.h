@@ -40,11 +40,20 @@ struct TZaznamData {
     bool operator==(const TZaznamData&) const = default;
 };
 
-// Room of the tables; the last entry of each is spare and never filled.
-inline constexpr int HeaderRoom = 2101;
-inline constexpr int SampleRoom = 21001;
-inline constexpr int MaxRecords = HeaderRoom - 1;
-inline constexpr int MaxSamples = SampleRoom - 1;
+// Room of the tables, filled to the last entry by an instrument read.
+inline constexpr int MaxRecords = 2101;
+inline constexpr int MaxSamples = 21001;
+// A record file brings at most this many samples, one less than the room.
+inline constexpr int MaxFileSamples = 21000;
+
+// Room of the texts a record file brings: the instrument's own fields (a
+// description of 16 characters, the valve's maker and type of 32 together),
+// and sample values of up to a single-precision number written with six
+// decimals. A longer text is cut when read.
+inline constexpr int DescriptionRoom = 16;
+inline constexpr int ValveTextRoom = 32;
+inline constexpr int PresettingRoom = 32;
+inline constexpr int SampleTextRoom = 48;
 
 class TRecordStore {
   public:
@@ -65,7 +74,7 @@ class TRecordStore {
     bool AddSample(TZaznamData sample);
     // Makes a listed record current; any other index changes nothing.
     bool SelectRecord(int index);
-    // The samples of a record file in place of all samples (at most MaxSamples).
+    // The samples of a record file in place of all samples (at most MaxFileSamples).
     void ReplaceSamples(std::vector<TZaznamData> samples);
     // The samples of the current record, in array order.
     std::vector<const TZaznamData*> CurrentSamples() const;

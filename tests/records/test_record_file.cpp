@@ -123,9 +123,9 @@ TEST_F(RecordFile, RoundTripKeepsTheHeaderAndTheSamples) {
     }
 }
 
-TEST_F(RecordFile, AtMostTheStoresRoomOfSamplesIsRead) {
+TEST_F(RecordFile, AtMost21000SamplesAreRead) {
     QString body = "\t<Items>\n";
-    for (int i = 0; i <= MaxSamples; ++i)
+    for (int i = 0; i <= 21000; ++i)
         body += QStringLiteral(
                     "\t\t<Item>\n\t\t\t<Date>%1</Date>\n\t\t\t<Time>t</Time>\n"
                     "\t\t\t<Pressure>p</Pressure>\n\t\t\t<Flow>f</Flow>\n\t\t</Item>\n")
@@ -133,9 +133,39 @@ TEST_F(RecordFile, AtMostTheStoresRoomOfSamplesIsRead) {
     WriteDocument(Document(body + "\t</Items>\n"));
     TRecordStore store = ShownStore();
     ASSERT_TRUE(ReadRecordFile(store, Path()));
-    ASSERT_EQ(store.SampleCount(), MaxSamples);
-    EXPECT_EQ(store.Samples().back(),
-              (TZaznamData{0, QString::number(MaxSamples - 1), "t", "p", "f"}));
+    ASSERT_EQ(store.SampleCount(), 21000);
+    EXPECT_EQ(store.Samples().back(), (TZaznamData{0, "20999", "t", "p", "f"}));
+}
+
+// Every page of the records report repeats the header: a file's texts are
+// kept only as long as the instrument's fields.
+TEST_F(RecordFile, TextsAreCutToTheRoomOfTheirField) {
+    const QString longText(100000, QChar(u'\u010C'));
+    const QString sample = "\t\t<Item>\n\t\t\t<Date>" + longText + "</Date>\n\t\t\t<Time>" +
+                           longText + "</Time>\n\t\t\t<Pressure>" + longText +
+                           "</Pressure>\n\t\t\t<Flow>" + longText + "</Flow>\n\t\t</Item>\n";
+    WriteDocument(Document("\t<Description>" + longText + "</Description>\n" +
+                           "\t<Valve_Manufacturer>" + longText + "</Valve_Manufacturer>\n" +
+                           "\t<Valve_Type>" + longText + "</Valve_Type>\n" + "\t<Presetting>" +
+                           longText + "</Presetting>\n" + "\t<Items>\n" + sample + "\t</Items>\n"));
+    TRecordStore store = ShownStore();
+    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    EXPECT_EQ(store.CurrentHeader.Description, longText.left(16));
+    EXPECT_EQ(store.CurrentHeader.Valve_Manufacturer, longText.left(32));
+    EXPECT_EQ(store.CurrentHeader.Valve_Type, longText.left(32));
+    EXPECT_EQ(store.CurrentHeader.Presetting, longText.left(32));
+    ASSERT_EQ(store.SampleCount(), 1);
+    EXPECT_EQ(store.Samples()[0], (TZaznamData{0, longText.left(48), longText.left(48),
+                                               longText.left(48), longText.left(48)}));
+    // The longest value the program writes itself comes back whole.
+    const QString largest = "-340282346638528859811704183484516925440.000000";
+    WriteDocument(
+        Document("\t<Description>0123456789abcdef</Description>\n\t<Items>\n"
+                 "\t\t<Item>\n\t\t\t<Pressure>" +
+                 largest + "</Pressure>\n\t\t</Item>\n\t</Items>\n"));
+    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    EXPECT_EQ(store.CurrentHeader.Description, "0123456789abcdef");
+    EXPECT_EQ(store.Samples()[0].Pressure, largest);
 }
 
 TEST_F(RecordFile, MissingFieldsKeepTheRecordShownOrBecomeEmpty) {

@@ -17,21 +17,21 @@ TZaznamData SampleOf(int record, const char* pressure = "1.000000", const char* 
     return {record, "01.02.2026", "03:04:05", pressure, flow};
 }
 
-TEST(RecordStore, TablesStopAtTheirRoomAndKeepTheSpareEntryFree) {
+TEST(RecordStore, TablesFillTheirRoomAndARecordFileBringsOneSampleLess) {
     TRecordStore store;
-    for (int i = 0; i < MaxRecords; ++i) ASSERT_TRUE(store.AddHeader(Named(QString::number(i))));
+    for (int i = 0; i < 2101; ++i) ASSERT_TRUE(store.AddHeader(Named(QString::number(i))));
     EXPECT_FALSE(store.AddHeader(Named("one too many")));
-    EXPECT_EQ(store.RecordCount(), HeaderRoom - 1);
-    EXPECT_EQ(store.Headers().back().Description, QString::number(MaxRecords - 1));
+    EXPECT_EQ(store.RecordCount(), 2101);
+    EXPECT_EQ(store.Headers().back().Description, "2100");
 
-    for (int i = 0; i < MaxSamples; ++i) ASSERT_TRUE(store.AddSample(SampleOf(0)));
+    for (int i = 0; i < 21001; ++i) ASSERT_TRUE(store.AddSample(SampleOf(0)));
     EXPECT_FALSE(store.AddSample(SampleOf(1)));
-    EXPECT_EQ(store.SampleCount(), SampleRoom - 1);
+    EXPECT_EQ(store.SampleCount(), 21001);
     EXPECT_EQ(store.Samples().back().RecordIndex, 0);
 
-    std::vector<TZaznamData> many(MaxSamples + 5, SampleOf(0));
+    std::vector<TZaznamData> many(21005, SampleOf(0));
     store.ReplaceSamples(many);
-    EXPECT_EQ(store.SampleCount(), MaxSamples);
+    EXPECT_EQ(store.SampleCount(), 21000);
 }
 
 TEST(RecordStore, SelectingARecordCopiesItsHeaderAndPicksItsSamples) {
