@@ -1,17 +1,22 @@
 #pragma once
 // Every file the programs write goes through TSafeSave: the bytes go to a
-// temporary beside the file, every write and the final sync are checked, and
-// only a save without any error replaces the file. On an error the old file
-// stays whole and Error() says why.
+// temporary beside the file, every write, the sync and the rename are
+// checked, and only a save without any error replaces the file. On an error
+// the old file stays whole and Error() says why.
 //
-// QSaveFile alone is not enough: it buffers small writes, and on Qt 6.4 its
-// commit() renames the temporary over the file even when flushing that buffer
-// failed (a full disk), leaving an empty or cut file behind. The temporary is
-// therefore written unbuffered, so that every write reaches the system at once
-// and its failure is seen before anything is renamed.
+// The temporary is written unbuffered, so that every write reaches the system
+// at once and its failure is seen before anything is renamed (QSaveFile
+// buffers small writes and, on Qt 6.4, renames even when flushing that buffer
+// failed). It is named "<file>.velkor-save-XXXXXX" and locked while written,
+// so that one a killed run left behind is known and removed by a later save.
+//
+// Only a regular file is replaced: a device node, a pipe, a socket or a
+// folder at the path is refused and stays as it is. A replaced file keeps its
+// mode, and its owner and group as far as the system lets this user keep
+// them; a link is followed to the file it names.
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
 #include <cerrno>
 
@@ -21,11 +26,13 @@ namespace velkor {
 
 // A disk that fails, for tests: writes go through until FailAfterBytes bytes
 // were written, then fail with Errno as a full disk does (the part that fits
-// is written first). FailCommit makes the final replacing fail.
+// is written first). FailCommit makes the final rename fail, FailSync the
+// sync before it.
 struct TSaveFault {
     qint64 FailAfterBytes = -1;  // -1: writes never fail
     bool FailCommit = false;
     int Errno = ENOSPC;
+    bool FailSync = false;
 };
 
 class TSafeSave {
@@ -46,20 +53,28 @@ class TSafeSave {
     // Drops what was written.
     void Cancel();
 
-    bool IsOpen() const { return file_.isOpen(); }
+    bool IsOpen() const { return fd_ >= 0; }
     const QString& Path() const { return path_; }
     const TFileError& Error() const { return error_; }
 
   private:
     QString path_;
-    QSaveFile file_;
     TSaveFault fault_;
+    QByteArray target_;  // the file replaced, links followed
+    QByteArray temp_;
+    int fd_ = -1;
+    bool replacing_ = false;
+    unsigned oldMode_ = 0;
+    unsigned oldOwner_ = 0;
+    unsigned oldGroup_ = 0;
     qint64 written_ = 0;
     TFileError error_;
 
+    bool CheckTarget();
+    bool CreateTemporary();
+    bool KeepOwnerAndMode();
     void Fail(FileErrorCode code, const QString& detail);
-    void FailWrite(int error);
-    void FailOpen(int error);
+    void FailSystem(int error);
 };
 
 // Writes a whole small file at once; the error is empty on success.

@@ -16,6 +16,7 @@
 #include "Lang.h"
 #include "MainF.h"
 #include "ProgramEvents.h"
+#include "TempNames.h"
 #include "Units.h"
 #include "ValveDatabase.h"
 #include "WidgetPrompt.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(velkor::ProgramTitle);
 
     const velkor::TAppFolders folders = velkor::AppFolders();
+    velkor::RemoveStaleProgramTemporaries();  // what a killed run left in the temporary folder
     const QStringList arguments = QCoreApplication::arguments();
     const QString startFile = arguments.size() > 1 ? arguments.at(1) : QString();
 

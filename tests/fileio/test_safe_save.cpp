@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <cerrno>
 #include <functional>
 
@@ -16,6 +19,7 @@
 #include "FileSizeLimit.h"
 #include "SafeSave.h"
 #include "TempDir.h"
+#include "TempNames.h"
 
 namespace velkor {
 namespace {
@@ -75,6 +79,7 @@ TEST(SafeSave, DiskFailingAfterSomeBytesKeepsTheOldFileAndSaysWhy) {
         {"read-only", {0, false, EROFS}, FileErrorCode::AccessDenied},
         {"input/output", {100, false, EIO}, FileErrorCode::WriteFailed},
         {"rename refused", {-1, true, EACCES}, FileErrorCode::AccessDenied},
+        {"sync failing", {-1, false, EIO, true}, FileErrorCode::WriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +238,122 @@ TEST(SafeSave, RealFullDiskKeepsTheOldFile) {
     });
     if (outcome == 77) GTEST_SKIP() << "no tmpfs in a user namespace here";
     EXPECT_EQ(outcome, 0);
+}
+
+struct stat StatusOf(const QString& path) {
+    struct stat status {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// Saving onto a device or a pipe must never put a regular file in its place.
+TEST(SafeSave, RefusesWhatIsNotARegularFile) {
+    test::TempDir dir;
+    const QString fifo = PathOf(dir, "pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = PathOf(dir, "null-link");
+    ASSERT_TRUE(QFile::link("/dev/null", device));
+    for (const QString& path : {fifo, device, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(SaveFile(path, "bytes").Code, FileErrorCode::WriteFailed);
+        EXPECT_EQ(CheckSaveable(path).Code, FileErrorCode::WriteFailed);
+    }
+    EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
+    EXPECT_TRUE(S_ISLNK(StatusOf(device).st_mode));
+    EXPECT_TRUE(S_ISCHR(StatusOf("/dev/null").st_mode));
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path().string()))
+                  .entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)
+                  .size(),
+              2);
+}
+
+TEST(SafeSave, ReplacedFileKeepsModeOwnerAndLink) {
+    test::TempDir dir;
+    const QString path = PathOf(dir, "shared.csv");
+    Put(path, OldBytes);
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(encoded.constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(encoded.constData(), 12345, 12346), 0);
+    }
+    const QString link = PathOf(dir, "link.csv");
+    ASSERT_TRUE(QFile::link(path, link));
+
+    ASSERT_FALSE(SaveFile(link, "new").Failed());
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_TRUE(S_ISLNK(StatusOf(link).st_mode)) << "the link was replaced";
+    const struct stat status = StatusOf(path);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 12345u);
+        EXPECT_EQ(status.st_gid, 12346u);
+    }
+    // A new file gets what the umask leaves of 0666.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_FALSE(SaveFile(PathOf(dir, "new.csv"), "x").Failed());
+    EXPECT_EQ(StatusOf(PathOf(dir, "new.csv")).st_mode & 07777, 0666u & ~mask);
+}
+
+void Age(const QString& path, int seconds) {
+    const struct timespec times[2] = {{::time(nullptr) - seconds, 0},
+                                      {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// What a killed save left beside its file goes at the next save of that
+// file, once it is an hour old and nobody writes it.
+TEST(SafeSave, TemporaryIsNamedAfterItsFileAndAStaleOneIsRemoved) {
+    test::TempDir dir;
+    const QString path = PathOf(dir, "out[1].csv");
+    const QString stale = path + ".velkor-save-AAAAAA";
+    const QString fresh = path + ".velkor-save-BBBBBB";
+    const QString locked = path + ".velkor-save-CCCCCC";
+    const QString other = PathOf(dir, "other.csv.velkor-save-DDDDDD");
+    for (const QString& name : {stale, fresh, locked, other}) Put(name, "left");
+    for (const QString& name : {stale, locked, other}) Age(name, 2 * 3600);
+    QFile writer(locked);
+    ASSERT_TRUE(writer.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(writer.handle(), LOCK_EX), 0);
+
+    TSafeSave file(path);
+    ASSERT_TRUE(file.Open());
+    QStringList temporaries =
+        FilesIn(dir).filter(QRegularExpression(R"(^out\[1\]\.csv\.velkor-save-\w{6}$)"));
+    EXPECT_EQ(temporaries.size(), 3) << temporaries.join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(FilesIn(dir),
+              (QStringList{"other.csv.velkor-save-DDDDDD", "out[1].csv",
+                           "out[1].csv.velkor-save-BBBBBB", "out[1].csv.velkor-save-CCCCCC"}));
+}
+
+TEST(StaleTemporaries, OnlyOwnOldUnusedEntriesOfThePatternsGo) {
+    test::TempDir dir;
+    const QString root = QString::fromStdString(dir.Path().string());
+    QDir folder(root);
+    const auto file = [&](const QString& name, int age) {
+        Put(root + '/' + name, "x");
+        if (age) Age(root + '/' + name, age);
+    };
+    file("velkor-xlsx-old", 7200);
+    file("velkor-xlsx-new", 0);
+    file("velkor-xlsx-just-under", 3000);
+    file("unrelated-old", 7200);
+    folder.mkpath("velkor-xlsx-olddir/sub");
+    file("velkor-xlsx-olddir/sub/part.xml", 7200);
+    Age(root + "/velkor-xlsx-olddir/sub", 7200);
+    Age(root + "/velkor-xlsx-olddir", 7200);
+    folder.mkpath("velkor-xlsx-busydir");
+    file("velkor-xlsx-busydir/part.xml", 0);
+    Age(root + "/velkor-xlsx-busydir", 7200);
+    EXPECT_EQ(RemoveStaleTemporaries(root, ProgramTempPatterns()), 2);
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"unrelated-old", "velkor-xlsx-busydir", "velkor-xlsx-just-under",
+                           "velkor-xlsx-new"}));
 }
 
 TEST(FileError, EnglishMessageNamesTheFileAndKeepsTheSystemsWords) {
