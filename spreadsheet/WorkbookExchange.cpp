@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 #include "Lang.h"
@@ -48,6 +50,28 @@ QString TrimControls(const QString& text) {
     while (first < last && text[first].unicode() <= u' ') ++first;
     while (last > first && text[last - 1].unicode() <= u' ') --last;
     return text.mid(first, last - first);
+}
+
+class TQuietHost : public TOperationHost {
+  public:
+    void ShowStatus(const QString&, StatusKind) override {}
+};
+
+std::unique_ptr<TSheetCells> OpenSheet(const QString& path, const TWorkbookLimits& limits,
+                                       const QString& xlsReader, TOperationHost& host,
+                                       TWorkbookError& error) {
+    const QByteArray bytes = ReadWorkbookBytes(path, limits, error);
+    if (error.Failed()) return nullptr;
+    switch (DetectWorkbookFormat(bytes)) {
+        case WorkbookFormat::Package:
+            return TXlsxWorkbook::Open(path, bytes, SheetName, limits, error);
+        case WorkbookFormat::Legacy:
+            return TXlsWorkbook::Open(path, SheetName, limits, xlsReader, host, error);
+        case WorkbookFormat::Unknown:
+            break;
+    }
+    error = WorkbookFailure(WorkbookErrorCode::UnknownFormat, path);
+    return nullptr;
 }
 
 QString ShownCell(const TSheetCells& sheet, qint64 row, int column) {
@@ -103,7 +127,7 @@ void WriteMeasured(TXlsxWorkbook& sheet, int row, int column, double value, doub
     if (value == none || !std::isfinite(value))
         sheet.Clear(row, column);
     else
-        sheet.SetNumber(row, column, std::round(value * 10.0) / 10.0);
+        sheet.SetNumber(row, column, RoundedToOneDecimal(value));
 }
 
 TWorkbookError SaveWorkbookBytes(const QString& path, const QByteArray& bytes) {
@@ -129,12 +153,16 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
     const QString office = FindOfficeProgram(exchange.OfficeProgram);
     if (office.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoXlsWriter, path);
     TWorkbookError error;
-    if (!TXlsWorkbook::Open(path, SheetName, error)) return error;
+    // Read first by our own reader: a workbook it cannot read is not handed on.
+    if (!TXlsWorkbook::Open(path, SheetName, exchange.Limits, exchange.XlsReader, exchange.Host,
+                            error))
+        return error;
     QTemporaryDir temp;
     if (!temp.isValid())
         return WorkbookFailure(WorkbookErrorCode::XlsWriterFailed, path, temp.errorString());
-    const QString asPackage = ConvertWithOffice(office, path, temp.filePath("to"),
-                                                QStringLiteral("xlsx"), exchange.Host, error);
+    const QString asPackage =
+        ConvertWithOffice(office, path, temp.filePath("to"), QStringLiteral("xlsx"),
+                          exchange.OfficeTimeLimitMs, exchange.Host, error);
     if (error.Failed()) return error;
     const QByteArray bytes = ReadWorkbookBytes(asPackage, exchange.Limits, error);
     if (error.Failed()) return error;
@@ -145,8 +173,9 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
         QDir(temp.filePath("edited")).filePath(QFileInfo(path).completeBaseName() + ".xlsx");
     if (const TFileError written = SaveFile(edited, changed); written.Failed())
         return WorkbookFileFailure(written);
-    const QString back = ConvertWithOffice(office, edited, temp.filePath("back"),
-                                           QStringLiteral("xls:MS Excel 97"), exchange.Host, error);
+    const QString back =
+        ConvertWithOffice(office, edited, temp.filePath("back"), QStringLiteral("xls:MS Excel 97"),
+                          exchange.OfficeTimeLimitMs, exchange.Host, error);
     if (error.Failed()) return error;
     const QByteArray legacy = ReadWorkbookBytes(back, exchange.Limits, error);
     if (error.Failed()) return error;
@@ -154,6 +183,17 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
 }
 
 }  // namespace
+
+double RoundedToOneDecimal(double value) {
+    // The digits of "%.1f" (what the program shows everywhere): ties go by the
+    // exact binary value, so 250.25 gives 250.2.
+    std::array<char, 400> digits{};
+    const auto printed = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                       std::chars_format::fixed, 1);
+    double rounded = value;
+    if (printed.ec == std::errc()) std::from_chars(digits.data(), printed.ptr, rounded);
+    return rounded;
+}
 
 WorkbookFormat DetectWorkbookFormat(const QByteArray& head) {
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) return WorkbookFormat::Package;
@@ -163,19 +203,9 @@ WorkbookFormat DetectWorkbookFormat(const QByteArray& head) {
 }
 
 std::unique_ptr<TSheetCells> OpenCalculatorSheet(const QString& path, const TWorkbookLimits& limits,
-                                                 TWorkbookError& error) {
-    const QByteArray bytes = ReadWorkbookBytes(path, limits, error);
-    if (error.Failed()) return nullptr;
-    switch (DetectWorkbookFormat(bytes)) {
-        case WorkbookFormat::Package:
-            return TXlsxWorkbook::Open(path, bytes, SheetName, limits, error);
-        case WorkbookFormat::Legacy:
-            return TXlsWorkbook::Open(path, SheetName, error);
-        case WorkbookFormat::Unknown:
-            break;
-    }
-    error = WorkbookFailure(WorkbookErrorCode::UnknownFormat, path);
-    return nullptr;
+                                                 TWorkbookError& error, const QString& xlsReader) {
+    TQuietHost quiet;
+    return OpenSheet(path, limits, xlsReader, quiet, error);
 }
 
 QString ImportedProjectName(const QString& fileName) {
@@ -207,7 +237,7 @@ int FindValve(const TValveDatabase& valves, const QString& valveText,
 TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& path,
                               TProject& project) {
     TWorkbookError error;
-    const auto sheet = OpenCalculatorSheet(path, exchange.Limits, error);
+    const auto sheet = OpenSheet(path, exchange.Limits, exchange.XlsReader, exchange.Host, error);
     if (!sheet) return error;
     auto fresh = std::make_unique<TProject>(project);
     ResetProject(*fresh);

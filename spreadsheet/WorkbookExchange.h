@@ -31,15 +31,24 @@ struct TWorkbookExchange {
     TWorkbookLimits Limits = {};
     // LibreOffice's program for saving .xls; empty: soffice on the PATH.
     QString OfficeProgram = {};
+    // A conversion by LibreOffice is ended, and the export fails, past this.
+    int OfficeTimeLimitMs = 60000;
+    // The .xls reader program; empty: velkor-xls-read beside this program.
+    QString XlsReader = {};
 };
+
+// The value the export writes for a measurement: the number "%4.1f" shows.
+double RoundedToOneDecimal(double value);
 
 enum class WorkbookFormat { Package, Legacy, Unknown };
 // By the first bytes, whatever the file is named.
 WorkbookFormat DetectWorkbookFormat(const QByteArray& head);
 
-// The calculator sheet of the workbook, for reading.
+// The calculator sheet of the workbook, for reading; an .xls is read by
+// xlsReader (empty: velkor-xls-read beside this program).
 std::unique_ptr<TSheetCells> OpenCalculatorSheet(const QString& path, const TWorkbookLimits& limits,
-                                                 TWorkbookError& error);
+                                                 TWorkbookError& error,
+                                                 const QString& xlsReader = {});
 
 // The project name an imported workbook gives: its file name without
 // ".xlsx", ".xlsm" and ".xls" (each cut from the end when the name holds it).

@@ -2,6 +2,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 namespace velkor {
@@ -14,49 +17,126 @@ struct ZipFileCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// An archive opened on a buffer that it does not own; the source stays
-// readable after zip_close when keep is set.
-zip_t* OpenOnBuffer(const QByteArray& bytes, zip_source_t** keep, int flags, QString& detail) {
+// An archive opened read-only on a buffer that it does not own.
+zip_t* OpenOnBuffer(const QByteArray& bytes, QString& detail) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =
         zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!source) {
-        detail = ZipErrorText(&error);
-        zip_error_fini(&error);
-        return nullptr;
-    }
-    zip_t* archive = zip_open_from_source(source, flags, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         detail = ZipErrorText(&error);
-        zip_source_free(source);
-        zip_error_fini(&error);
-        return nullptr;
+        if (source) zip_source_free(source);
     }
     zip_error_fini(&error);
-    if (keep) {
-        zip_source_keep(source);
-        *keep = source;
-    }
     return archive;
 }
 
-QByteArray ReadSource(zip_source_t* source, QString& detail) {
-    zip_stat_t stat;
-    if (zip_source_open(source) < 0 || zip_source_stat(source, &stat) < 0 ||
-        !(stat.valid & ZIP_STAT_SIZE)) {
-        detail = ZipErrorText(zip_source_error(source));
-        return {};
+// The source a package is rewritten through: it reads the original bytes
+// and writes the new package into a buffer of its own. libzip's buffer
+// source would clone the unchanged head of the original when writing into
+// itself, and then free memory the QByteArray owns; this one offers no
+// cloning, so the package is always written whole.
+class TRewriteSource {
+  public:
+    explicit TRewriteSource(const QByteArray& original) : original_(original) {
+        zip_error_init(&error_);
     }
-    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-    const zip_int64_t read = zip_source_read(source, bytes.data(), stat.size);
-    zip_source_close(source);
-    if (read != zip_int64_t(stat.size)) {
-        detail = QStringLiteral("the saved package could not be read back");
-        return {};
+    ~TRewriteSource() { zip_error_fini(&error_); }
+    TRewriteSource(const TRewriteSource&) = delete;
+    TRewriteSource& operator=(const TRewriteSource&) = delete;
+
+    zip_source_t* Create(QString& detail) {
+        zip_source_t* source = zip_source_function_create(&TRewriteSource::Callback, this, &error_);
+        if (!source) detail = ZipErrorText(&error_);
+        return source;
     }
-    return bytes;
-}
+    // The package as committed by zip_close.
+    const QByteArray& Written() const { return written_; }
+
+  private:
+    static zip_int64_t Callback(void* self, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command) {
+        return static_cast<TRewriteSource*>(self)->Serve(data, length, command);
+    }
+
+    zip_int64_t Serve(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        const auto size = zip_uint64_t(original_.size());
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                readAt_ = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                const zip_uint64_t n = std::min<zip_uint64_t>(length, size - readAt_);
+                if (n) std::memcpy(data, original_.constData() + readAt_, n);
+                readAt_ += n;
+                return zip_int64_t(n);
+            }
+            case ZIP_SOURCE_CLOSE:
+            case ZIP_SOURCE_FREE:
+            case ZIP_SOURCE_COMMIT_WRITE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+                if (!stat) return -1;
+                zip_stat_init(stat);
+                stat->size = size;
+                stat->valid |= ZIP_STAT_SIZE;
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, length);
+            case ZIP_SOURCE_SEEK: {
+                const zip_int64_t at =
+                    zip_source_seek_compute_offset(readAt_, size, data, length, &error_);
+                if (at < 0) return -1;
+                readAt_ = zip_uint64_t(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return zip_int64_t(readAt_);
+            case ZIP_SOURCE_BEGIN_WRITE:
+                written_.clear();
+                writeAt_ = 0;
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+            case ZIP_SOURCE_REMOVE:
+                written_.clear();
+                return 0;
+            case ZIP_SOURCE_WRITE: {
+                const zip_uint64_t end = writeAt_ + length;
+                if (end > zip_uint64_t(std::numeric_limits<qsizetype>::max() / 2)) {
+                    zip_error_set(&error_, ZIP_ER_MEMORY, 0);
+                    return -1;
+                }
+                if (end > zip_uint64_t(written_.size())) written_.resize(qsizetype(end));
+                if (length) std::memcpy(written_.data() + writeAt_, data, length);
+                writeAt_ = end;
+                return zip_int64_t(length);
+            }
+            case ZIP_SOURCE_SEEK_WRITE: {
+                const zip_int64_t at = zip_source_seek_compute_offset(
+                    writeAt_, zip_uint64_t(written_.size()), data, length, &error_);
+                if (at < 0) return -1;
+                writeAt_ = zip_uint64_t(at);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return zip_int64_t(writeAt_);
+            case ZIP_SOURCE_SUPPORTS:
+                return ZIP_SOURCE_SUPPORTS_WRITABLE;
+            default:
+                zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    const QByteArray& original_;
+    zip_uint64_t readAt_ = 0;
+    QByteArray written_;
+    zip_uint64_t writeAt_ = 0;
+    zip_error_t error_;
+};
 
 }  // namespace
 
@@ -67,7 +147,7 @@ TZipPackage::~TZipPackage() {
 bool TZipPackage::Open(const QByteArray& bytes, QString& detail) {
     if (archive_) zip_discard(archive_);
     bytes_ = bytes;
-    archive_ = OpenOnBuffer(bytes_, nullptr, ZIP_RDONLY, detail);
+    archive_ = OpenOnBuffer(bytes_, detail);
     return archive_ != nullptr;
 }
 
@@ -134,14 +214,22 @@ TZipPackage::PartRead TZipPackage::ReadPart(const QString& name, qint64 limit, Q
 
 QByteArray TZipPackage::Rewritten(const std::vector<std::pair<QString, QByteArray>>& parts,
                                   QString& detail) const {
-    zip_source_t* target = nullptr;
-    zip_t* archive = OpenOnBuffer(bytes_, &target, 0, detail);
-    if (!archive) return {};
-    const auto dropTarget = [&] { zip_source_free(target); };
+    TRewriteSource target(bytes_);
+    zip_source_t* source = target.Create(detail);
+    if (!source) return {};
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = zip_open_from_source(source, 0, &error);
+    if (!archive) {
+        detail = ZipErrorText(&error);
+        zip_error_fini(&error);
+        zip_source_free(source);
+        return {};
+    }
+    zip_error_fini(&error);
     const auto fail = [&](const QString& why) {
         detail = why;
         zip_discard(archive);
-        dropTarget();
         return QByteArray();
     };
     for (const auto& [name, content] : parts) {
@@ -158,9 +246,8 @@ QByteArray TZipPackage::Rewritten(const std::vector<std::pair<QString, QByteArra
             return fail(name + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive)));
     }
     if (zip_close(archive) < 0) return fail(ZipErrorText(zip_get_error(archive)));
-    QByteArray saved = ReadSource(target, detail);
-    dropTarget();
-    return saved;
+    if (target.Written().isEmpty()) detail = QStringLiteral("the package was written empty");
+    return target.Written();
 }
 
 }  // namespace velkor

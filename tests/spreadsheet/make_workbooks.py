@@ -13,6 +13,7 @@ import base64
 import hashlib
 import os
 import pathlib
+import random
 import sys
 import zipfile
 
@@ -106,8 +107,10 @@ STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
           f'</styleSheet>')
 
 
-def package(path, sheets, macro=False, strings=None, extra=None, calc_name="QalvixCalc"):
-    """sheets: list of (name, sheet xml); the one named calc_name keeps its name."""
+def package(path, sheets, macro=False, strings=None, extra=None, calc_name="QalvixCalc",
+            arrange=None):
+    """sheets: list of (name, sheet xml); the one named calc_name keeps its name.
+    arrange, when given, reorders the list of (part name, content)."""
     strings = strings or Strings()
     overrides = []
     workbook_sheets, rels = [], []
@@ -150,6 +153,8 @@ def package(path, sheets, macro=False, strings=None, extra=None, calc_name="Qalv
     parts += [(f"xl/worksheets/sheet{n}.xml", xml) for n, (_, xml) in enumerate(sheets, start=1)]
     parts += [("xl/styles.xml", STYLES), ("xl/sharedStrings.xml", strings.part())]
     parts += extra or []
+    if arrange:
+        parts = arrange(parts)
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, content in parts:
             z.writestr(name, content)
@@ -169,6 +174,26 @@ def calculator(path, macro=False, protection="", rows=CALC_ROWS):
     sheets = [("Intro", intro_sheet(strings)),
               ("QalvixCalc", sheet_xml(rows, strings, protection))]
     package(path, sheets, macro=macro, strings=strings)
+
+
+def placed(out):
+    """The calculator sheet's part first, in the middle and last of packages
+    whose other parts are small or megabytes large (stored, not packed)."""
+    for size_name, size in (("small", 0), ("medium", 200_000), ("large", 3_000_000)):
+        filler = random.Random(size).randbytes(size)
+        for where in ("first", "middle", "last"):
+            def arrange(parts, where=where):
+                sheet = [p for p in parts if p[0] == "xl/worksheets/sheet2.xml"]
+                rest = [p for p in parts if p[0] != "xl/worksheets/sheet2.xml"]
+                if filler:
+                    rest[3:3] = [("xl/media/before.bin", filler)]
+                    rest.append(("xl/media/after.bin", filler))
+                at = {"first": 0, "middle": len(rest) // 2, "last": len(rest)}[where]
+                return rest[:at] + sheet + rest[at:]
+            strings = Strings()
+            sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(CALC_ROWS, strings))]
+            package(out / f"placed-{where}-{size_name}.xlsx", sheets, strings=strings,
+                    arrange=arrange)
 
 
 def sha512_protection(password, salt, spin):
@@ -248,6 +273,7 @@ def main():
     legacy_xls(out / "calc.xls")
     big(out / "rows-1600.xlsx", 1600)
     damaged(out)
+    placed(out)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,8 @@
 // of the calculator; the rest of the workbook stays as it was.
 
 #include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 
 #include "WorkbookFixture.h"
 #include "XlsxWorkbook.h"
@@ -59,7 +61,7 @@ TEST_F(WorkbookExport, ThreeColumnsOfEveryBranchRowAreWritten) {
     const Case cases[] = {
         {"U10", TCellValue::Kind::Text, "STAD DN15"},  // "old valve" replaced
         {"V10", TCellValue::Kind::Number, "123.5"},    // rounded to one decimal
-        {"W10", TCellValue::Kind::Number, "2.3"},
+        {"W10", TCellValue::Kind::Number, "2.2"},      // a tie, as "%4.1f" rounds it
         {"U11", TCellValue::Kind::Text, "Oventrop 15"},
         {"V11", TCellValue::Kind::Empty, ""},  // no measurement: no -9999999
         {"W11", TCellValue::Kind::Empty, ""},  // no presetting: no -1000
@@ -80,6 +82,19 @@ TEST_F(WorkbookExport, ThreeColumnsOfEveryBranchRowAreWritten) {
     }
     EXPECT_EQ(host.Statuses,
               QStringList({"Exporting line:1", "Exporting line:2", "Exporting line:3"}));
+}
+
+// The export writes the number that "%4.1f" shows everywhere else in the
+// program: ties are decided by the double's exact value.
+TEST(WorkbookRounding, MeasurementsRoundAsTheProgramShowsThem) {
+    for (const double value : {250.25, -0.25, 0.05, 2.25, 123.456, -9.95, 0.0, 1e7 + 0.05}) {
+        SCOPED_TRACE(value);
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%4.1f", value);
+        EXPECT_EQ(RoundedToOneDecimal(value), std::strtod(shown, nullptr));
+    }
+    EXPECT_EQ(RoundedToOneDecimal(250.25), 250.2);
+    EXPECT_EQ(RoundedToOneDecimal(-0.25), -0.2);
 }
 
 TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
@@ -104,6 +119,32 @@ TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
     EXPECT_TRUE(sheet.contains("<f>Q10*2</f><v>241</v>"));
 }
 
+// libzip once cloned the unchanged head of the package and freed memory it
+// did not own whenever the sheet lay in the second half of the archive.
+TEST_F(WorkbookExport, TheSheetIsRewrittenWhereverItLiesInThePackage) {
+    for (const char* where : {"first", "middle", "last"}) {
+        for (const char* size : {"small", "medium", "large"}) {
+            const QString name = QStringLiteral("placed-%1-%2.xlsx").arg(where, size);
+            SCOPED_TRACE(name.toStdString());
+            const QString path = Copy(name.toLatin1().constData(), "placed.xlsx");
+            TZipPackage before, after;
+            QString detail;
+            ASSERT_TRUE(before.Open(FileBytes(path), detail));
+            ASSERT_FALSE(Export(path).Failed());
+            ASSERT_TRUE(after.Open(FileBytes(path), detail)) << detail.toStdString();
+            ASSERT_EQ(after.PartNames(), before.PartNames());
+            for (const QString& part : before.PartNames()) {
+                if (part.endsWith("sheet2.xml") || part == "xl/workbook.xml") continue;
+                EXPECT_EQ(after.StoredPart(part), before.StoredPart(part)) << part.toStdString();
+            }
+            const auto sheet = Reopen(path);
+            ASSERT_TRUE(sheet);
+            EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
+            EXPECT_EQ(Shown(*sheet, "B14"), "Boiler room east wing");
+        }
+    }
+}
+
 TEST_F(WorkbookExport, TheWorkbookStillOpensInOpenpyxl) {
     const QString path = Copy("calc.xlsm", "calc.xlsm");
     ASSERT_FALSE(Export(path).Failed());
@@ -112,7 +153,7 @@ TEST_F(WorkbookExport, TheWorkbookStillOpensInOpenpyxl) {
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"'STAD DN15'", "123.5", "2.3", "None", "'=V10*2'", "unprotected",
+              QStringList({"'STAD DN15'", "123.5", "2.2", "None", "'=V10*2'", "unprotected",
                            "Intro,QalvixCalc"}));
 }
 
