@@ -16,6 +16,12 @@ struct TWorkbookLimits {
     qint64 MaxPartBytes = qint64(32) << 20;  // one unpacked part of a package
     qint64 MaxCells = 2'000'000;
     qint64 MaxSpinCount = 10'000'000;  // repetitions of a protection's hash
+    // What is kept of a cell's text: the calculator's texts are short, and a
+    // longer one is cut, never decoded whole.
+    qint64 MaxCellText = 255;
+    // The .xls reader program: ended past these.
+    int ReaderTimeLimitMs = 10000;
+    qint64 ReaderMemoryBytes = qint64(512) << 20;
 };
 
 struct TCellValue {

@@ -1,10 +1,15 @@
 #pragma once
-// The calculator sheet of a legacy .xls workbook, read through libfreexl.
+// The calculator sheet of a legacy .xls workbook. libfreexl, which reads
+// .xls, crashes on crafted files, so it runs in a program of its own
+// (velkor-xls-read) with a time and a memory limit; whatever that program
+// does, a crash, a hang or garbage reads as a damaged workbook here.
 // Writing an .xls takes LibreOffice: the workbook is converted to .xlsx,
 // changed there and converted back.
 
 #include <QString>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "SheetCells.h"
 #include "WorkbookError.h"
@@ -15,15 +20,24 @@ class TOperationHost;
 
 class TXlsWorkbook : public TSheetCells {
   public:
-    ~TXlsWorkbook() override;
+    // reader: the .xls reader program; empty: velkor-xls-read beside this program.
     static std::unique_ptr<TXlsWorkbook> Open(const QString& path, const QString& sheetName,
-                                              TWorkbookError& error);
+                                              const TWorkbookLimits& limits, const QString& reader,
+                                              TOperationHost& host, TWorkbookError& error);
     TCellValue Cell(int row, int column) const override;
+
+    // The cells in what the reader printed; false for anything but its
+    // whole, well-formed output within the limits.
+    static std::unique_ptr<TXlsWorkbook> FromReaderOutput(const QByteArray& output,
+                                                          const TWorkbookLimits& limits);
 
   private:
     TXlsWorkbook() = default;
-    const void* handle_ = nullptr;
+    std::vector<std::pair<qint64, TCellValue>> cells_;  // by row, then column
 };
+
+// velkor-xls-read beside the running program.
+QString DefaultXlsReader();
 
 // LibreOffice's program: the given one, else soffice or libreoffice on the
 // PATH; empty when there is none.
@@ -31,8 +45,10 @@ QString FindOfficeProgram(const QString& given);
 
 // Converts source into the folder with LibreOffice ("xlsx" or "xls"); the
 // converted file's path, or the error. The host's turns keep a window alive
-// while LibreOffice works, and its stop ends the conversion.
+// while LibreOffice works, its stop ends the conversion, and so does the
+// time limit.
 QString ConvertWithOffice(const QString& office, const QString& source, const QString& folder,
-                          const QString& format, TOperationHost& host, TWorkbookError& error);
+                          const QString& format, int timeLimitMs, TOperationHost& host,
+                          TWorkbookError& error);
 
 }  // namespace velkor
