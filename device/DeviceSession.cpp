@@ -57,21 +57,32 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         };
         link.Waiting = [this] { ProcessEvents(); };
         stopRequested_ = false;
+        lastFailure_.reset();
         Show(QString());
         try {
             work(link);
         } catch (const OperationStopped&) {
             result = SessionResult::Stopped;
-        } catch (const std::exception&) {
+        } catch (const LinkError& e) {
             result = SessionResult::Failed;
-            Show(TranslateBang(count != 0 ? device_text::NotResponding : device_text::NotConnected),
-                 StatusKind::Failure);
+            ShowFailure(count, QString::fromStdString(e.Described()));
+        } catch (const std::exception& e) {
+            result = SessionResult::Failed;
+            ShowFailure(count, QString::fromLocal8Bit(e.what()));
         }
         link.Close(Instance);
         stopRequested_ = false;
     }
     if (closing) closing();
     return result;
+}
+
+// The status chosen by the count taken at the start; the cause beside it.
+void TDeviceSession::ShowFailure(std::uint32_t count, const QString& cause) {
+    lastFailure_ = TDeviceFailure{
+        TranslateBang(count != 0 ? device_text::NotResponding : device_text::NotConnected), cause};
+    Show(lastFailure_->Status, StatusKind::Failure);
+    if (FailureShown) FailureShown(*lastFailure_);
 }
 
 void TDeviceSession::StopIfRequested() const {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Fix64usb.h"
 #include "OperationHost.h"
@@ -36,6 +37,14 @@ inline const char* const Sending = "Sending";
 inline const char* const Connected = "Device is connected to USB interface";
 }  // namespace device_text
 
+// Why the last session failed: the status it showed ("Device is not
+// responding!") and the cause behind it, in English, for a terminal line or a
+// window's tooltip ("Error CRC: the reply's check byte is ...").
+struct TDeviceFailure {
+    QString Status;
+    QString Cause;
+};
+
 // Program-wide: created once by the entry point and handed to every device
 // command, so that two commands can never share or replace one link.
 class TDeviceSession {
@@ -59,6 +68,11 @@ class TDeviceSession {
     // session runs (a window processing events may try to start one).
     SessionResult Run(const Work& work, const Closing& closing = {});
     bool Busy() const { return busy_; }
+    // The failure of the last session that failed; cleared when a session starts.
+    const std::optional<TDeviceFailure>& LastFailure() const { return lastFailure_; }
+    // Called with each failure right after its status was shown (a terminal
+    // prints the cause below the status).
+    std::function<void(const TDeviceFailure&)> FailureShown;
     // For a window that closes during a session: the work ends at its next
     // pause or event round as if the link had failed, but without a failure
     // status; the link is closed and the closing steps run as always.
@@ -83,8 +97,10 @@ class TDeviceSession {
     DriverFactory driver_;
     bool busy_ = false;
     bool stopRequested_ = false;
+    std::optional<TDeviceFailure> lastFailure_;
 
     void StopIfRequested() const;
+    void ShowFailure(std::uint32_t count, const QString& cause);
 };
 
 // The "Test USB" command: "Sending...", a connection check, "Device is

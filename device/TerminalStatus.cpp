@@ -39,6 +39,14 @@ void TTerminalStatus::EndProgressLine() {
     progressShown_ = false;
 }
 
+void TTerminalStatus::ShowCausesOf(TDeviceSession& session) {
+    session.FailureShown = [this](const TDeviceFailure& failure) {
+        if (failure.Cause.isEmpty()) return;
+        std::fprintf(err_, "  %s\n", failure.Cause.toUtf8().constData());
+        std::fflush(err_);
+    };
+}
+
 void TTerminalStatus::ShowStatus(const QString& text, StatusKind kind) {
     if (text.isEmpty()) return;
     const QByteArray line = text.toUtf8();

@@ -1,7 +1,7 @@
 #pragma once
-// Device statuses on a terminal: steps on standard output, failures on
-// standard error, progress counters only where they can overwrite each other
-// (a terminal), so that logs stay short.
+// Device statuses on a terminal: steps and failures on standard error, which
+// leaves standard output to a command's results; progress counters only where
+// they can overwrite each other (a terminal), so that logs stay short.
 
 #include <cstdio>
 
@@ -13,10 +13,13 @@ class TTerminalStatus : public TDeviceStatus {
   public:
     // logTenths: off a terminal, progress counters that end a tenth ("... 30 %")
     // are printed as lines, for the logs of long runs such as an upgrade.
-    explicit TTerminalStatus(std::FILE* out = stdout, std::FILE* err = stderr,
+    explicit TTerminalStatus(std::FILE* out = stderr, std::FILE* err = stderr,
                              bool logTenths = false);
     ~TTerminalStatus() override;
     void ShowStatus(const QString& text, StatusKind kind) override;
+    // Prints the cause of each failed session of this session object below
+    // its status, indented.
+    void ShowCausesOf(TDeviceSession& session);
     bool StopRequested() const override { return Interrupted(); }
 
     // Ctrl-C and SIGTERM end the work at its next turn (at most about 50 ms):

@@ -78,22 +78,56 @@ bool TFix64::Command(std::uint8_t number, std::uint8_t param1, std::uint8_t para
     }
     RequestFrame[frame::Check] = CheckByte(RequestFrame);
 
-    SendBlock();
+    // The send's result is not acted on; it only explains a missing reply.
+    const bool sent = SendBlock();
     if (RequestFrame[frame::Slave] == frame::NoReplySlave) return true;
-    if (!ReceiveBlock()) throw LinkError(link_text::NoReply);
+    if (!ReceiveBlock()) throw LinkError(link_text::NoReply, NoReplyCause(sent));
     CheckReply();
     return true;
 }
 
+std::string TFix64::NoReplyCause(bool sent) const {
+    if (!driver_) return "no driver could be started (libusb, or VELKOR_DEVICE names none)";
+    const std::string driver = driver_->LastFailure();
+    if (ReadHandle == InvalidHandle || WriteHandle == InvalidHandle)
+        return "the instrument could not be opened" + (driver.empty() ? "" : ": " + driver);
+    if (!sent) return "the request could not be sent" + (driver.empty() ? "" : ": " + driver);
+    if (!driver.empty()) return driver;
+    return "nothing came back within " + std::to_string(Timeout) + " ms";
+}
+
+namespace {
+
+LinkError FlashLengthError(std::uint8_t length) {
+    return LinkError(link_text::FlashLength, "a chunk of " + std::to_string(length) +
+                                                 " bytes, where a frame carries 1 to 52");
+}
+
+std::string Hex(std::uint8_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[value >> 4] + digits[value & 15];
+}
+
+}  // namespace
+
+// Each failed check says what came instead, so that a damaged frame (cable,
+// interference) reads differently from a reply to something else (firmware).
 void TFix64::CheckReply() const {
+    const auto mismatch = [this](int byte, const char* what) {
+        return std::string("the reply's ") + what + " is " + std::to_string(ReplyFrame[byte]) +
+               ", the request's " + std::to_string(RequestFrame[byte]);
+    };
     if (ReplyFrame[frame::Command] != RequestFrame[frame::Command])
-        throw LinkError(link_text::CommandNumber);
+        throw LinkError(link_text::CommandNumber, mismatch(frame::Command, "command number"));
     if (ReplyFrame[frame::Master] != RequestFrame[frame::Master])
-        throw LinkError(link_text::MasterAddress);
+        throw LinkError(link_text::MasterAddress, mismatch(frame::Master, "master address"));
     if (ReplyFrame[frame::Slave] != RequestFrame[frame::Slave] &&
         RequestFrame[frame::Slave] != frame::AnySlave)
-        throw LinkError(link_text::SlaveAddressText);
-    if (CheckByte(ReplyFrame) != ReplyFrame[frame::Check]) throw LinkError(link_text::Crc);
+        throw LinkError(link_text::SlaveAddressText, mismatch(frame::Slave, "slave address"));
+    if (const std::uint8_t computed = CheckByte(ReplyFrame); computed != ReplyFrame[frame::Check])
+        throw LinkError(link_text::Crc, "the reply's check byte is " +
+                                            Hex(ReplyFrame[frame::Check]) + ", its bytes give " +
+                                            Hex(computed) + ": the frame was damaged on its way");
 }
 
 bool TFix64::Ping() { return Command(pingCommand_); }
@@ -149,14 +183,14 @@ bool TFix64::WriteEeprom(std::uint32_t address, const std::uint8_t* data, std::u
 }
 
 bool TFix64::ReadFlashChunk(std::uint32_t address, std::uint8_t* buffer, std::uint8_t length) {
-    if (length == 0 || length > frame::MaxData) throw LinkError(link_text::FlashLength);
+    if (length == 0 || length > frame::MaxData) throw FlashLengthError(length);
     Command(command::ReadFlash, length, 0, 0, address);
     std::memcpy(buffer, ReplyFrame.data() + frame::Data, length);
     return true;
 }
 
 bool TFix64::WriteFlashChunk(std::uint32_t address, const std::uint8_t* data, std::uint8_t length) {
-    if (length == 0 || length > frame::MaxData) throw LinkError(link_text::FlashLength);
+    if (length == 0 || length > frame::MaxData) throw FlashLengthError(length);
     return Command(command::WriteFlash, length, 0, 0, address, {data, length});
 }
 

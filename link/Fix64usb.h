@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "Frame.h"
 #include "LinkError.h"
@@ -79,6 +80,7 @@ class TFix64 {
     bool ReadLoop(Memory memory, std::uint32_t address, std::uint8_t* buffer, std::uint32_t length);
     bool WriteLoop(std::uint32_t address, const std::uint8_t* data, std::uint32_t length);
     void CheckReply() const;
+    std::string NoReplyCause(bool sent) const;
 
     std::unique_ptr<TUsbDriver> driver_;
     std::uint8_t pingCommand_;

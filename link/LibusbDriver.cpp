@@ -31,7 +31,30 @@ bool EndpointIsInterrupt(libusb_device* device, std::uint8_t endpoint, int& inte
     return interrupt;
 }
 
+// What a libusb result means for a user at the instrument.
+std::string Meaning(int result) {
+    switch (result) {
+        case LIBUSB_ERROR_NO_DEVICE:
+            return "the instrument was unplugged or switched off";
+        case LIBUSB_ERROR_ACCESS:
+            return "no permission to use the instrument (is the udev rule installed?)";
+        case LIBUSB_ERROR_BUSY:
+            return "another program holds the instrument";
+        case LIBUSB_ERROR_PIPE:
+            return "the instrument stalled the transfer";
+        case LIBUSB_ERROR_OVERFLOW:
+            return "the instrument sent more than a frame";
+        default:
+            return libusb_strerror(result);
+    }
+}
+
 }  // namespace
+
+void TLibusbDriver::Failed(const char* step, int result) {
+    lastFailure_ =
+        std::string(step) + ": " + Meaning(result) + " (" + libusb_error_name(result) + ")";
+}
 
 std::unique_ptr<TLibusbDriver> TLibusbDriver::Create() {
     libusb_context* context = nullptr;
@@ -70,13 +93,22 @@ TLibusbDriver::OpenDevice* TLibusbDriver::Acquire(std::uint32_t instance) {
         return &it->second;
     }
     libusb_device** list = nullptr;
-    if (libusb_get_device_list(context_, &list) < 0) return nullptr;
+    if (const ssize_t listed = libusb_get_device_list(context_, &list); listed < 0) {
+        Failed("listing the USB devices", static_cast<int>(listed));
+        return nullptr;
+    }
     OpenDevice dev;
     libusb_device* device = FindInstance(list, instance);
-    if (device && libusb_open(device, &dev.handle) == 0) {
+    if (!device) lastFailure_ = "no Velkor 10 (USB 04d8:000c) is attached";
+    if (const int opened = device ? libusb_open(device, &dev.handle) : 0; opened != 0) {
+        Failed("opening the instrument", opened);
+        dev.handle = nullptr;
+    } else if (device) {
         EndpointIsInterrupt(device, EndpointIn, dev.interfaceNumber);
         libusb_set_auto_detach_kernel_driver(dev.handle, 1);
-        if (libusb_claim_interface(dev.handle, dev.interfaceNumber) != 0) {
+        if (const int claimed = libusb_claim_interface(dev.handle, dev.interfaceNumber);
+            claimed != 0) {
+            Failed("claiming the instrument", claimed);
             libusb_close(dev.handle);
             dev.handle = nullptr;
         }
@@ -90,6 +122,7 @@ TLibusbDriver::OpenDevice* TLibusbDriver::Acquire(std::uint32_t instance) {
 DriverHandle TLibusbDriver::OpenPipe(std::uint32_t instance, PipeDirection direction) {
     OpenDevice* dev = Acquire(instance);
     if (!dev) return InvalidHandle;
+    lastFailure_.clear();
     const std::uint8_t endpoint = direction == PipeDirection::Receive ? EndpointIn : EndpointOut;
     int ignored = 0;
     const bool interrupt = EndpointIsInterrupt(libusb_get_device(dev->handle), endpoint, ignored);
@@ -101,7 +134,10 @@ DriverHandle TLibusbDriver::OpenPipe(std::uint32_t instance, PipeDirection direc
 bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& transferred,
                              std::uint16_t timeoutMs) {
     const auto pipe = pipes_.find(handle);
-    if (pipe == pipes_.end()) return false;
+    if (pipe == pipes_.end()) {
+        if (lastFailure_.empty()) lastFailure_ = "the pipe is not open";
+        return false;
+    }
     libusb_device_handle* dev = devices_.at(pipe->second.instance).handle;
     const auto transfer = pipe->second.interrupt ? libusb_interrupt_transfer : libusb_bulk_transfer;
     // libusb reads a time limit of 0 as "wait for ever"; the link never means that.
@@ -109,7 +145,12 @@ bool TLibusbDriver::Transfer(DriverHandle handle, std::uint8_t* block, int& tran
     const int result = transfer(dev, pipe->second.endpoint, block, BlockSize, &transferred, limit);
     // A block that arrived just as the time ran out still counts: the link
     // waits in short slices and must not lose it.
-    return result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred == BlockSize);
+    if (result == 0 || (result == LIBUSB_ERROR_TIMEOUT && transferred == BlockSize)) return true;
+    if (result == LIBUSB_ERROR_TIMEOUT)
+        lastFailure_.clear();  // silence: only the time ran out
+    else
+        Failed(pipe->second.endpoint & 0x80 ? "receiving" : "sending", result);
+    return false;
 }
 
 bool TLibusbDriver::Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) {

@@ -28,6 +28,7 @@ class TLibusbDriver : public TUsbDriver {
     bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle handle) override;
+    std::string LastFailure() const override { return lastFailure_; }
 
   private:
     struct OpenDevice {
@@ -44,6 +45,7 @@ class TLibusbDriver : public TUsbDriver {
     explicit TLibusbDriver(libusb_context* context) : context_(context) {}
     libusb_device* FindInstance(libusb_device** list, std::uint32_t instance) const;
     OpenDevice* Acquire(std::uint32_t instance);
+    void Failed(const char* step, int result);
     bool Transfer(DriverHandle handle, std::uint8_t* block, int& transferred,
                   std::uint16_t timeoutMs);
 
@@ -51,6 +53,7 @@ class TLibusbDriver : public TUsbDriver {
     std::map<std::uint32_t, OpenDevice> devices_;
     std::map<DriverHandle, Pipe> pipes_;
     DriverHandle nextHandle_ = 1;
+    std::string lastFailure_;
 };
 
 }  // namespace velkor

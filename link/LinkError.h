@@ -1,14 +1,24 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace velkor {
 
 // The one failure type of the device link; what() is one of the short
-// English texts below.
+// English texts below, as the instrument's programs always gave them.
+// Cause() says what was seen behind that text (a damaged frame, silence, a
+// closed connection), so that a user can tell a cable from a firmware fault.
 class LinkError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit LinkError(const char* text, std::string cause = {})
+        : std::runtime_error(text), cause_(std::move(cause)) {}
+    const std::string& Cause() const { return cause_; }
+    // The text with its cause: "Error CRC: the reply's check byte ...".
+    std::string Described() const { return cause_.empty() ? what() : what() + (": " + cause_); }
+
+  private:
+    std::string cause_;
 };
 
 namespace link_text {

@@ -19,14 +19,16 @@ class TSimSocketDriver : public TUsbDriver {
     bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
               std::uint16_t timeoutMs) override;
     void ClosePipe(DriverHandle handle) override;
+    std::string LastFailure() const override { return lastFailure_; }
 
     // The connected socket (-1 while closed): benchmarks send bare frames on
     // it to measure what the link adds.
     int Socket() const { return fd_; }
 
   private:
-    int Connect() const;
+    int Connect();
     bool IsPipe(DriverHandle handle) const;
+    bool NotAPipe();
     void Disconnect();
     void DropStaleReplies();
 
@@ -34,6 +36,7 @@ class TSimSocketDriver : public TUsbDriver {
     int fd_ = -1;
     int openPipes_ = 0;
     bool replyOverdue_ = false;  // a reply may still arrive late
+    std::string lastFailure_;
 };
 
 }  // namespace velkor

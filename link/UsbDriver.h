@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace velkor {
 
@@ -24,6 +25,9 @@ class TUsbDriver {
     virtual bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
                       std::uint16_t timeoutMs) = 0;
     virtual void ClosePipe(DriverHandle handle) = 0;
+    // Why the last OpenPipe, Write or Read failed, in a few English words;
+    // empty when it only ran out of time.
+    virtual std::string LastFailure() const { return {}; }
 };
 
 // Chooses the driver from VELKOR_DEVICE: unset or "usb" gives libusb,

@@ -25,12 +25,34 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
         std::vector<std::string> faults;
         SessionResult result;
         QString status;
+        QString cause;  // what the failure's cause says
     };
     const Case cases[] = {
-        {"working", true, {}, SessionResult::Done, "Device is connected to USB interface"},
-        {"absent", false, {}, SessionResult::Failed, "Device is not connected!"},
-        {"silent", true, {"--no-reply"}, SessionResult::Failed, "Device is not responding!"},
-        {"garbled", true, {"--bad-check"}, SessionResult::Failed, "Device is not responding!"},
+        {"working", true, {}, SessionResult::Done, "Device is connected to USB interface", ""},
+        {"absent",
+         false,
+         {},
+         SessionResult::Failed,
+         "Device is not connected!",
+         "Device not reply: the instrument could not be opened: no simulator answers at"},
+        {"silent",
+         true,
+         {"--no-reply"},
+         SessionResult::Failed,
+         "Device is not responding!",
+         "Device not reply: nothing came back within 250 ms"},
+        {"garbled",
+         true,
+         {"--bad-check"},
+         SessionResult::Failed,
+         "Device is not responding!",
+         "Error CRC: the reply's check byte is 0x"},
+        {"vanishing",
+         true,
+         {"--vanish-after", "0"},
+         SessionResult::Failed,
+         "Device is not responding!",
+         "Device not reply: the simulator closed the connection, as an unplugged instrument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,8 +63,20 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
             "sim:" + (sim ? sim->SocketPath() : (nowhere / "none.sock").string()));
         RecordingStatus status;
         TDeviceSession session(status);
+        QStringList causesShown;
+        session.FailureShown = [&](const TDeviceFailure& f) { causesShown << f.Cause; };
         EXPECT_EQ(TestConnection(session), c.result);
         EXPECT_EQ(status.Last(), c.status);
+        EXPECT_EQ(session.LastFailure().has_value(), !c.cause.isEmpty());
+        if (session.LastFailure()) {
+            EXPECT_EQ(session.LastFailure()->Status, c.status);
+            // A vanished instrument may be seen at the send or at the receive.
+            QString cause = session.LastFailure()->Cause;
+            EXPECT_TRUE(cause.remove("the request could not be sent: ").startsWith(c.cause))
+                << session.LastFailure()->Cause.toStdString();
+            EXPECT_EQ(causesShown, QStringList{session.LastFailure()->Cause});
+        }
+        if (c.faults.size() == 2) continue;  // a vanished instrument stays away
         // The link was closed: a second test starts from scratch alike.
         EXPECT_EQ(TestConnection(session), c.result);
         EXPECT_EQ(status.Last(), c.status);
@@ -76,6 +110,11 @@ TEST(DeviceSession, AnyExceptionBecomesTheStatusAndClosingStepsStillRun) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(device.Status.Last(), "Device is not responding!");
     EXPECT_EQ(device.Status.Kinds.back(), StatusKind::Failure);
+    ASSERT_TRUE(device.Session.LastFailure());
+    EXPECT_EQ(device.Session.LastFailure()->Cause, "anything");
+    // A session that works clears the failure before it.
+    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
+    EXPECT_FALSE(device.Session.LastFailure());
 }
 
 TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {
