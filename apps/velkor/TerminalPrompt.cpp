@@ -21,7 +21,7 @@ PromptButton TTerminalPrompt::Message(const QString& text, const QString& title,
         std::cerr << line << " (not asked without a terminal; use --yes)" << std::endl;
         return PromptButton::No;
     }
-    std::cout << line << " [y/N] " << std::flush;
+    std::cerr << line << " [y/N] " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
     return answer == "y" || answer == "Y" || answer == "yes" ? PromptButton::Yes : PromptButton::No;

@@ -10,8 +10,9 @@ namespace velkor::cli {
 
 class TTerminalPrompt : public TPrompt {
   public:
-    // yes: every question is answered Yes. messages: where plain messages go.
-    explicit TTerminalPrompt(bool yes = false, std::ostream& messages = std::cout)
+    // yes: every question is answered Yes. messages: where plain messages go
+    // (standard error: notes, not results).
+    explicit TTerminalPrompt(bool yes = false, std::ostream& messages = std::cerr)
         : yes_(yes), messages_(messages) {}
 
     PromptButton Message(const QString& text, const QString& title, PromptIcon,

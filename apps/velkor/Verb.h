@@ -1,9 +1,11 @@
 #pragma once
 // The verbs of the velkor command-line tool. Each verb lives in its own file
-// and registers itself with a static VerbRegistration.
+// and registers itself with a static VerbRegistration that names its options;
+// main parses them (QCommandLineParser), so a verb sees only known options.
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,34 +15,70 @@ class TRecordStore;
 
 namespace velkor::cli {
 
-using Args = std::vector<std::string>;
+// One option of a verb: a flag ("json"), or with a value name an option that
+// takes a value ("cache", "DIR").
+struct TVerbOption {
+    const char* Name;
+    const char* ValueName = nullptr;
+};
+
+// A verb's parsed command line: its positional arguments and the options
+// given. Option names are written as on the command line ("--json").
+class Args {
+  public:
+    Args() = default;
+    explicit Args(std::vector<std::string> positional) : positional_(std::move(positional)) {}
+
+    std::size_t size() const { return positional_.size(); }
+    bool empty() const { return positional_.empty(); }
+    const std::string& front() const { return positional_.front(); }
+    const std::string& operator[](std::size_t i) const { return positional_[i]; }
+
+    void SetFlag(const std::string& name) { values_[name]; }
+    void SetValue(const std::string& name, std::string value) { values_[name] = std::move(value); }
+    bool Has(const std::string& name) const { return values_.contains(name); }
+    const std::string& Value(const std::string& name) const { return values_.at(name); }
+
+  private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::string> values_;
+};
+
 // Returns the process exit status: 0 for success.
 using VerbFunction = std::function<int(const Args& args)>;
 
 struct VerbRegistration {
-    // name: "ping", or two words such as "project show". drawsPages: given
-    // --pdf, the verb draws pages (a PDF file) and runs with Qt's GUI part.
-    VerbRegistration(std::string name, std::string usage, VerbFunction function,
-                     bool drawsPages = false);
+    // name: "ping", or two words such as "project show". usage: the verb's
+    // line of the help, without "velkor". drawsPages: given --pdf, the verb
+    // draws pages (a PDF file) and runs with Qt's GUI part.
+    VerbRegistration(std::string name, std::string usage, std::vector<TVerbOption> options,
+                     VerbFunction function, bool drawsPages = false);
 };
 
 // Small helpers shared by the verbs.
-bool TakeFlag(Args& args, const std::string& flag);
-// Removes "--name VALUE" and returns VALUE; fallback when absent. Exits with a
-// message when the value is missing.
-std::string TakeOption(Args& args, const std::string& name, const std::string& fallback);
-int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high);
+bool TakeFlag(const Args& args, const std::string& flag);
+// The value of "--name VALUE"; fallback when absent.
+std::string TakeOption(const Args& args, const std::string& name, const std::string& fallback);
+int TakeIntOption(const Args& args, const std::string& name, int fallback, int low, int high);
 [[noreturn]] void UsageError(const std::string& message);
 // The display units of --flow-unit and --pressure-unit (the defaults when absent).
 struct UnitOptions {
     int Flow;
     int Pressure;
 };
-UnitOptions TakeUnitOptions(Args& args);
+UnitOptions TakeUnitOptions(const Args& args);
+// The options of TakeUnitOptions, for the registrations.
+inline const TVerbOption FlowUnitOption{"flow-unit", "N"};
+inline const TVerbOption PressureUnitOption{"pressure-unit", "N"};
+// The valve cache folder of --cache, or the one every verb shares by default
+// (the current folder, or the XDG data folder when installed).
+QString TakeCacheFolder(const Args& args);
 // Reads a record file; false, with the reason on stderr, when it cannot.
 bool ReadRecordFileOrSay(TRecordStore& store, const QString& path);
 // Text from a file or the instrument, safe for a terminal: control characters
 // (escape sequences among them) become "?".
 std::string Printable(const QString& text);
+// One failure line on stderr: "velkor: " and the message, made printable.
+int Fail(const QString& message);
 
 }  // namespace velkor::cli

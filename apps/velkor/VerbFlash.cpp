@@ -12,7 +12,7 @@ namespace velkor::cli {
 namespace {
 
 int Flash(const Args& arguments) {
-    Args args = arguments;
+    const Args& args = arguments;
     const std::string path = TakeOption(args, "--script", "");
     if (!args.empty()) UsageError("flash takes only --script FILE");
     const auto script = upgrade::OpenScript(QString::fromStdString(path));
@@ -22,7 +22,7 @@ int Flash(const Args& arguments) {
     }
     upgrade::UpgradeResult result;
     {
-        TTerminalStatus status(stdout, stderr, /*logTenths=*/true);
+        TTerminalStatus status(stderr, stderr, /*logTenths=*/true);
         upgrade::TUpgradeProcedure procedure(*script, status);
         result = procedure.Run();
     }
@@ -39,7 +39,7 @@ int Flash(const Args& arguments) {
 const VerbRegistration registration(
     "flash",
     "flash [--script FILE]    write and verify the upgrade script (default: the bundled one)",
-    Flash);
+    {{"script", "FILE"}}, Flash);
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // velkor ping: the connection test ("Test USB") as a device session.
 
-#include "DeviceSession.h"
-#include "TerminalStatus.h"
+#include "TerminalDevice.h"
 #include "Verb.h"
 
 namespace velkor::cli {
@@ -10,12 +9,12 @@ namespace {
 
 int Ping(const Args& args) {
     if (!args.empty()) UsageError("ping takes no arguments");
-    TTerminalStatus status;
-    TDeviceSession session(status);
-    return TestConnection(session) == SessionResult::Done ? 0 : 1;
+    TTerminalDevice device;
+    return TestConnection(device.session) == SessionResult::Done ? 0 : 1;
 }
 
-const VerbRegistration registration("ping", "ping                      check the connection", Ping);
+const VerbRegistration registration("ping", "ping                      check the connection", {},
+                                    Ping);
 
 }  // namespace
 

@@ -129,7 +129,7 @@ void PrintReadable(const TProject& project, const TDeviceTextCodec& codec,
 }
 
 int Show(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     ShowOptions options;
     options.Json = TakeFlag(args, "--json");
     options.FlowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
@@ -144,10 +144,7 @@ int Show(const Args& given) {
 
     TProjectDocument document;
     const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) {
-        std::cerr << "velkor: " << args.front() << ": " << read.Reason.toStdString() << std::endl;
-        return 1;
-    }
+    if (!read) return Fail(read.Reason);
     if (options.Json)
         PrintJson(document.Project(), codec, options);
     else
@@ -159,7 +156,7 @@ const VerbRegistration show(
     "project show",
     "project show FILE.proj [--json] [--flow-unit N] [--pressure-unit N] [--device-language N]\n"
     "                            print a project file as the branch page shows it",
-    Show);
+    {{"json"}, FlowUnitOption, PressureUnitOption, {"device-language", "N"}}, Show);
 
 }  // namespace
 

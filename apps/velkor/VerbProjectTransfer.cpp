@@ -12,8 +12,8 @@
 #include "ProjectFile.h"
 #include "ProjectTransfer.h"
 #include "Prompt.h"
+#include "TerminalDevice.h"
 #include "TerminalPrompt.h"
-#include "TerminalStatus.h"
 #include "Verb.h"
 
 namespace velkor::cli {
@@ -21,8 +21,8 @@ namespace velkor::cli {
 namespace {
 
 struct Transfer {
-    TTerminalStatus status;
-    TDeviceSession session{status};
+    TTerminalDevice device;
+    TDeviceSession& session = device.session;
     DeviceConfig config;
     TDeviceTextCodec codec;
     TTerminalPrompt prompt;
@@ -35,38 +35,32 @@ struct Transfer {
     TProjectTransferContext Context() { return {session, config, codec, prompt, views}; }
 };
 
-QString FileArgument(Args& args, const char* verb) {
+QString FileArgument(const Args& args, const char* verb) {
     if (args.size() != 1) UsageError(std::string(verb) + " needs one FILE.proj");
     return QString::fromStdString(args.front());
 }
 
 int Pull(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     const QString path = FileArgument(args, "project pull");
     Transfer t(false, language);
     const ProjectTransferResult result = ReadProjectFromDevice(t.Context(), t.document);
     if (!result.Transferred) return 1;
     const TProjectFileResult saved = WriteProjectFile(t.document.Project(), path, t.codec);
-    if (!saved) {
-        std::cerr << "velkor: " << saved.Reason.toStdString() << std::endl;
-        return 1;
-    }
+    if (!saved) return Fail(saved.Reason);
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }
 
 int Push(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const bool yes = TakeFlag(args, "--yes");
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     const QString path = FileArgument(args, "project push");
     Transfer t(yes, language);
     const TProjectFileResult opened = ReadProjectFile(t.document.Project(), path, t.codec);
-    if (!opened) {
-        std::cerr << "velkor: " << opened.Reason.toStdString() << std::endl;
-        return 1;
-    }
+    if (!opened) return Fail(opened.Reason);
     t.document.OpenedFile(path);
     const ProjectTransferResult result = SaveProjectToDevice(t.Context(), t.document);
     if (result.Session == SessionResult::Done && !result.Transferred)
@@ -77,12 +71,12 @@ int Push(const Args& given) {
 const VerbRegistration pull("project pull",
                             "project pull FILE.proj [--language N]\n"
                             "                            read the instrument's project into a file",
-                            Pull);
+                            {{"language", "N"}}, Pull);
 const VerbRegistration push(
     "project push",
     "project push FILE.proj [--yes] [--language N]\n"
     "                            write a project file into the instrument (asks first)",
-    Push);
+    {{"yes"}, {"language", "N"}}, Push);
 
 }  // namespace
 

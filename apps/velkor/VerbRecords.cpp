@@ -15,14 +15,14 @@
 #include "RecordFile.h"
 #include "RecordTransfer.h"
 #include "Records.h"
+#include "TerminalDevice.h"
 #include "TerminalPrompt.h"
-#include "TerminalStatus.h"
 #include "Units.h"
 #include "Verb.h"
 
 namespace velkor::cli {
 
-UnitOptions TakeUnitOptions(Args& args) {
+UnitOptions TakeUnitOptions(const Args& args) {
     const int flow = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
     const int pressure =
         TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
@@ -31,17 +31,15 @@ UnitOptions TakeUnitOptions(Args& args) {
 
 bool ReadRecordFileOrSay(TRecordStore& store, const QString& path) {
     const TRecordFileResult read = ReadRecordFile(store, path);
-    if (!read)
-        std::cerr << "velkor: " << path.toStdString() << ": "
-                  << EnglishMessage(read.Error).toStdString() << std::endl;
+    if (!read) Fail(EnglishMessage(read.Error));
     return static_cast<bool>(read);
 }
 
 namespace {
 
 struct DeviceRecords {
-    TTerminalStatus status;
-    TDeviceSession session{status};
+    TTerminalDevice device;
+    TDeviceSession& session = device.session;
     TDeviceTextCodec codec;
     // The record read only informs; its messages go to standard error.
     TTerminalPrompt prompt{false, std::cerr};
@@ -55,7 +53,7 @@ struct DeviceRecords {
     }
 };
 
-int TakeLanguage(Args& args) { return TakeIntOption(args, "--language", 0, 0, 14); }
+int TakeLanguage(const Args& args) { return TakeIntOption(args, "--language", 0, 0, 14); }
 
 std::vector<int> SamplesPerRecord(const TRecordStore& store) {
     std::vector<int> counts(static_cast<std::size_t>(store.RecordCount()), 0);
@@ -66,7 +64,7 @@ std::vector<int> SamplesPerRecord(const TRecordStore& store) {
 }
 
 int List(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     DeviceRecords device(TakeLanguage(args));
     if (!args.empty()) UsageError("records list takes no file");
     if (!device.Read()) return 1;
@@ -87,7 +85,7 @@ QString FileArgument(const Args& args, const char* verb) {
 }
 
 int Pull(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const int index = TakeIntOption(args, "--index", 0, 0, MaxRecords - 1);
     DeviceRecords device(TakeLanguage(args));
     const QString path = FileArgument(args, "records pull");
@@ -98,11 +96,7 @@ int Pull(const Args& given) {
         return 1;
     }
     const TRecordFileResult written = WriteRecordFile(device.store, path);
-    if (!written) {
-        std::cerr << "velkor: " << path.toStdString() << ": "
-                  << EnglishMessage(written.Error).toStdString() << std::endl;
-        return 1;
-    }
+    if (!written) return Fail(EnglishMessage(written.Error));
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }
@@ -148,7 +142,7 @@ void PrintReadable(const TZaznam& header, const QList<QStringList>& table) {
 }
 
 int Show(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const bool json = TakeFlag(args, "--json");
     const UnitOptions units = TakeUnitOptions(args);
     const QString path = FileArgument(args, "records show");
@@ -167,17 +161,17 @@ const VerbRegistration list(
     "records list [--language N]\n"
     "                            list the instrument's records: index, description,\n"
     "                            valve manufacturer, valve type, samples (tab-separated)",
-    List);
+    {{"language", "N"}}, List);
 const VerbRegistration pull("records pull",
                             "records pull FILE.r780 [--index N] [--language N]\n"
                             "                            read the instrument's records and save "
                             "record N (from 0) into a file",
-                            Pull);
+                            {{"index", "N"}, {"language", "N"}}, Pull);
 const VerbRegistration show(
     "records show",
     "records show FILE.r780 [--json] [--flow-unit N] [--pressure-unit N]\n"
     "                            print a record file as the records window shows it",
-    Show);
+    {{"json"}, FlowUnitOption, PressureUnitOption}, Show);
 
 }  // namespace
 

@@ -34,7 +34,7 @@ struct TTarget {
     QString Chosen;
 };
 
-TTarget TakeTarget(Args& args) {
+TTarget TakeTarget(const Args& args) {
     std::optional<TTarget> target;
     for (const TFormatOption& option : FormatOptions) {
         const std::string chosen = TakeOption(args, option.Name, "");
@@ -60,7 +60,7 @@ void LoadLanguage(TLanguages& languages, int index) {
 }
 
 int Export(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const TTarget target = TakeTarget(args);
     const UnitOptions units = TakeUnitOptions(args);
     const int language = TakeIntOption(args, "--language", -1, 0, MaxLanguages - 1);
@@ -90,6 +90,13 @@ const VerbRegistration exportVerb(
     "                            [--flow-unit N] [--pressure-unit N] [--language N]\n"
     "                            export a record file's table as the records window does;\n"
     "                            --language: the interface language of the language list",
+    {{"csv", "OUT"},
+     {"html", "OUT"},
+     {"xls", "OUT"},
+     {"xlsx", "OUT"},
+     FlowUnitOption,
+     PressureUnitOption,
+     {"language", "N"}},
     Export);
 
 }  // namespace

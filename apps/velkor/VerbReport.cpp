@@ -32,7 +32,7 @@ struct ReportOutput {
     QString Pdf;
 };
 
-ReportOutput TakeOutput(Args& args, const char* verb) {
+ReportOutput TakeOutput(const Args& args, const char* verb) {
     ReportOutput output;
     output.Text = TakeFlag(args, "--text");
     output.Pdf = QString::fromStdString(TakeOption(args, "--pdf", ""));
@@ -89,12 +89,11 @@ int Emit(const TReport& report, const ReportOutput& output) {
 }
 
 int ProjectReport(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const ReportOutput output = TakeOutput(args, "project report");
     const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
     const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
-    const QString cache =
-        QString::fromStdString(TakeOption(args, "--cache", AppFolders().CacheFolder.toStdString()));
+    const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project report", "FILE.proj");
 
     const auto languages = LoadLanguage(language);
@@ -104,11 +103,7 @@ int ProjectReport(const Args& given) {
     codec.ApplyInterfaceLanguage(language);
     TProjectDocument document;
     const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) {
-        std::cerr << "velkor: " << path.toStdString() << ": " << read.Reason.toStdString()
-                  << std::endl;
-        return 1;
-    }
+    if (!read) return Fail(read.Reason);
     TValveDatabase valves(codec);
     if (!valves.LoadValveCache(cache))
         std::cerr << "velkor: no valve cache in "
@@ -126,7 +121,7 @@ int ProjectReport(const Args& given) {
 }
 
 int RecordsReport(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const ReportOutput output = TakeOutput(args, "records report");
     const UnitOptions units = TakeUnitOptions(args);
     const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
@@ -157,6 +152,7 @@ const VerbRegistration project(
     "                            the valve cache in DIR, default . or, installed,\n"
     "                            ~/.local/share/velkor; N of --language: the interface\n"
     "                            language of the texts)",
+    {{"text"}, {"pdf", "OUT.pdf"}, FlowUnitOption, {"language", "N"}, {"cache", "DIR"}},
     ProjectReport, true);
 const VerbRegistration records(
     "records report",
@@ -164,6 +160,7 @@ const VerbRegistration records(
     "                            [--language N]\n"
     "                            the printed table of a record file: its lines as the\n"
     "                            preview holds them, or printed to a PDF file",
+    {{"text"}, {"pdf", "OUT.pdf"}, FlowUnitOption, PressureUnitOption, {"language", "N"}},
     RecordsReport, true);
 
 }  // namespace

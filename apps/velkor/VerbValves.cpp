@@ -7,7 +7,7 @@
 #include "AppFolders.h"
 #include "DeviceText.h"
 #include "FileError.h"
-#include "TerminalStatus.h"
+#include "TerminalDevice.h"
 #include "ValveDatabase.h"
 #include "Verb.h"
 
@@ -33,10 +33,9 @@ void List(const TValveDatabase& db) {
 }
 
 int Valves(const Args& given) {
-    Args args = given;
+    const Args& args = given;
     const bool read = TakeFlag(args, "--read");
-    const QString folder =
-        QString::fromStdString(TakeOption(args, "--cache", AppFolders().CacheFolder.toStdString()));
+    const QString folder = TakeCacheFolder(args);
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     if (!args.empty()) UsageError("unexpected argument '" + args.front() + "'");
 
@@ -44,9 +43,8 @@ int Valves(const Args& given) {
     codec.DeviceLanguage = std::uint16_t(language);
     TValveDatabase database(codec);
     if (read) {
-        TTerminalStatus status;
-        TDeviceSession session(status);
-        const ValveReadResult result = ReadValveDatabase(session, database, folder);
+        TTerminalDevice device;
+        const ValveReadResult result = ReadValveDatabase(device.session, database, folder);
         if (database.CacheError.Failed())
             std::fprintf(stderr, "velkor: %s\n",
                          EnglishMessage(database.CacheError).toUtf8().constData());
@@ -68,7 +66,7 @@ const VerbRegistration registration(
     "                            list the valve database (--read: from the instrument,\n"
     "                            writing the cache files; DIR defaults to ., or to\n"
     "                            ~/.local/share/velkor when installed)",
-    Valves);
+    {{"read"}, {"cache", "DIR"}, {"language", "N"}}, Valves);
 
 }  // namespace
 

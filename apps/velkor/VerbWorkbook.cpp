@@ -27,11 +27,6 @@ struct Exchange {
     TWorkbookExchange Context() { return {settings, valves, codec, status}; }
 };
 
-int Fail(const QString& message) {
-    std::fprintf(stderr, "velkor: %s\n", Printable(message).c_str());
-    return 1;
-}
-
 bool LoadValves(Exchange& x, const QString& folder) {
     if (x.valves.LoadValveCache(folder)) return true;
     Fail(QStringLiteral("no valve cache in %1 (manufacturers.bin and valves.bin); read it "
@@ -41,8 +36,8 @@ bool LoadValves(Exchange& x, const QString& folder) {
 }
 
 int Import(const Args& given) {
-    Args args = given;
-    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const Args& args = given;
+    const QString cache = TakeCacheFolder(args);
     if (args.size() != 2) UsageError("workbook import needs WORKBOOK and OUT.proj");
     const QString workbook = QString::fromStdString(args[0]);
     const QString out = QString::fromStdString(args[1]);
@@ -59,8 +54,8 @@ int Import(const Args& given) {
 }
 
 int Export(const Args& given) {
-    Args args = given;
-    const QString cache = QString::fromStdString(TakeOption(args, "--cache", "."));
+    const Args& args = given;
+    const QString cache = TakeCacheFolder(args);
     Exchange x;
     x.settings.SheetPassword = QString::fromStdString(
         TakeOption(args, "--password", x.settings.SheetPassword.toStdString()));
@@ -82,13 +77,13 @@ const VerbRegistration import(
     "workbook import WORKBOOK OUT.proj [--cache DIR]\n"
     "                            the branch lines of a calculator workbook (.xlsx, .xlsm,\n"
     "                            .xls) as a locked project file; DIR holds the valve cache",
-    Import);
+    {{"cache", "DIR"}}, Import);
 const VerbRegistration exportVerb(
     "workbook export",
     "workbook export FILE.proj WORKBOOK [--password TEXT] [--cache DIR]\n"
     "                            valve names, final flows and presettings into the\n"
     "                            calculator workbook (TEXT: its sheet's password)",
-    Export);
+    {{"password", "TEXT"}, {"cache", "DIR"}}, Export);
 
 }  // namespace
 

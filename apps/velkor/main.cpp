@@ -1,13 +1,20 @@
 // velkor: the command-line tool over the Velkor libraries.
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
-#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "AppFolders.h"
+#include "TempNames.h"
 #include "TerminalStatus.h"
 #include "Verb.h"
 
@@ -17,6 +24,7 @@ namespace {
 
 struct Verb {
     std::string usage;
+    std::vector<TVerbOption> options;
     VerbFunction function;
     bool drawsPages = false;
 };
@@ -29,12 +37,13 @@ std::map<std::string, Verb>& Verbs() {
 void PrintUsage(std::ostream& out) {
     out << "Usage: velkor VERB [options]\n\nVerbs:\n";
     for (const auto& [name, verb] : Verbs()) out << "  " << verb.usage << "\n";
-    out << "\nThe device is chosen by VELKOR_DEVICE (unset or usb: USB; sim:PATH: velkor-sim).\n";
+    out << "\nvelkor VERB --help shows one verb; velkor --version the version.\n"
+           "The device is chosen by VELKOR_DEVICE (unset or usb: USB; sim:PATH: velkor-sim).\n";
 }
 
 // The verb the arguments name and the number of words of its name: two-word
 // verbs first ("project show"), then one-word verbs ("ping").
-std::pair<const Verb*, int> FindVerb(const Args& args) {
+std::pair<const Verb*, int> FindVerb(const std::vector<std::string>& args) {
     for (int words = 2; words >= 1; --words) {
         if (static_cast<int>(args.size()) < words) continue;
         std::string name = args[0];
@@ -45,6 +54,75 @@ std::pair<const Verb*, int> FindVerb(const Args& args) {
     return {nullptr, 0};
 }
 
+// The verbs whose name begins with the given word ("records" of "records list").
+std::vector<const Verb*> VerbsOfGroup(const std::string& word) {
+    std::vector<const Verb*> group;
+    for (const auto& [name, verb] : Verbs())
+        if (name.starts_with(word + " ")) group.push_back(&verb);
+    return group;
+}
+
+// The arguments as the system gave them. A name whose bytes are not text in
+// the system's encoding could not be written back under the same name, so
+// it is refused rather than saved under a mangled one.
+std::vector<std::string> DecodedArguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString decoded = QFile::decodeName(bytes);
+        if (QFile::encodeName(decoded) != bytes)
+            UsageError("the argument '" + Printable(decoded) +
+                       "' is not valid text in the system's encoding (UTF-8); rename the file or "
+                       "choose another name");
+        args.push_back(decoded.toStdString());
+    }
+    return args;
+}
+
+// The verb's options and positional arguments, parsed by its own option list:
+// a misspelt option is named, never taken for a file. Nothing when --help
+// asked for the verb's usage, which is then printed.
+std::optional<Args> ParseVerbArguments(const std::string& name, const Verb& verb,
+                                       const std::vector<std::string>& words) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({"h", "help"}, "");
+    parser.addOption(help);
+    for (const TVerbOption& option : verb.options)
+        parser.addOption(option.ValueName ? QCommandLineOption(option.Name, "", option.ValueName)
+                                          : QCommandLineOption(option.Name, ""));
+    QStringList arguments{"velkor"};
+    for (const std::string& word : words) arguments << QString::fromStdString(word);
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        QString error = parser.errorText();  // "Missing value after '--cache'."
+        if (error.endsWith(u'.')) error.chop(1);
+        const std::string why = unknown.isEmpty()
+                                    ? Printable(error.left(1).toLower() + error.mid(1))
+                                    : "unknown option " +
+                                          std::string(unknown.front().size() == 1 ? "-" : "--") +
+                                          Printable(unknown.front());
+        UsageError(name + ": " + why + " (see velkor " + name + " --help)");
+    }
+    if (parser.isSet(help)) {
+        std::cout << "Usage: velkor " << verb.usage << "\n";
+        return std::nullopt;
+    }
+    std::vector<std::string> positional;
+    for (const QString& word : parser.positionalArguments())
+        positional.push_back(word.toStdString());
+    Args args(std::move(positional));
+    for (const TVerbOption& option : verb.options) {
+        if (!parser.isSet(option.Name)) continue;
+        const std::string key = std::string("--") + option.Name;
+        if (option.ValueName)
+            args.SetValue(key, parser.value(option.Name).toStdString());
+        else
+            args.SetFlag(key);
+    }
+    return args;
+}
+
 // Verbs that draw pages (PDF reports) need Qt's GUI part; they draw
 // offscreen unless a platform was chosen.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool gui) {
@@ -53,38 +131,103 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool g
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Results that never reached their reader are a failure: a full disk or a
+// closed pipe behind standard output.
+int CheckStandardOutput(int status) {
+    // A write that failed earlier left its reason in errno, unless a later
+    // call replaced it; a failing flush now sets it anew.
+    const bool failedEarlier = std::ferror(stdout) || !std::cout.good();
+    const int earlierError = errno;
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flushError = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (!failedEarlier && flushed && closed) return status;
+    const int error = flushError                      ? flushError
+                      : failedEarlier && earlierError ? earlierError
+                      : errno                         ? errno
+                                                      : EIO;
+    std::cerr << "velkor: the output could not be written: " << std::strerror(error) << std::endl;
+    return status == 0 ? 1 : status;
+}
+
+int RunVerb(int argc, char** argv) {
+    const std::vector<std::string> words = DecodedArguments(argc, argv);
+    if (words.empty()) {
+        PrintUsage(std::cerr);
+        return 2;
+    }
+    const std::string& first = words.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        PrintUsage(std::cout);
+        return 0;
+    }
+    if (first == "--version" || first == "-V") {
+        std::cout << "velkor " << VELKOR_VERSION << "\n";
+        return 0;
+    }
+    const auto [verb, count] = FindVerb(words);
+    if (!verb) {
+        const auto group = VerbsOfGroup(first);
+        const bool groupHelp =
+            !group.empty() && words.size() >= 2 && (words[1] == "--help" || words[1] == "-h");
+        std::ostream& out = groupHelp ? std::cout : std::cerr;
+        if (group.empty())
+            out << "velkor: unknown verb '" << first << "'\n\n";
+        else if (!groupHelp)
+            out << "velkor: " << first << " needs one of these verbs\n\n";
+        if (group.empty()) {
+            PrintUsage(out);
+        } else {
+            out << "Usage:\n";
+            for (const Verb* v : group) out << "  velkor " << v->usage << "\n";
+        }
+        return groupHelp ? 0 : 2;
+    }
+    std::string name = first;
+    if (count == 2) name += " " + words[1];
+    const std::optional<Args> args = ParseVerbArguments(
+        name, *verb, std::vector<std::string>(words.begin() + count, words.end()));
+    if (!args) return 0;
+    const auto app = MakeApplication(argc, argv, verb->drawsPages && args->Has("--pdf"));
+    velkor::TTerminalStatus::CatchInterrupts();
+    velkor::RemoveStaleProgramTemporaries();  // what a killed run left in the temporary folder
+    const int status = verb->function(*args);
+    if (!velkor::TTerminalStatus::Interrupted()) return status;
+    std::cerr << "velkor: stopped\n";
+    return 130;
+}
+
 }  // namespace
 
-VerbRegistration::VerbRegistration(std::string name, std::string usage, VerbFunction function,
+VerbRegistration::VerbRegistration(std::string name, std::string usage,
+                                   std::vector<TVerbOption> options, VerbFunction function,
                                    bool drawsPages) {
-    Verbs()[std::move(name)] = Verb{std::move(usage), std::move(function), drawsPages};
+    Verbs()[std::move(name)] =
+        Verb{std::move(usage), std::move(options), std::move(function), drawsPages};
 }
 
-bool TakeFlag(Args& args, const std::string& flag) {
-    const auto it = std::find(args.begin(), args.end(), flag);
-    if (it == args.end()) return false;
-    args.erase(it);
-    return true;
+bool TakeFlag(const Args& args, const std::string& flag) { return args.Has(flag); }
+
+std::string TakeOption(const Args& args, const std::string& name, const std::string& fallback) {
+    return args.Has(name) ? args.Value(name) : fallback;
 }
 
-std::string TakeOption(Args& args, const std::string& name, const std::string& fallback) {
-    const auto it = std::find(args.begin(), args.end(), name);
-    if (it == args.end()) return fallback;
-    if (it + 1 == args.end()) UsageError(name + " needs a value");
-    std::string value = *(it + 1);
-    args.erase(it, it + 2);
-    return value;
-}
-
-int TakeIntOption(Args& args, const std::string& name, int fallback, int low, int high) {
+int TakeIntOption(const Args& args, const std::string& name, int fallback, int low, int high) {
     const std::string text = TakeOption(args, name, "");
     if (text.empty()) return fallback;
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end || end == text.c_str() || value < low || value > high)
+    if (*end || end == text.c_str() || errno == ERANGE || value < low || value > high)
         UsageError(name + " needs a whole number from " + std::to_string(low) + " to " +
                    std::to_string(high));
     return static_cast<int>(value);
+}
+
+QString TakeCacheFolder(const Args& args) {
+    if (args.Has("--cache")) return QString::fromStdString(args.Value("--cache"));
+    return AppFolders().CacheFolder;
 }
 
 std::string Printable(const QString& text) {
@@ -92,6 +235,11 @@ std::string Printable(const QString& text) {
     for (QChar& c : safe)
         if (c.category() == QChar::Other_Control) c = u'?';
     return safe.toStdString();
+}
+
+int Fail(const QString& message) {
+    std::cerr << "velkor: " << Printable(message) << std::endl;
+    return 1;
 }
 
 void UsageError(const std::string& message) {
@@ -102,24 +250,5 @@ void UsageError(const std::string& message) {
 }  // namespace velkor::cli
 
 int main(int argc, char** argv) {
-    using namespace velkor::cli;
-    Args args(argv + 1, argv + argc);
-    const auto [verb, words] = FindVerb(args);
-    const bool pdf = std::find(args.begin(), args.end(), "--pdf") != args.end();
-    const auto app = MakeApplication(argc, argv, verb && verb->drawsPages && pdf);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        PrintUsage(args.empty() ? std::cerr : std::cout);
-        return args.empty() ? 2 : 0;
-    }
-    if (!verb) {
-        std::cerr << "velkor: unknown verb '" << args[0] << "'\n\n";
-        PrintUsage(std::cerr);
-        return 2;
-    }
-    args.erase(args.begin(), args.begin() + words);
-    velkor::TTerminalStatus::CatchInterrupts();
-    const int status = verb->function(args);
-    if (!velkor::TTerminalStatus::Interrupted()) return status;
-    std::cerr << "velkor: stopped\n";
-    return 130;
+    return velkor::cli::CheckStandardOutput(velkor::cli::RunVerb(argc, argv));
 }

@@ -2,10 +2,13 @@
 // Runs the velkor command-line tool as a user runs it, in a given folder and
 // against a given device.
 
+#include <sys/prctl.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <string>
 
 #include "FileSizeLimit.h"
@@ -19,12 +22,16 @@ struct CliRun {
 };
 
 // fileLimit: the size beyond which the system refuses the tool's writes, as a
-// full disk does.
+// full disk does. stdoutFile: where standard output goes instead of the result
+// ("/dev/full").
 inline CliRun RunVelkor(const QStringList& args, const std::string& device, const TempDir& dir,
-                        rlim_t fileLimit = RLIM_INFINITY) {
+                        rlim_t fileLimit = RLIM_INFINITY, const QString& stdoutFile = {}) {
     QProcess process;
-    if (fileLimit != RLIM_INFINITY)
-        process.setChildProcessModifier([fileLimit] { LimitFileSize(fileLimit); });
+    process.setChildProcessModifier([fileLimit] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a crashed test
+        if (fileLimit != RLIM_INFINITY) LimitFileSize(fileLimit);
+    });
+    if (!stdoutFile.isEmpty()) process.setStandardOutputFile(stdoutFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELKOR_DEVICE", QString::fromStdString(device));
     process.setProcessEnvironment(env);

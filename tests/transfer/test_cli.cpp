@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <memory>
 
 #include "CliRunner.h"
 #include "FileSizeLimit.h"
@@ -122,6 +123,59 @@ TEST(VelkorCli, SimulatorVanishingDuringAPullWritesNoFile) {
     const CliRun run = Velkor({"project", "pull", "a.proj"}, "sim:" + sim.SocketPath(), dir);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("Device is not responding!")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
+}
+
+// The instrument's status stays; the line below it tells a damaged frame
+// (cable) from silence (firmware, a hung instrument) from an instrument that
+// went away (unplugged).
+TEST(VelkorCli, EachDeviceFaultShowsItsOwnCauseBelowTheStatus) {
+    test::TempDir dir;
+    const struct {
+        const char* Name;
+        std::vector<std::string> Faults;  // none: no simulator at all
+        QStringList Args;
+        const char* Status;
+        const char* Cause;
+    } cases[] = {
+        {"no reply",
+         {"--no-reply"},
+         {"ping"},
+         "Device is not responding!",
+         "  Device not reply: nothing came back within 250 ms\n"},
+        {"wrong check byte",
+         {"--bad-check"},
+         {"ping"},
+         "Device is not responding!",
+         "  Error CRC: the reply's check byte is 0x"},
+        {"wrong command",
+         {"--wrong-command"},
+         {"ping"},
+         "Device is not responding!",
+         "  Error command number: the reply's command number is "},
+        {"vanished",
+         {"--seed-demo", "--vanish-after", "5"},
+         {"project", "pull", "a.proj"},
+         "Device is not responding!",
+         "the simulator closed the connection"},
+        {"no instrument",
+         {},
+         {"ping"},
+         "Device is not connected!",
+         "  Device not reply: the instrument could not be opened: no simulator answers at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<test::SimProcess> sim;
+        if (!c.Faults.empty()) sim = std::make_unique<test::SimProcess>(c.Faults);
+        const std::string device =
+            "sim:" + (sim ? sim->SocketPath() : (dir / "none.sock").string());
+        const CliRun run = Velkor(c.Args, device, dir);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString(c.Status) + "\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.Cause)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
     EXPECT_FALSE(QFile::exists(QString::fromStdString((dir / "a.proj").string())));
 }
 
