@@ -1,6 +1,7 @@
 #include "SimProcess.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -41,11 +42,19 @@ SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging) 
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // Its own process group, so that nothing it starts outlives it, and
+        // ended with the test driver even when that crashes: a simulator
+        // left behind would hold ctest's output pipe open for ever.
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);  // the driver died before prctl
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    ::setpgid(pid_, pid_);  // the same from this side, whichever runs first
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // Probing connects count as connections for the simulator; it serves
     // them one after another and sees each close at once.
@@ -55,8 +64,10 @@ SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging) 
             pid_ = -1;
             throw std::runtime_error("velkor-sim exited at start");
         }
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline) {
+            Stop();  // the destructor does not run for a constructor that throws
             throw std::runtime_error("velkor-sim did not start");
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
@@ -65,9 +76,18 @@ SimProcess::~SimProcess() { Stop(); }
 
 int SimProcess::Stop() {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
+    ::kill(-pid_, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    // A simulator stuck past its SIGTERM is killed rather than waited for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     pid_ = -1;
     return status;
 }

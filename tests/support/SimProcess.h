@@ -24,8 +24,11 @@ class SimProcess {
     std::filesystem::path StateDir() const { return dir_ / "state"; }
     std::filesystem::path LogFile() const { return dir_ / "sim.log"; }
     std::string Log() const;
-    // Stops the process (SIGTERM) and waits for it; returns its exit status.
+    // Stops the process group (SIGTERM, SIGKILL after 10 s) and waits for
+    // it; returns its exit status.
     int Stop();
+    // The simulator's process id, which is also its process group's; -1 once stopped.
+    pid_t Pid() const { return pid_; }
 
     static std::string ExecutablePath();
 

@@ -14,7 +14,9 @@ VELKOR_DEVICE=usb.
 runs the cases below and exits non-zero when one fails.
 """
 
+import ctypes
 import os
+import signal
 import socket
 import struct
 import subprocess
@@ -54,6 +56,16 @@ DESCRIPTORS = bytes(
     + [0x07, 0x05, 0x01, 0x03, 0x40, 0x00, 0x01]  # 0x01 out, interrupt, 64 bytes
     + [0x07, 0x05, 0x81, 0x03, 0x40, 0x00, 0x01]  # 0x81 in, interrupt, 64 bytes
 )
+
+
+PR_SET_PDEATHSIG = 1
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def end_with_parent():
+    """Run in each helper child: it goes when this script goes, also when the
+    script is killed, so no simulator is left holding ctest's output pipe."""
+    LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 class Instrument(UMockdev.IoctlBase):
@@ -174,17 +186,23 @@ class Bed:
 
     def __init__(self, velkor_sim, work, sim_options):
         self.socket = os.path.join(work, "sim.sock")
+        # Its own process group, ended with this script.
         self.sim = subprocess.Popen(
             [velkor_sim, "--socket", self.socket, "--state", os.path.join(work, "state"),
-             "--apply-script", "bundled", *sim_options], stdout=subprocess.DEVNULL)
-        for _ in range(600):
-            if os.path.exists(self.socket):
-                break
-            time.sleep(0.05)
-        self.testbed = UMockdev.Testbed.new()
-        self.testbed.add_from_string(DEVICE % DESCRIPTORS.hex().upper())
-        self.instrument = Instrument(self.socket)
-        self.testbed.attach_ioctl(DEVNODE, self.instrument)
+             "--apply-script", "bundled", *sim_options], stdout=subprocess.DEVNULL,
+            start_new_session=True, preexec_fn=end_with_parent)
+        try:
+            for _ in range(600):
+                if os.path.exists(self.socket):
+                    break
+                time.sleep(0.05)
+            self.testbed = UMockdev.Testbed.new()
+            self.testbed.add_from_string(DEVICE % DESCRIPTORS.hex().upper())
+            self.instrument = Instrument(self.socket)
+            self.testbed.attach_ioctl(DEVNODE, self.instrument)
+        except BaseException:
+            self.close()
+            raise
 
     def run(self, velkor, *args):
         # A sanitized build must accept the preload library ahead of its runtime.
@@ -193,11 +211,17 @@ class Bed:
                    UMOCKDEV_DIR=self.testbed.get_root_dir(),
                    ASAN_OPTIONS=(asan + ":" if asan else "") + "verify_asan_link_order=0")
         return subprocess.run([velkor, *args], env=env, capture_output=True, text=True,
-                              timeout=120)
+                              timeout=120, preexec_fn=end_with_parent)
 
     def close(self):
-        self.sim.terminate()
-        self.sim.wait()
+        try:
+            os.killpg(self.sim.pid, signal.SIGTERM)
+            self.sim.wait(timeout=10)
+        except ProcessLookupError:
+            pass
+        except subprocess.TimeoutExpired:
+            os.killpg(self.sim.pid, signal.SIGKILL)
+            self.sim.wait()
 
 
 # name, simulator options, velkor arguments ({cache}: a fresh folder), exit
@@ -206,9 +230,10 @@ CASES = [
     ("ping", [], ["ping"], 0, "Device is connected to USB interface", []),
     ("valve database read", [], ["valves", "--read", "--cache", "{cache}"], 0,
      "630 valves", ["manufacturers.bin", "valves.bin"]),
-    ("instrument never answers", ["--no-reply"], ["ping"], 1, "Device is not responding", []),
+    ("instrument never answers", ["--no-reply"], ["ping"], 1,
+     "Device is not responding!\n  Device not reply: nothing came back within 250 ms", []),
     ("wrong check byte", ["--bad-check"], ["valves", "--read", "--cache", "{cache}"], 1,
-     "Device is not responding", []),
+     "Device is not responding!\n  Error CRC: the reply's check byte is", []),
 ]
 
 
