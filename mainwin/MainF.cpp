@@ -32,6 +32,7 @@
 #include "ProgramEvents.h"
 #include "Selunit.h"
 #include "Units.h"
+#include "WindowPlace.h"
 
 namespace velkor {
 
@@ -123,6 +124,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     // A first size that grows with the desktop's font.
     const QFontMetrics metrics = fontMetrics();
     resize(metrics.averageCharWidth() * 140, metrics.height() * 38);
+    // Inside the screen at any scale, where the user left it last.
+    WindowPlace(*this).SetSaved(velkor::LoadSettings(ctx_.SettingsFile).Windows.Main);
 
     TimerStart = new QTimer(this);
     TimerStart->setSingleShot(true);

@@ -43,7 +43,10 @@ bool TMainF::ReadRecords(TDeviceStatus* status) {
 }
 
 void TMainF::actReadRecordsExecute() {
-    if (ReadRecords(nullptr)) ShowRecord();
+    if (!ReadRecords(nullptr)) return;
+    ShowRecord();
+    // The read's last word, where the user now looks.
+    recordsWindow_->ShowStatus(StatusText(), StatusKind::Step);
 }
 
 void TMainF::actOpenRecordFileExecute() {

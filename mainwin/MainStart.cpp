@@ -18,10 +18,13 @@
 #include "DeviceConfig.h"
 #include "Lang.h"
 #include "MainF.h"
+#include "PrintPreview.h"
 #include "Prompt.h"
+#include "RecordsWindow.h"
 #include "SafeSave.h"
 #include "Units.h"
 #include "ValveDatabase.h"
+#include "WindowPlace.h"
 
 namespace velkor {
 
@@ -37,11 +40,15 @@ void TMainF::LoadSettings() {
     ctx_.Units.FlowUnit = ctx_.Settings.FlowUnit;
     ctx_.Units.PressureUnit = ctx_.Settings.PressureUnit;
     ctx_.Languages.SetCurrentLanguage(ctx_.Settings.Language);
+    WindowPlace(*recordsWindow_).SetSaved(ctx_.Settings.Windows.Records);
+    WindowPlace(*TiskF).SetSaved(ctx_.Settings.Windows.Preview);
 }
 
 void TMainF::SaveSettings() {
     ctx_.Settings.FlowUnit = ctx_.Units.FlowUnit;
     ctx_.Settings.PressureUnit = ctx_.Units.PressureUnit;
+    ctx_.Settings.Windows = {WindowPlace(*this).Saved(), WindowPlace(*recordsWindow_).Saved(),
+                             WindowPlace(*TiskF).Saved()};
     // A file that cannot be written was named at start; a box at every close
     // would only be in the way.
     velkor::SaveSettings(ctx_.Settings, ctx_.SettingsFile);

@@ -24,6 +24,8 @@ TSettings LoadSettings(const QString& path) {
     settings.Language = ini.Int("Options", "Language", settings.Language);
     settings.Margins = ReadPageMargins(ini);
     settings.Workbook = ReadWorkbookSettings(ini);
+    settings.Windows = {ini.Text("Windows", "Main", {}), ini.Text("Windows", "Records", {}),
+                        ini.Text("Windows", "Preview", {})};
     return settings;
 }
 
@@ -35,6 +37,11 @@ TFileError SaveSettings(const TSettings& settings, const QString& path, const TS
                             {"Units", "Pressure", number(settings.PressureUnit)},
                             {"Options", "Language", number(settings.Language)}};
     values << PageMarginValues(settings.Margins);
+    const TWindowGeometries& windows = settings.Windows;
+    for (const auto& [key, geometry] :
+         {std::pair{"Main", windows.Main}, std::pair{"Records", windows.Records},
+          std::pair{"Preview", windows.Preview}})
+        if (!geometry.isEmpty()) values.append({"Windows", key, geometry});
     return WriteIniValues(path, values, fault);
 }
 

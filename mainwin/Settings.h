@@ -13,12 +13,18 @@
 
 namespace velkor {
 
+// Where each window was last (TWindowPlace's text); empty: never shown.
+struct TWindowGeometries {
+    QString Main, Records, Preview;
+};
+
 struct TSettings {
     int FlowUnit = 1;      // m3/min
     int PressureUnit = 2;  // kPa
     int Language = 0;
     TPageMargins Margins;
     TWorkbookSettings Workbook;
+    TWindowGeometries Windows;
 };
 
 // The program file's path with ".ini" in place of its extension.
@@ -27,8 +33,8 @@ QString DefaultSettingsPath();
 // Missing file or keys give the defaults; the unit indices are clamped to
 // their lists, everything else is used as read.
 TSettings LoadSettings(const QString& path);
-// Writes the units, the language and the four margins; the error is empty when
-// the file was written (or already held them). The fault is for tests.
+// Writes the units, the language, the four margins and the windows' geometry; the error is empty
+// when the file was written (or already held them). The fault is for tests.
 TFileError SaveSettings(const TSettings& settings, const QString& path,
                         const TSaveFault& fault = {});
 

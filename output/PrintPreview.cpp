@@ -6,7 +6,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
@@ -19,6 +19,7 @@
 #include "OperationHost.h"
 #include "PrintReport.h"
 #include "Prompt.h"
+#include "WindowPlace.h"
 
 namespace velkor {
 
@@ -71,7 +72,13 @@ TTiskF::TTiskF(QWidget* parent)
     R_Out->setFont(ReportFont());
     R_Out->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     R_Out->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(R_Out, &QPlainTextEdit::cursorPositionChanged, this, &TTiskF::ShowCaretPage);
+    // The page on screen, however the text was scrolled.
+    connect(R_Out->verticalScrollBar(), &QScrollBar::valueChanged, this, &TTiskF::ShowShownPage);
+    connect(R_Out->verticalScrollBar(), &QScrollBar::rangeChanged, this, &TTiskF::ShowShownPage);
+    // The keys scroll the memo with the bar's signals blocked.
+    connect(R_Out, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0) ShowShownPage();
+    });
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -84,8 +91,8 @@ TTiskF::TTiskF(QWidget* parent)
     layout->addWidget(StatusBar1);
 
     resize(577, 633);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    // Inside the screen at any scale, where the user left it last.
+    WindowPlace(*this);
     CmAkt();
 }
 
@@ -111,14 +118,28 @@ void TTiskF::ShowReport() {
         if (IsPageBreak(lines[i])) breaks_.push_back(i);
     R_Out->setPlainText(lines.join(u'\n'));
     R_Out->moveCursor(QTextCursor::Start);
-    ShowCaretPage();
+    ShowShownPage();
 }
 
-void TTiskF::ShowCaretPage() {
-    const int line = R_Out->textCursor().blockNumber();
-    const auto page = std::upper_bound(breaks_.begin(), breaks_.end(), line) - breaks_.begin();
+// The page that begins on screen (the first, if two do), else the page the
+// top line belongs to; at the end of the text the last page, however short.
+int TTiskF::ShownPage() const {
+    const QScrollBar* bar = R_Out->verticalScrollBar();
+    if (bar->maximum() > bar->minimum() && bar->value() >= bar->maximum())
+        return int(breaks_.size()) + 1;
+    // The memo scrolls by whole lines, one line a report line: the bar's value
+    // is the top line, its page step the lines in view.
+    const int top = bar->value();
+    const int bottom = top + std::max(1, bar->pageStep()) - 1;
+    if (top == 0) return 1;
+    const auto next = std::lower_bound(breaks_.begin(), breaks_.end(), top);
+    if (next != breaks_.end() && *next <= bottom) return int(next - breaks_.begin()) + 2;
+    return int(next - breaks_.begin()) + 1;
+}
+
+void TTiskF::ShowShownPage() {
     StatusBar1->showMessage(Translate("Page") +
-                            QStringLiteral(" %1 / %2").arg(page + 1).arg(breaks_.size() + 1));
+                            QStringLiteral(" %1 / %2").arg(ShownPage()).arg(breaks_.size() + 1));
 }
 
 void TTiskF::keyPressEvent(QKeyEvent* event) {

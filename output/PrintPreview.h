@@ -40,6 +40,8 @@ class TTiskF : public QDialog {
     void CmAkt();
     // Puts the report into the memo, caret at its start.
     void ShowReport();
+    // The page on screen, from 1: "Page n / m" in the status bar.
+    int ShownPage() const;
 
     QToolBar* ToolBar1 = nullptr;
     QToolButton* Cancel = nullptr;
@@ -55,7 +57,7 @@ class TTiskF : public QDialog {
     std::unique_ptr<QPrinter> printer_;
     std::vector<int> breaks_;  // line numbers of the form-feed lines
 
-    void ShowCaretPage();
+    void ShowShownPage();
 };
 
 enum class ReportOutcome {

@@ -6,6 +6,8 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 
+#include "WindowPlace.h"
+
 namespace velkor {
 
 namespace {
@@ -52,7 +54,7 @@ QString DefaultSuffix(const QString& filter) {
 
 PromptButton TWidgetPrompt::Message(const QString& text, const QString& title, PromptIcon icon,
                                     const QList<PromptButton>& buttons) {
-    QMessageBox box(ToIcon(icon), title, text, QMessageBox::NoButton, parent_);
+    QMessageBox box(ToIcon(icon), title, text, QMessageBox::NoButton, DialogOwner(parent_));
     for (PromptButton b : buttons) box.addButton(ToStandard(b));
     const int chosen = box.exec();
     for (PromptButton b : buttons)
@@ -64,13 +66,13 @@ PromptButton TWidgetPrompt::Message(const QString& text, const QString& title, P
 
 std::optional<QString> TWidgetPrompt::OpenFileName(const QString& title, const QString& folder,
                                                    const QString& filter) {
-    const QString name = QFileDialog::getOpenFileName(parent_, title, folder, filter);
+    const QString name = QFileDialog::getOpenFileName(DialogOwner(parent_), title, folder, filter);
     return name.isEmpty() ? std::nullopt : std::optional(name);
 }
 
 std::optional<QString> TWidgetPrompt::SaveFileName(const QString& title, const QString& suggested,
                                                    const QString& filter) {
-    QFileDialog dialog(parent_, title, suggested, filter);
+    QFileDialog dialog(DialogOwner(parent_), title, suggested, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     // The dialog adds the extension of the first filter to a bare name before
@@ -85,13 +87,13 @@ std::optional<QString> TWidgetPrompt::InputText(const QString& title, const QStr
                                                 const QString& initial) {
     bool ok = false;
     const QString text =
-        QInputDialog::getText(parent_, title, label, QLineEdit::Normal, initial, &ok);
+        QInputDialog::getText(DialogOwner(parent_), title, label, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional(text) : std::nullopt;
 }
 
 // Qt's print dialog: a printer, or "Print to File (PDF)".
 bool TWidgetPrompt::SetupPrinter(QPrinter& printer, const QString& title) {
-    QPrintDialog dialog(&printer, parent_);
+    QPrintDialog dialog(&printer, DialogOwner(parent_));
     if (!title.isEmpty()) dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -8,6 +8,7 @@
 
 #include "Lang.h"
 #include "Records.h"
+#include "WindowPlace.h"
 
 namespace velkor {
 
@@ -120,8 +121,10 @@ int TRecordOpenF::SelectedIndex() const {
 }
 
 bool ChooseRecord(QWidget* owner, TRecordStore& store) {
-    TRecordOpenF dialog(owner);
-    if (!owner) dialog.setWindowModality(Qt::ApplicationModal);
+    // Read from the records window, the dialog belongs to it.
+    QWidget* const parent = DialogOwner(owner);
+    TRecordOpenF dialog(parent);
+    if (!parent) dialog.setWindowModality(Qt::ApplicationModal);
     dialog.FillRecords(store);
     if (dialog.exec() != QDialog::Accepted) return false;
     return store.SelectRecord(dialog.ChosenIndex);

@@ -8,10 +8,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -26,6 +29,7 @@
 #include "RecordTableModel.h"
 #include "Records.h"
 #include "Units.h"
+#include "WindowPlace.h"
 
 namespace velkor {
 
@@ -116,6 +120,7 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     TabTable = BuildTablePage();
     TabPressure = BuildChartPage(ChartP, ToolsP, PressureMarker);
     TabFlow = BuildChartPage(ChartF, ToolsF, FlowMarker);
+    lastChart_ = ChartP;
     PageControl1->addTab(TabTable, QString());
     PageControl1->addTab(TabPressure, QString());
     PageControl1->addTab(TabFlow, QString());
@@ -126,15 +131,51 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(StatusBar1, 1);
     BuildMenu();
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this] { mSaveChartImage->setEnabled(ShownChart() != nullptr); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (TRecordChart* chart = ShownChart()) lastChart_ = chart;
+    });
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TRecordsF::ApplyLanguage);
+    BuildKeyboard();
 
     ApplyLanguage();
     FillRecordView();
     CmShow();
     const QFontMetrics metrics = fontMetrics();
     resize(metrics.averageCharWidth() * WindowSize.width(), metrics.height() * WindowSize.height());
+    // Inside the screen at any scale, where the user left it last.
+    WindowPlace(*this);
+}
+
+// Every command within reach of the keyboard: Tab visits the header fields,
+// the page tabs, the toolbar's buttons and the table or chart as one stop
+// each; the page keys work wherever the focus is.
+void TRecordsF::BuildKeyboard() {
+    StringGrid1->setTabKeyNavigation(false);
+    for (QToolBar* bar : {ToolBar4, ToolsP.Bar, ToolsF.Bar})
+        for (QAction* action : bar->actions())
+            if (QWidget* button = bar->widgetForAction(action))
+                button->setFocusPolicy(Qt::StrongFocus);
+    // Each page's Print: only the shown page's toolbar takes the key.
+    for (QAction* print : {diaPrint, ToolsP.Print, ToolsF.Print})
+        print->setShortcut(QKeySequence::Print);
+    const auto pageKeys = [this](std::initializer_list<QKeySequence> keys, int step) {
+        for (const QKeySequence& key : keys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this, [this, step] { TurnPage(step); });
+        }
+    };
+    pageKeys({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    pageKeys(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        -1);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+void TRecordsF::TurnPage(int step) {
+    const int count = PageControl1->count();
+    PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
 }
 
 TRecordsF::~TRecordsF() = default;
@@ -253,7 +294,6 @@ void TRecordsF::BuildMenu() {
     mExportCsv = mFile->addAction(QString(), this, [this] { Export(TableFormat::Csv); });
     mExportXlsx = mFile->addAction(QString(), this, [this] { Export(TableFormat::Xlsx); });
     mSaveChartImage = mFile->addAction(QString(), this, &TRecordsF::mSaveChartImageClick);
-    mSaveChartImage->setEnabled(false);
 }
 
 void TRecordsF::ApplyLanguage() {
@@ -297,7 +337,6 @@ void TRecordsF::ApplyLanguage() {
 }
 
 void TRecordsF::ShowModal() {
-    if (!isVisible() && parentWidget()) move(parentWidget()->geometry().center() - rect().center());
     show();
     raise();
     activateWindow();
@@ -318,7 +357,10 @@ void TRecordsF::changeEvent(QEvent* event) {
 
 void TRecordsF::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted()) emit Closed();
+    if (!event->isAccepted()) return;
+    // The next showing says only what happens then.
+    SetStatus({});
+    emit Closed();
 }
 
 // --- the record ---------------------------------------------------------------
@@ -341,6 +383,10 @@ void TRecordsF::ShowRecord() {
     SetChartTitle(ChartP, title);
     SetChartTitle(ChartF, title);
     FillRecordView();
+    // A new record is seen from its first sample, whatever was shown before.
+    StringGrid1->scrollToTop();
+    StringGrid1->horizontalScrollBar()->setValue(0);
+    StringGrid1->setCurrentIndex(table_->index(0, 0));
 }
 
 void TRecordsF::FillRecordView() {
@@ -374,6 +420,10 @@ void TRecordsF::diaTitleClick(TRecordChart* chart) {
     const std::optional<QString> answer =
         ctx_.Prompt.InputText(Translate("Change title"), Translate("New title"), current);
     SetChartTitle(chart, answer.value_or(current));
+}
+
+QString TRecordsF::ChartName(const TRecordChart* chart) const {
+    return Translate(chart == ChartP ? "Pressure chart" : "Flow chart");
 }
 
 TRecordChart* TRecordsF::ShownChart() const {
@@ -429,20 +479,31 @@ void TRecordsF::Export(TableFormat format) {
                           : format == TableFormat::Xls  ? mExportXls->text()
                                                         : mExportXlsx->text();
     const std::optional<QString> chosen =
-        ctx_.Prompt.SaveFileName(title, QString(), ExportFilter(format));
+        ctx_.Prompt.SaveFileName(WithoutMnemonic(title), QString(), ExportFilter(format));
     if (!chosen || chosen->isEmpty()) return;
     const TFileError error = ExportTable(table_->Table(), *chosen, format);
     SetStatus(error.Failed() ? TranslateFileError(error)
                              : TranslateFormat("%s was written", error.Path));
 }
 
+// The chart on screen; from the table page the chart shown last, named in
+// the dialog's title.
 void TRecordsF::mSaveChartImageClick() {
-    TRecordChart* chart = ShownChart();
-    if (!chart) return;
+    TRecordChart* chart = ShownChart() ? ShownChart() : lastChart_;
+    // A chart never shown has not been laid out: it takes the size of the
+    // page on screen.
+    if (!chart->isVisible()) {
+        QWidget* page = chart->parentWidget();
+        page->resize(PageControl1->currentWidget()->size());
+        page->layout()->activate();
+        chart->resize(chart->size());
+        QCoreApplication::sendPostedEvents();
+    }
     const QString filter = Translate("PNG Images") + QStringLiteral(" (*.png);;") +
                            Translate("SVG Images") + QStringLiteral(" (*.svg)");
-    std::optional<QString> path =
-        ctx_.Prompt.SaveFileName(mSaveChartImage->text(), QString(), filter);
+    std::optional<QString> path = ctx_.Prompt.SaveFileName(
+        Translate("Save chart as image") + QStringLiteral(" - ") + ChartName(chart), QString(),
+        filter);
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".png");
     const TFileError error = chart->SaveImage(*path);

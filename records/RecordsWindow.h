@@ -132,6 +132,7 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     TRecordsContext ctx_;
     TRecordTableModel* table_ = nullptr;
     qint64 lastEvents_ = 0;
+    TRecordChart* lastChart_ = nullptr;  // the chart page shown last
 
     QWidget* BuildPanel();
     QWidget* BuildTablePage();
@@ -139,6 +140,9 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     void BuildMenu();
     void SetStatus(const QString& text);
     TRecordChart* ShownChart() const;
+    QString ChartName(const TRecordChart* chart) const;
+    void BuildKeyboard();
+    void TurnPage(int step);
     QString SampleLabel(int sample) const;
 };
 

@@ -172,6 +172,8 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
         EXPECT_EQ(records->isVisible(), choose);
         EXPECT_TRUE(win->menuBar()->isEnabled());
     }
+    // The read's last word stands where the user now looks.
+    EXPECT_EQ(records->StatusText(), "The record was successfully read");
     EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[0].Description);
     EXPECT_GT(records->ShownRows, 0);
 

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
@@ -53,6 +55,40 @@ TEST_F(PreviewTest, ShowsTheLinesUnwrappedInAFixedPitchFont) {
     EXPECT_TRUE(preview.R_Out->isReadOnly());
     EXPECT_TRUE(QFontInfo(preview.R_Out->font()).fixedPitch());
     EXPECT_EQ(preview.StatusBar1->currentMessage(), "Page 1 / 2");
+}
+
+// "Page n / m" names the page on screen, not the one holding the caret: the
+// page that begins in the view, else the one at its top, the last at the end.
+TEST_F(PreviewTest, PageNumberFollowsTheView) {
+    constexpr int LinesAPage = 70;
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1) preview.Report().AddPageBreak();
+        for (int line = 0; line < LinesAPage; ++line)
+            preview.Report().AddReportLine(QString("page %1 line %2").arg(page).arg(line));
+    }
+    preview.show();
+    preview.ShowReport();
+    QPlainTextEdit& text = *preview.R_Out;
+    ASSERT_GT(text.verticalScrollBar()->pageStep(), 10);  // lines in view
+    ASSERT_LT(text.verticalScrollBar()->pageStep(), LinesAPage);
+    const auto message = [&] { return preview.StatusBar1->currentMessage(); };
+    EXPECT_EQ(message(), "Page 1 / 3");
+
+    // Page down until the second page's head comes into view: the caret
+    // stays on the first page's lines.
+    QScrollBar& bar = *text.verticalScrollBar();
+    while (bar.value() + bar.pageStep() <= LinesAPage) QTest::keyClick(&text, Qt::Key_PageDown);
+    EXPECT_LT(text.textCursor().blockNumber(), LinesAPage);
+    EXPECT_EQ(message(), "Page 2 / 3");
+
+    // The second page's middle at the top, the third not yet begun.
+    bar.setValue(LinesAPage + 10);
+    EXPECT_EQ(message(), "Page 2 / 3");
+    bar.setValue(bar.maximum());
+    EXPECT_EQ(message(), "Page 3 / 3");
+    while (bar.value() > 0) QTest::keyClick(&text, Qt::Key_PageUp);
+    EXPECT_EQ(message(), "Page 1 / 3");
+    preview.hide();
 }
 
 TEST_F(PreviewTest, EnterPrintsEscapeCancels) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "AccessibleNames.h"
@@ -242,9 +243,7 @@ TEST_F(RecordsWindowTest, ExportsReportInTheStatusBar) {
 
 TEST_F(RecordsWindowTest, ChartImageIsPngOrSvgByTheName) {
     ShowOne(Named("Image"), {Sample(0, "10:00:00", "12500", "410")});
-    EXPECT_FALSE(win.mSaveChartImage->isEnabled());  // the table page
     win.PageControl1->setCurrentWidget(win.TabFlow);
-    ASSERT_TRUE(win.mSaveChartImage->isEnabled());
     const struct {
         const char* chosen;
         const char* file;
@@ -257,6 +256,42 @@ TEST_F(RecordsWindowTest, ChartImageIsPngOrSvgByTheName) {
         ASSERT_TRUE(image.open(QIODevice::ReadOnly)) << c.file;
         EXPECT_TRUE(image.readAll().startsWith(c.start)) << c.file;
     }
+}
+
+// A record shown after another starts at its first row and its whole time
+// range, however the one before was scrolled or zoomed.
+TEST_F(RecordsWindowTest, NewRecordStartsAtItsFirstSample) {
+    std::vector<TZaznamData> samples;
+    for (int i = 0; i < 400; ++i)
+        samples.push_back(
+            Sample(0, QString("10:%1:00").arg(i % 60, 2, 10, QChar('0')), "1000", "9"));
+    ShowOne(Named("Long"), samples);
+    win.StringGrid1->setCurrentIndex(win.StringGrid1->model()->index(350, 1));
+    win.StringGrid1->scrollToBottom();
+    win.PageControl1->setCurrentWidget(win.TabFlow);
+    win.ToolsF.ZoomIn->trigger();
+    win.PageControl1->setCurrentWidget(win.TabTable);
+    ASSERT_GT(win.StringGrid1->verticalScrollBar()->value(), 0);
+
+    for (auto& s : samples) s.RecordIndex = 1;
+    ShowOne(Named("Next"), samples);
+    EXPECT_EQ(win.StringGrid1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(win.StringGrid1->indexAt(QPoint(1, 1)).row(), 0);
+    EXPECT_EQ(win.StringGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(win.ChartF->Ranges(), win.ChartF->FillRanges());
+    EXPECT_EQ(win.ChartF->Ranges().XMin, -0.5);
+}
+
+// A status belongs to the showing it was made in: closing the window clears
+// it, so an old "Done" never greets the next record.
+TEST_F(RecordsWindowTest, ClosingClearsTheStatus) {
+    ShowOne(Named("Saved"), {Sample(0, "10:00:00", "12500", "410")});
+    prompt.Script(std::optional(Path("kept")));
+    win.mSaveAsRec->trigger();
+    ASSERT_FALSE(win.StatusText().isEmpty());
+    win.close();
+    win.ShowModal();
+    EXPECT_EQ(win.StatusText(), "");
 }
 
 // Save as then Open brings the record back; a damaged file is named in the
