@@ -82,9 +82,10 @@ class TProjectReportBuilder {
     const TProjectCaptions c_;
     const QString unit_;
 
-    // An empty value keeps its unit: a branch without flows still says in what.
+    // An unmeasured flow prints nothing: a lone " l/h" reads like "1/h" on paper.
     QString FlowText(double litresPerHour) const {
-        return FormatFlow(litresPerHour, s_.FlowUnit) + unit_;
+        const QString value = FormatFlow(litresPerHour, s_.FlowUnit);
+        return value.isEmpty() ? value : value + unit_;
     }
 };
 

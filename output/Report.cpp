@@ -1,9 +1,11 @@
 #include "Report.h"
 
+#include <algorithm>
+
 namespace velkor {
 
 void TReport::AddReportLine(const QString& text) {
-    lines_.append(text);
+    lines_.append(text.left(ReportLineWidth));
     reportLine_.clear();
 }
 
@@ -19,16 +21,23 @@ void TReport::AddPageBreak() {
 }
 
 void TReport::AddCellLeft(const QString& text) {
-    reportLine_ += text.leftJustified(ReportCellWidth);
+    Append(text);
+    Append(QString(ReportCellWidth - text.size(), u' '));
 }
 
 void TReport::AddCellRight(const QString& text) {
-    reportLine_ += text.rightJustified(ReportCellWidth);
+    Append(QString(ReportCellWidth - text.size(), u' '));
+    Append(text);
 }
 
 void TReport::AddLabel(const QString& text) {
-    reportLine_ += text.leftJustified(ReportLabelWidth);
-    reportLine_ += QStringLiteral(" : ");
+    Append(text);
+    Append(QString(ReportLabelWidth - text.size(), u' '));
+    Append(u" : ");
+}
+
+void TReport::Append(QStringView text) {
+    reportLine_ += text.left(std::max<qsizetype>(0, ReportLineWidth - reportLine_.size()));
 }
 
 void TReport::Clear() {

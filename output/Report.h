@@ -2,7 +2,7 @@
 // A text report built line by line: the lines the print preview shows and
 // PrintReport draws. Reports are plain fixed-pitch text of cells 18
 // characters wide and labels of 20 characters plus " : "; a text longer than
-// its width is never cut.
+// its width is not cut, but no line holds more than a page shows.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +11,9 @@ namespace velkor {
 
 inline constexpr int ReportCellWidth = 18;
 inline constexpr int ReportLabelWidth = 20;
+// The longest line the reports build (a label and four cells); a line that
+// would be longer is cut there, as the page shows no more of it.
+inline constexpr int ReportLineWidth = 95;
 // The line that starts a new page; the empty line behind it is the first
 // line of that page.
 inline constexpr QChar FormFeed = u'\f';
@@ -39,6 +42,9 @@ class TReport {
   private:
     QStringList lines_;
     QString reportLine_;
+
+    // Appends what of the text still fits on the line.
+    void Append(QStringView text);
 };
 
 bool IsPageBreak(const QString& line);

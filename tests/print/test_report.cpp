@@ -120,8 +120,8 @@ TEST_F(ProjectReportTest, BranchLinesWithValveFlowsAndPresettings) {
         "-----------------------------------------------------------------------------------",
         "Branch               : Dry               ",
         "Valve                : Manufacturer LongValve DN100",
-        "Requested flow       :  l/h              ",
-        "Initial flow         :  l/h              Final flow           :  l/h              ",
+        "Requested flow       :                   ",
+        "Initial flow         :                   Final flow           :                   ",
         "Initial presetting   :                   Final presetting     :                   ",
         "",
     };
