@@ -35,6 +35,8 @@ class TUtf16Bytes {
   public:
     explicit TUtf16Bytes(qsizetype units) { bytes_.reserve(units * 2); }
     TUtf16Bytes& operator<<(QStringView text) {
+        // An empty text may have no data at all: nothing to copy.
+        if (text.isEmpty()) return *this;
         const qsizetype start = bytes_.size();
         bytes_.resize(start + text.size() * 2);
         qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes_.data() + start);
@@ -60,6 +62,37 @@ qsizetype SeparatorCount(const TTextTable& table) {
     return count;
 }
 
+// A cell text as HTML shows it: names come from instruments and hand-edited
+// files, and must not become markup in someone's browser.
+void AppendHtmlText(TUtf16Bytes& text, QStringView cell) {
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        QStringView entity;
+        switch (cell[i].unicode()) {
+            case u'&':
+                entity = u"&amp;";
+                break;
+            case u'<':
+                entity = u"&lt;";
+                break;
+            case u'>':
+                entity = u"&gt;";
+                break;
+            case u'"':
+                entity = u"&quot;";
+                break;
+            case u'\'':
+                entity = u"&#39;";
+                break;
+            default:
+                continue;
+        }
+        text << cell.mid(plain, i - plain) << entity;
+        plain = i + 1;
+    }
+    text << cell.mid(plain);
+}
+
 // Little-endian appenders for the BIFF records.
 void Append16(QByteArray& bytes, quint16 value) {
     const char le[2] = {char(value & 0xFF), char(value >> 8)};
@@ -75,6 +108,7 @@ void AppendDouble(QByteArray& bytes, double value) {
 }
 
 constexpr quint16 BiffBof = 0x0809;
+constexpr quint16 BiffCodePage = 0x0042;
 constexpr quint16 BiffNumber = 0x0203;
 constexpr quint16 BiffLabel = 0x0204;
 constexpr quint16 BiffEof = 0x000A;
@@ -136,14 +170,16 @@ class TCodePageEncoder {
 
     QByteArray Encode(const QString& text) {
         QByteArray bytes = encoder_.encode(text);
-        if (encoder_.hasError()) {
-            // The converter marks what it lacks with SUB and keeps its error
-            // state: a fresh one serves the next cell.
-            bytes.replace('\x1A', '?');
-            encoder_ = QStringEncoder(name_.constData());
-        }
+        // The converter marks what it lacks with SUB, in this cell and after
+        // an error in every later one; no cell text needs that control byte,
+        // nor a NUL, which readers take for the end of the text.
+        bytes.replace('\x1A', '?');
+        bytes.replace('\0', '?');
+        if (encoder_.hasError()) encoder_ = QStringEncoder(name_.constData());
         return bytes;
     }
+    // The code page the bytes are in: what the file says it uses.
+    int CodePage() const { return name_.mid(name_.indexOf('-') + 1).toInt(); }
 
   private:
     QByteArray name_;
@@ -191,6 +227,13 @@ TFileError Named(TFileError error, const QString& path) {
 }
 
 }  // namespace
+
+TTextTable GridRows(const TTextTable& table) {
+    if (table.size() != 1) return table;
+    TTextTable rows = table;
+    rows.append(QStringList(table.front().size(), QString()));
+    return rows;
+}
 
 QString ExportFileName(const QString& chosen, TableFormat format) {
     const QString extension = QString::fromLatin1(ExtensionOf(format));
@@ -266,7 +309,8 @@ std::optional<double> TCellNumberReader::ReadByLocale(const QString& text) const
     return read(candidate);
 }
 
-QByteArray CsvBytes(const TTextTable& table) {
+QByteArray CsvBytes(const TTextTable& shown) {
+    const TTextTable table = GridRows(shown);
     TUtf16Bytes text(CellCharacters(table) + SeparatorCount(table) + 1);
     for (const QStringList& row : table) {
         for (qsizetype c = 0; c < row.size(); ++c) {
@@ -279,7 +323,8 @@ QByteArray CsvBytes(const TTextTable& table) {
     return text.Take();
 }
 
-QByteArray HtmlBytes(const TTextTable& table) {
+QByteArray HtmlBytes(const TTextTable& shown) {
+    const TTextTable table = GridRows(shown);
     constexpr QStringView head =
         u"\uFEFF<html><head>\n"
         u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">\n"
@@ -290,6 +335,7 @@ QByteArray HtmlBytes(const TTextTable& table) {
         u"-->\n"
         u"</style>\n"
         u"<table width=\"100%\" border=\"1\" cellpadding=\"2\" cellspacing=\"2\">\n";
+    // Room for the markup and a few entities; more grows as needed.
     TUtf16Bytes text(head.size() + CellCharacters(table) + SeparatorCount(table) * 16 +
                      table.size() * 16 + 32);
     text << head;
@@ -298,8 +344,10 @@ QByteArray HtmlBytes(const TTextTable& table) {
         text << (heads ? u"<tr bgcolor=\"#BDD6EF\">\n" : u"<tr>\n");
         for (const QString& cell : table[r]) {
             text << (heads ? u"<td><b>" : u"<td>");
-            // Cell texts go in as they are: the page shows what the table holds.
-            text << (cell.isEmpty() ? QStringView(u"&nbsp;") : QStringView(cell));
+            if (cell.isEmpty())
+                text << u"&nbsp;";
+            else
+                AppendHtmlText(text, cell);
             text << (heads ? u"</b></td>\n" : u"</td>\n");
         }
         text << u"</tr>\n";
@@ -308,14 +356,19 @@ QByteArray HtmlBytes(const TTextTable& table) {
     return text.Take();
 }
 
-QByteArray XlsBytes(const TTextTable& table, int codePage) {
+QByteArray XlsBytes(const TTextTable& shown, int codePage) {
+    const TTextTable table = GridRows(shown);
     const TCellNumberReader numbers;
     TCodePageEncoder encoder(codePage);
     QByteArray bytes;
-    bytes.reserve(table.size() * 4 * 24 + 16);
+    bytes.reserve(table.size() * 4 * 24 + 22);
     Append16(bytes, BiffBof);
     Append16(bytes, 8);
     for (const quint16 value : {0x0000, 0x0010, 0x0000, 0x0000}) Append16(bytes, value);
+    // Without it a reader takes the texts for its own code page.
+    Append16(bytes, BiffCodePage);
+    Append16(bytes, 2);
+    Append16(bytes, quint16(encoder.CodePage()));
     for (qsizetype r = 0; r < table.size(); ++r)
         for (qsizetype c = 0; c < table[r].size(); ++c)
             AppendCell(bytes, quint16(r), quint16(c), table[r][c], numbers, encoder);

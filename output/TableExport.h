@@ -53,7 +53,13 @@ class TCellNumberReader {
     std::optional<double> ReadByLocale(const QString& text) const;
 };
 
-// The file bytes of each format, for the writers below and for tests.
+// The rows every format writes: the table, and below heads without any row
+// one empty row, as the records table shows it.
+TTextTable GridRows(const TTextTable& table);
+
+// The file bytes of each format, for the writers below and for tests. HTML
+// cells have &, <, >, " and ' as entities; XLS starts with the code page's
+// CODEPAGE record, and a character the code page lacks (or a NUL) is "?".
 QByteArray CsvBytes(const TTextTable& table);
 QByteArray HtmlBytes(const TTextTable& table);
 QByteArray XlsBytes(const TTextTable& table, int codePage);
@@ -66,8 +72,9 @@ TFileError ExportHtml(const TTextTable& table, const QString& chosen, const TSav
 TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePage,
                      const TSaveFault& fault = {});
 // A workbook with one sheet: the head row bold, number cells (CellNumber) as
-// numbers shown with the decimals of their text, every other cell as text,
-// columns as wide as their longest text.
+// numbers shown with the decimals of their text, every other cell as text
+// (a NUL as "?"), columns as wide as their longest text. The finished
+// workbook is read back before it replaces the file.
 TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
 
 // The writer of a format (XLS with InterfaceCodePage()).

@@ -1,6 +1,6 @@
 // The workbook export: libxlsxwriter writes to a path, so the workbook is
-// built in a private temporary folder and its bytes then go through the safe
-// save like every other export.
+// built in a private temporary folder, read back whole, and its bytes then go
+// through the safe save like every other export.
 
 #include <xlsxwriter.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "TableExport.h"
+#include "TempNames.h"
+#include "WorkbookCheck.h"
 
 namespace velkor {
 
@@ -32,6 +34,17 @@ std::optional<int> DecimalsOf(const QString& text) {
         if (!digits[i].isDigit()) return std::nullopt;
     if (decimals > MaxDecimals) return std::nullopt;
     return int(decimals);
+}
+
+// The cell text as the library can take it: it takes a C string, so a NUL
+// (from a damaged record file) would end the cell, and it passes U+FFFE and
+// U+FFFF on, which no XML may hold; each becomes "?". Control characters it
+// escapes itself.
+QByteArray CellUtf8(const QString& text) {
+    QString cell = text.left(MaxCellLength);
+    for (QChar& c : cell)
+        if (c.unicode() == 0 || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) c = u'?';
+    return cell.toUtf8();
 }
 
 class TWorkbook {
@@ -55,12 +68,16 @@ class TWorkbook {
 
     bool Usable() const { return sheet_ != nullptr && head_ != nullptr; }
 
-    void Write(const TTextTable& table) {
+    void Write(const TTextTable& shown) {
+        const TTextTable table = GridRows(shown);
         SetWidths(table);
         for (qsizetype r = 0; r < table.size(); ++r)
             for (qsizetype c = 0; c < table[r].size(); ++c)
                 WriteCell(lxw_row_t(r), lxw_col_t(c), table[r][c], r == 0);
     }
+
+    // The cells written into the sheet.
+    qsizetype Cells() const { return cells_; }
 
     // Writes the file; the first error of the whole build, or LXW_NO_ERROR.
     lxw_error Close() {
@@ -77,10 +94,15 @@ class TWorkbook {
     lxw_format* head_ = nullptr;
     std::array<lxw_format*, MaxDecimals + 1> decimals_{};
     lxw_error error_ = LXW_NO_ERROR;
+    qsizetype cells_ = 0;
     const TCellNumberReader numbers_;
 
     void Check(lxw_error error) {
         if (error_ == LXW_NO_ERROR) error_ = error;
+    }
+    void CheckCell(lxw_error error) {
+        Check(error);
+        if (error == LXW_NO_ERROR) ++cells_;
     }
 
     // Numbers keep the decimals the table shows them with.
@@ -90,7 +112,10 @@ class TWorkbook {
             format = workbook_add_format(workbook_);
             const QByteArray pattern =
                 decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-            if (format != nullptr) format_set_num_format(format, pattern.constData());
+            if (format != nullptr)
+                format_set_num_format(format, pattern.constData());
+            else
+                Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
         }
         return format;
     }
@@ -100,13 +125,13 @@ class TWorkbook {
             if (const std::optional<double> number = numbers_.Read(text)) {
                 const std::optional<int> decimals = DecimalsOf(text);
                 lxw_format* format = decimals ? NumberFormat(*decimals) : nullptr;
-                Check(worksheet_write_number(sheet_, row, column, *number, format));
+                CheckCell(worksheet_write_number(sheet_, row, column, *number, format));
                 return;
             }
         }
         if (text.isEmpty()) return;
-        const QByteArray utf8 = text.left(MaxCellLength).toUtf8();
-        Check(
+        const QByteArray utf8 = CellUtf8(text);
+        CheckCell(
             worksheet_write_string(sheet_, row, column, utf8.constData(), head ? head_ : nullptr));
     }
 
@@ -138,21 +163,28 @@ TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSav
     const QString path = ExportFileName(chosen, TableFormat::Xlsx);
     if (table.size() > LXW_ROW_MAX)
         return WorkbookFailure(path, QStringLiteral("the table has too many rows"));
-    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velkor-xlsx-XXXXXX"));
+    const QTemporaryDir folder(TempFolderTemplate(XlsxTempPrefix));
     if (!folder.isValid()) return WorkbookFailure(path, folder.errorString());
     const QString built = folder.filePath(QStringLiteral("export.xlsx"));
     lxw_error error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    qsizetype cells = 0;
     {
         TWorkbook workbook(built, folder.path());
         if (workbook.Usable()) {
             workbook.Write(table);
+            cells = workbook.Cells();
             error = workbook.Close();
         }
     }
     if (error != LXW_NO_ERROR) return WorkbookFailure(path, QString::fromUtf8(lxw_strerror(error)));
+    if (const QString damage = WorkbookDamage(built, cells); !damage.isEmpty())
+        return WorkbookFailure(path,
+                               QStringLiteral("the workbook came out damaged (%1)").arg(damage));
     QFile file(built);
     if (!file.open(QIODevice::ReadOnly)) return WorkbookFailure(path, file.errorString());
-    TFileError saved = SaveFile(path, file.readAll(), fault);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return WorkbookFailure(path, file.errorString());
+    TFileError saved = SaveFile(path, bytes, fault);
     saved.Path = path;
     return saved;
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -19,6 +21,7 @@
 #include "TableExport.h"
 #include "TempDir.h"
 #include "Units.h"
+#include "WorkbookCheck.h"
 
 namespace velkor {
 namespace {
@@ -86,14 +89,37 @@ TEST(TableExportBytes, TwoSamplesAsHtml) {
     EXPECT_EQ(HtmlBytes(TwoSamples), Utf16Le(page));
 }
 
-TEST(TableExportBytes, HtmlCellsAreWrittenUnescaped) {
-    const QByteArray bytes = HtmlBytes({{"H"}, {"R & D <b>"}});
-    EXPECT_TRUE(bytes.contains(Utf16Le("\n<td>R & D <b></td>\n")));
+// A name from an instrument or a hand-edited file must not become markup.
+TEST(TableExportBytes, HtmlCellsAreEscaped) {
+    const QByteArray bytes =
+        HtmlBytes({{"a & <b>x</b>", "\"q\" 'r'"}, {"R & D <script>", "&amp;"}});
+    EXPECT_TRUE(
+        bytes.contains(Utf16Le("<td><b>a &amp; &lt;b&gt;x&lt;/b&gt;</b></td>\n"
+                               "<td><b>&quot;q&quot; &#39;r&#39;</b></td>\n")));
+    EXPECT_TRUE(bytes.contains(
+        Utf16Le("<td>R &amp; D &lt;script&gt;</td>\n<td>&amp;amp;</td>\n</tr>\n</table>")));
+}
+
+// The records table of a record without samples shows one empty row below
+// its heads; every export writes it too.
+TEST(TableExportBytes, HeadsWithoutRowsGetOneEmptyRow) {
+    const TTextTable heads{{"Date", "Time", "P", "F"}};
+    EXPECT_EQ(CsvBytes(heads), Utf16Le("Date\tTime\tP\tF\n\t\t\t\n\n"));
+    EXPECT_TRUE(HtmlBytes(heads).endsWith(
+        Utf16Le("<tr>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n<td>&nbsp;</td>\n"
+                "</tr>\n</table></body></html>")));
+    const QByteArray xls = XlsBytes(heads, 1252);
+    EXPECT_TRUE(xls.endsWith(QByteArray::fromHex("0402 0800 0100 0300 0000 0000 0a00 0000")))
+        << xls.toHex(' ').toStdString();
+    EXPECT_EQ(xls.count(QByteArray::fromHex("0402 0800 0100")), 4);
+    EXPECT_EQ(GridRows(TwoSamples), TwoSamples);
+    EXPECT_EQ(GridRows({}), TTextTable{});
 }
 
 TEST(TableExportBytes, TwoSamplesAsBiffRecords) {
     const QByteArray expected = QByteArray::fromHex(
         "0908 0800 0000 1000 0000 0000"                               // start of sheet
+        "4200 0200 e404"                                              // code page 1252
         "0402 0c00 0000 0000 0000 0400 44617465"                      // Date
         "0402 0c00 0000 0100 0000 0400 54696d65"                      // Time
         "0402 1600 0000 0200 0000 0e00 5072657373757265205b6b50615d"  // Pressure [kPa]
@@ -137,7 +163,7 @@ TEST(TableExportNumbers, DecimalCommaGivesTheSameNumberCellAsAPoint) {
         const test::LocaleScope scope{QLocale(QString::fromLatin1(locale))};
         const QByteArray comma = XlsBytes({{"12,5"}}, 1252);
         EXPECT_EQ(comma, XlsBytes({{"12.5"}}, 1252)) << locale;
-        EXPECT_EQ(comma.mid(12, 4), QByteArray::fromHex("0302 0e00")) << locale << ": a number";
+        EXPECT_EQ(comma.mid(18, 4), QByteArray::fromHex("0302 0e00")) << locale << ": a number";
     }
 }
 
@@ -180,12 +206,65 @@ TEST(TableExportCodePages, TextCellsUseTheCodePageOfTheLanguage) {
     for (const Case& c : cases) {
         ASSERT_EQ(AnsiCodePageOfCharset(c.charset), c.codePage) << c.charset;
         const QByteArray sheet = XlsBytes({{QString::fromUtf8(c.text)}}, c.codePage);
-        // Start of sheet, then the label's 12 bytes before its text.
-        EXPECT_EQ(sheet.mid(24, sheet.size() - 28).toHex(), c.bytes) << c.text;
+        // The code page the file says it uses.
+        const char le[2] = {char(c.codePage & 0xFF), char(c.codePage >> 8)};
+        EXPECT_EQ(sheet.mid(12, 6), QByteArray::fromHex("4200 0200") + QByteArray(le, 2));
+        // Start of sheet, code page, then the label's 12 bytes before its text.
+        const QByteArray bytes = QByteArray::fromHex(c.bytes);
+        EXPECT_EQ(sheet.mid(30, bytes.size()), bytes) << c.text;
     }
-    const QByteArray twoCells = XlsBytes({{QStringLiteral("Д"), QStringLiteral("é")}}, 1252);
-    EXPECT_EQ(twoCells.mid(24, 1).toHex(), "3f");
-    EXPECT_EQ(twoCells.mid(37, 1).toHex(), "e9") << "the next cell converts as before";
+    // What the code page lacks is "?" in every cell, never a SUB byte; so is a NUL.
+    const QByteArray cells =
+        XlsBytes({{QStringLiteral("Д"), QStringLiteral("é"), QStringLiteral("Жx"),
+                   QStringLiteral("Я"), QStringLiteral("a\0b")}},
+                 1252);
+    EXPECT_FALSE(cells.contains('\x1A'));
+    EXPECT_EQ(cells.mid(30, 1).toHex(), "3f");
+    EXPECT_EQ(cells.mid(43, 1).toHex(), "e9") << "the next cell converts as before";
+    EXPECT_EQ(cells.mid(56, 2), "?x");
+    EXPECT_EQ(cells.mid(70, 1), "?");
+    EXPECT_EQ(cells.mid(83, 3), "a?b");
+}
+
+// What a spreadsheet program makes of the sheets: the CODEPAGE record tells
+// LibreOffice how to read the texts.
+TEST(TableExportCodePages, LibreOfficeReadsCzechAndRussianTexts) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        int codePage;
+        TTextTable table;
+        const char* shown;  // the CSV LibreOffice writes
+    } cases[] = {
+        {"cz",
+         1250,
+         {{"Čas", "Tlak [kPa]", "Průtok"}, {"ŘŽŮ", "Д", "1,5"}},
+         "Čas,Tlak [kPa],Průtok\nŘŽŮ,?,1.5\n"},
+        {"ru",
+         1251,
+         {{"Дата", "Давление", "Č"}, {"Время", "ё", "2"}},
+         "Дата,Давление,?\nВремя,ё,2\n"},
+    };
+    QStringList files;
+    for (const auto& c : cases) {
+        files << PathOf(dir, QString::fromLatin1(c.name) + ".xls");
+        Put(files.last(), XlsBytes(c.table, c.codePage));
+    }
+    QProcess office;
+    const QString profile =
+        QUrl::fromLocalFile(PathOf(dir, "profile")).toString(QUrl::FullyEncoded);
+    office.start(soffice, QStringList{"-env:UserInstallation=" + profile, "--headless",
+                                      "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                                      "--outdir", PathOf(dir, "out")} +
+                              files);
+    ASSERT_TRUE(office.waitForFinished(120000)) << "LibreOffice did not finish";
+    for (const auto& c : cases) {
+        const QString csv =
+            QString::fromUtf8(Contents(PathOf(dir, QString("out/%1.csv").arg(c.name))));
+        EXPECT_EQ(csv, QString::fromUtf8(c.shown)) << c.name;
+    }
 }
 
 TEST(TableExportCodePages, InterfaceLanguageChoosesTheCodePage) {
@@ -240,10 +319,24 @@ TEST(TableExportFiles, FailedWriteKeepsTheOldFileOrLeavesNone) {
         test::TempDir dir;
         const QString path = PathOf(dir, c.file);
         Put(path, "old bytes");
-        const TFileError full = c.write(PathOf(dir, "t"), TSaveFault{100, false, ENOSPC});
-        EXPECT_EQ(full.Code, FileErrorCode::DiskFull) << c.name;
-        EXPECT_EQ(full.Path, path) << c.name;
-        EXPECT_EQ(Contents(path), "old bytes") << c.name;
+        const struct {
+            const char* call;
+            TSaveFault fault;
+            FileErrorCode code;
+        } faults[] = {
+            {"write", {100, false, ENOSPC}, FileErrorCode::DiskFull},
+            {"fsync", {-1, false, EIO, true}, FileErrorCode::WriteFailed},
+            {"rename", {-1, true, EACCES}, FileErrorCode::AccessDenied},
+        };
+        for (const auto& f : faults) {
+            const TFileError failed = c.write(PathOf(dir, "t"), f.fault);
+            EXPECT_EQ(failed.Code, f.code) << c.name << ", " << f.call;
+            EXPECT_EQ(failed.Path, path) << c.name << ", " << f.call;
+            EXPECT_EQ(Contents(path), "old bytes") << c.name << ", " << f.call;
+            EXPECT_EQ(QDir(QString::fromStdString(dir.Path().string())).entryList(QDir::Files),
+                      QStringList{c.file})
+                << c.name << ", " << f.call << ": a temporary left behind";
+        }
 
         const TFileError missing = c.write(PathOf(dir, "no/t"), {});
         EXPECT_EQ(missing.Code, FileErrorCode::NotFound) << c.name;
@@ -255,10 +348,10 @@ TEST(TableExportFiles, CsvAppendsBehindTheOldBytes) {
     test::TempDir dir;
     const QString path = PathOf(dir, "t.csv");
     Put(path, Utf16Le("old\n"));
-    ASSERT_FALSE(ExportCsv({{"new"}}, path, true).Failed());
-    EXPECT_EQ(Contents(path), Utf16Le("old\nnew\n\n"));
-    ASSERT_FALSE(ExportCsv({{"again"}}, path).Failed());
-    EXPECT_EQ(Contents(path), Utf16Le("again\n\n")) << "without append the file starts anew";
+    ASSERT_FALSE(ExportCsv({{"new"}, {"1"}}, path, true).Failed());
+    EXPECT_EQ(Contents(path), Utf16Le("old\nnew\n1\n\n"));
+    ASSERT_FALSE(ExportCsv({{"again"}, {"2"}}, path).Failed());
+    EXPECT_EQ(Contents(path), Utf16Le("again\n2\n\n")) << "without append the file starts anew";
 }
 
 // Debian's python3-openpyxl serves Debian's own interpreter, whatever else
@@ -322,6 +415,43 @@ TEST(TableExportWorkbook, OpensWithNumbersAsNumbersAndTextsAsTexts) {
         const double shown = parts.value(1).toDouble();
         // Wide enough for the longest text of the column ("Pressure [kPa]": 14).
         EXPECT_GE(shown, parts[0] == "C" ? 14.0 : 10.0) << width.toStdString();
+    }
+}
+
+// The library takes C strings: a NUL from a damaged record file would end
+// the cell. U+FFFF (a fuzz finding) is no character any XML may hold.
+TEST(TableExportWorkbook, NulAndNoncharactersAreQuestionMarks) {
+    if (!HasOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+    test::TempDir dir;
+    const TFileError error = ExportXlsx(
+        {{"H", "I"}, {QStringLiteral("a\0b"), QStringLiteral("c\uFFFFd\uFFFE")}}, PathOf(dir, "t"));
+    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const QString cells = ReadWorkbook(error.Path);
+    EXPECT_TRUE(cells.contains("A2 s 'a?b' False")) << cells.toStdString();
+    EXPECT_TRUE(cells.contains("B2 s 'c?d?' False")) << cells.toStdString();
+}
+
+TEST(TableExportWorkbook, ReadingBackFindsADamagedWorkbook) {
+    test::TempDir dir;
+    const TFileError error = ExportXlsx(TwoSamples, PathOf(dir, "t"));
+    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const QByteArray good = Contents(error.Path);
+    const qsizetype cells = 4 + 4 + 3;  // the empty pressure has no cell
+    EXPECT_EQ(WorkbookDamage(error.Path, cells), QString());
+    EXPECT_NE(WorkbookDamage(error.Path, cells + 1), QString()) << "a cell is missing";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"cut", good.left(good.size() / 2)},
+        {"empty", QByteArray()},
+        {"a byte changed in the middle",
+         good.left(good.size() / 3) + char(~good[good.size() / 3]) + good.mid(good.size() / 3 + 1)},
+    };
+    for (const auto& d : damaged) {
+        const QString path = PathOf(dir, "damaged.xlsx");
+        Put(path, d.bytes);
+        EXPECT_NE(WorkbookDamage(path, cells), QString()) << d.name;
     }
 }
 
@@ -391,6 +521,54 @@ TEST_F(RecordsExportCli, LanguageTranslatesHeadsAndChoosesTheCodePage) {
     const test::CliRun run = Run({"--xls", "ru", "--language", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Contents(PathOf(dir, "ru.xls")).toHex(' '), expected.toHex(' '));
+}
+
+// Each write system call of a workbook export fails in turn (strace's fault
+// injection, below every library): the export either fails and keeps the old
+// file, or writes a sound workbook; never a damaged one called written.
+TEST_F(RecordsExportCli, NoFailingWriteOfAWorkbookPassesForSuccess) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+    const QString folder = QString::fromStdString(dir.Path().string());
+    const QString out = PathOf(dir, "out.xlsx");
+    const qsizetype cells = 4 + 2 * 4;  // heads and two samples
+    test::TempDir logs;
+    const QString log = PathOf(logs, "strace.log");
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        Put(out, "old bytes");
+        QDir(folder).mkpath("tmp");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", PathOf(dir, "tmp"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(strace,
+                      {"-f", "-qq", "-o", log, "-e", "trace=write", "-e",
+                       QString("inject=write:error=EIO:when=%1").arg(n), VELKOR_CLI_EXECUTABLE,
+                       "records", "export", "r.r780", "--xlsx", "out"});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QByteArray bytes = Contents(out);
+        const bool sound = WorkbookDamage(out, cells).isEmpty();
+        if (process.exitCode() == 0) {
+            EXPECT_TRUE(sound) << "written, but damaged";
+        } else {
+            ++failures;
+            EXPECT_TRUE(bytes == "old bytes" || sound) << "failed, and the old file is damaged";
+            EXPECT_FALSE(process.readAllStandardError().isEmpty()) << "failed without a word";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"out.xlsx", "r.r780"}));
+        EXPECT_TRUE(QDir(PathOf(dir, "tmp")).isEmpty()) << "temporaries left behind";
+        // Past the last write nothing is injected any more.
+        if (!Contents(log).contains("INJECTED")) {
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            EXPECT_TRUE(sound);
+            break;
+        }
+        ASSERT_LT(n, 400) << "the export never ends its writes";
+    }
+    EXPECT_GT(failures, 5) << "the injected errors did not reach the export";
 }
 
 TEST_F(RecordsExportCli, FailuresSayWhyAndWriteNothing) {
