@@ -12,6 +12,10 @@ class TLanguages;
 // the English master list and for files it does not know.
 QString CatalogLocale(const QString& catalogFile);
 
+// Installs Qt's translations for a locale name ("cs") in place of those
+// installed before; an empty name removes them. False when Qt has none.
+bool InstallQtTranslation(const QString& locale);
+
 // Installs Qt's translations for the current language in place of those
 // installed before; English removes them. False when Qt has none for it.
 bool InstallQtTranslations(const TLanguages& languages);

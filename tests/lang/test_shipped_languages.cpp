@@ -245,13 +245,23 @@ TEST_F(ShippedLanguages, EverySourceTextIsInTheMasterListAndEveryCatalog) {
 // Qt's own texts follow every shipped language; English takes Qt's defaults.
 TEST_F(ShippedLanguages, QtTextsFollowTheLanguage) {
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    // The language list names its catalogs by their whole path.
+    EXPECT_EQ(CatalogLocale(languages.LanguageFolder() + "messages_cz.txt"), "cs");
+    EXPECT_EQ(CatalogLocale(languages.LanguageFolder() + "messages_uk.txt"), "");
+    int translated = 0;
     for (int i = 0; i < languages.LanguageCount(); ++i) {
         languages.SetCurrentLanguage(i);
         const QString locale = CatalogLocale(languages.LanguageFile(i));
         const bool installed = InstallQtTranslations(languages);
         EXPECT_EQ(installed, !locale.isEmpty()) << languages.LanguageFile(i).toStdString();
         EXPECT_EQ(cancel() == "Cancel", locale.isEmpty()) << locale.toStdString();
+        if (locale == "cs") {
+            EXPECT_EQ(cancel(), QString::fromUtf8("Zrušit"));
+        }
+        translated += installed;
     }
+    // Every shipped language but English.
+    EXPECT_EQ(translated, languages.LanguageCount() - 1);
     languages.SetCurrentLanguage(0);
     EXPECT_FALSE(InstallQtTranslations(languages));
     EXPECT_EQ(cancel(), "Cancel");

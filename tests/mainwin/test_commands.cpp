@@ -366,6 +366,56 @@ TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
     EXPECT_EQ(WithoutMnemonic(win->mProjects->text()), projects);
 }
 
+// The texts of a question's standard buttons, read while it is up, and the
+// file dialog's Cancel button; both closed again.
+QStringList StandardButtonTexts() {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            texts << WithoutMnemonic(button->text());
+        modal->close();
+    });
+    TWidgetPrompt widgets;
+    widgets.Message("?", "?", PromptIcon::Question,
+                    {PromptButton::Yes, PromptButton::No, PromptButton::Cancel});
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->isVisible()) texts << WithoutMnemonic(button->text());
+        dialog->close();
+    });
+    widgets.SaveFileName("?", QString(), "Project files (*.proj)");
+    texts.sort();
+    return texts;
+}
+
+// Qt's own buttons and dialogs follow the chosen language, and back.
+TEST_F(CommandsTest, QuestionsAndFileDialogsSpeakTheChosenLanguage) {
+    const QStringList english = StandardButtonTexts();
+    EXPECT_TRUE(english.contains("Yes") && english.contains("Cancel"))
+        << english.join('|').toStdString();
+    win->ChooseLanguage = [this] {
+        languages.SetCurrentLanguage(1);  // Czech
+        return true;
+    };
+    win->actLanguageExecute();
+    const QStringList czech = StandardButtonTexts();
+    for (const char* text : {"Ano", "Ne", "Zrušit", "Uložit"})
+        EXPECT_TRUE(czech.contains(QString::fromUtf8(text))) << czech.join('|').toStdString();
+    EXPECT_FALSE(czech.contains("Yes") || czech.contains("Cancel"))
+        << czech.join('|').toStdString();
+
+    win->ChooseLanguage = [this] {
+        languages.SetCurrentLanguage(0);
+        return true;
+    };
+    win->actLanguageExecute();
+    EXPECT_EQ(StandardButtonTexts(), english);
+}
+
 TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {
     MakeBranches(1);
     Project().Branches[0].Request_Flow = 1500;
