@@ -31,6 +31,8 @@ TLanguageDialog::TLanguageDialog(const TLanguages& languages, QWidget* parent)
     ok_ = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
     cancel_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     ok_->setDefault(true);
+    // The keyboard starts on the current language: arrows choose, Enter confirms.
+    if (QRadioButton* checked = RadioButton(current)) checked->setFocus();
     layout->addSpacing(layout->spacing());
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -142,6 +143,7 @@ void TMainF::actOpenPrjFileExecute() {
     doc_.OpenedFile(*path);
     ShowWholeProject();
     FillingPages = false;
+    FocusProjectNode();
     SetStatus(Translate("Project opened"));
 }
 
@@ -155,6 +157,17 @@ void TMainF::ShowWholeProject() {
     }
     ShowProjectPage();
     UpdateCommands();
+}
+
+void TMainF::FocusProjectNode() {
+    QTreeWidgetItem* root = PrjTree->topLevelItem(0);
+    if (!root) return;
+    {
+        // The project page shows already; the status keeps what the command said.
+        const QSignalBlocker block(PrjTree);
+        PrjTree->setCurrentItem(root);
+    }
+    PrjTree->setFocus(Qt::OtherFocusReason);
 }
 
 // Writes the project file; on failure says which file and why, and the

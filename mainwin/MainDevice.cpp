@@ -26,7 +26,8 @@ class TMainViews : public TProjectViews {
 
 void TMainF::actReadProjectExecute() {
     if (!AskToSave()) return;
-    RunDeviceCommand([this] {
+    bool opened = false;
+    RunDeviceCommand([this, &opened] {
         TMainViews views(*this);
         const ProjectTransferResult read = ReadProjectFromDevice(
             {ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
@@ -38,7 +39,9 @@ void TMainF::actReadProjectExecute() {
         diaSaveChangesPrj->hide();
         diaSaveChangesBranch->hide();
         UpdateTreeLock();
+        opened = true;
     });
+    if (opened) FocusProjectNode();
 }
 
 void TMainF::actSaveProjectV780Execute() { SaveToDevice(); }

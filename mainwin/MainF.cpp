@@ -113,6 +113,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
 
     // The desktop's font and size; bold only for captions and headings.
     BuildFrame();
+    OrderTabStops();
     BuildMenus();
     BuildPopup();
     ConnectPages();
@@ -167,6 +168,15 @@ void TMainF::BuildFrame() {
     StatusBar1->setObjectName("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
     statusBar()->setSizeGripEnabled(true);
+}
+
+// Tab runs through the tree, the page tabs and the page's fields before it
+// reaches the connection test below the tree: the pages are where the work is.
+void TMainF::OrderTabStops() {
+    QWidget* lastOfPages = PageEdit;
+    for (QWidget* w = PageEdit->nextInFocusChain(); w != PageEdit; w = w->nextInFocusChain())
+        if (PageEdit->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) lastOfPages = w;
+    setTabOrder(lastOfPages, Button1);
 }
 
 QWidget* TMainF::BuildLeftPanel() {

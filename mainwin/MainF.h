@@ -274,6 +274,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void BuildPopup();
     void ConnectPages();
     void SetDesignCaptions();
+    void OrderTabStops();
 
     void CmChangePrj();
     void CmChangeBranch();
@@ -299,6 +300,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void RegisterWorkbookCommands();
     bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);
     void ShowWholeProject();
+    // The tree takes the keyboard on the project line, as after a project was opened.
+    void FocusProjectNode();
     void RegisterPrintCommands();
     // The instrument read and the choice of a record; true when one was chosen.
     bool ReadRecords(TDeviceStatus* status);

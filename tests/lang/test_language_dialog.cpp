@@ -83,6 +83,18 @@ TEST_F(LanguageDialogTest, OkTakesTheCheckedLanguageCancelKeepsTheCurrentOne) {
     EXPECT_EQ(languages.CurrentLanguage(), 4);
 }
 
+// The keyboard starts on the current language: Down, Enter takes the next one.
+TEST_F(LanguageDialogTest, TheKeyboardStartsOnTheCurrentLanguage) {
+    Load(6, 2);
+    EXPECT_TRUE(Select([](TLanguageDialog& dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_EQ(dialog.focusWidget(), dialog.RadioButton(2));
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Down);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    }));
+    EXPECT_EQ(languages.CurrentLanguage(), 3);
+}
+
 TEST_F(LanguageDialogTest, LanguagesBeyondItsRoomAreLeftOut) {
     Load(30, 27);
     {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <set>
+
 #include "Mnemonics.h"
 
 namespace velkor {
@@ -15,7 +18,13 @@ TEST(Mnemonics, EachCaptionGetsAFreeLetterWordStartsFirst) {
          {"File", "Edit", "Print", "Options"},
          {"&File", "&Edit", "&Print", "&Options"}},
         {"second word", {"Save", "Save as..."}, {"&Save", "Save &as..."}},
-        {"inside a word", {"Open", "Oz", "OOO"}, {"&Open", "O&z", "OOO"}},
+        {"inside a word", {"Open", "Oz"}, {"&Open", "O&z"}},
+        // A caption without a free letter takes one from a caption that can move.
+        {"one moves over", {"Open", "Oz", "OOO"}, {"O&pen", "O&z", "&OOO"}},
+        {"chain of moves",
+         {"New", "Open...", "Export", "Open project", "Open..."},
+         {"&New", "&Open...", "&Export", "Open p&roject", "O&pen..."}},
+        {"no letter left", {"Ab", "Ba", "ab"}, {"&Ab", "&Ba", "ab"}},
         {"caption lines",
          {"------ PC Projects ------", "New"},
          {"------ PC Projects ------", "&New"}},
@@ -28,10 +37,26 @@ TEST(Mnemonics, EachCaptionGetsAFreeLetterWordStartsFirst) {
         {"empty", {""}, {""}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WithMnemonics(c.Captions), c.Marked) << c.Name;
+        EXPECT_EQ(WithMnemonics(c.Captions).join('|').toStdString(),
+                  c.Marked.join('|').toStdString())
+            << c.Name;
+        std::set<QChar> letters;
+        for (const QString& marked : c.Marked) {
+            const qsizetype at = marked.indexOf(QRegularExpression("&[^&]"));
+            if (at >= 0) {
+                EXPECT_TRUE(letters.insert(marked[at + 1].toLower()).second) << c.Name;
+            }
+        }
         for (qsizetype i = 0; i < c.Marked.size(); ++i)
             EXPECT_EQ(WithoutMnemonic(c.Marked[i]), c.Captions[i]) << c.Name;
     }
+}
+
+// Hidden items never take a letter from a shown one; they get what is left.
+TEST(Mnemonics, HiddenCaptionsTakeOnlyTheLettersLeft) {
+    EXPECT_EQ(WithMnemonics({"Print..."}, {"Setup printer...", "Setup page..."}),
+              QStringList({"&Print...", "&Setup printer...", "S&etup page..."}));
+    EXPECT_EQ(WithMnemonics({"Pa"}, {"P"}), QStringList({"&Pa", "P"}));
 }
 
 }  // namespace

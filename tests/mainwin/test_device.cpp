@@ -1,11 +1,13 @@
 // The device commands of the main window against an in-process instrument.
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "DemoSeed.h"
 #include "MainFixture.h"
@@ -44,6 +46,20 @@ TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
     EXPECT_EQ(Root()->childCount(), 2 + demo.branches);
     EXPECT_TRUE(win->mSaveProjectToDevice->isEnabled());
     EXPECT_FALSE(win->mSave->isEnabled());
+}
+
+// The keyboard lands on the project line of the tree that was read, wherever
+// it was before the read locked the window.
+TEST_F(DeviceCommandsTest, ReadingGivesTheTreeTheKeyboardOnTheProject) {
+    sim::SeedDemo(emulator);
+    win->show();
+    QApplication::setActiveWindow(win.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    win->Button1->setFocus();
+    win->actReadProjectExecute();
+    EXPECT_EQ(QApplication::focusWidget(), win->PrjTree);
+    EXPECT_EQ(win->PrjTree->currentItem(), Root());
+    EXPECT_EQ(win->StatusText(), "The project was successfully read");
 }
 
 // The instrument items stay enabled under a confirm panel; a project read then

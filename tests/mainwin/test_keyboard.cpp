@@ -1,0 +1,94 @@
+// The main window by keyboard: where Tab goes, and the Alt letters of the
+// menus in every shipped language.
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <map>
+
+#include "MainFixture.h"
+
+namespace velkor::test {
+namespace {
+
+class KeyboardTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+    void SwitchTo(int language) {
+        win->ChooseLanguage = [this, language] {
+            languages.SetCurrentLanguage(language);
+            return true;
+        };
+        win->actLanguageExecute();
+    }
+    void ShowActive() {
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    }
+};
+
+// The marked letter of a caption, lower-cased, or 0.
+QChar Mnemonic(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] != u'&') return caption[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Problems of one menu: a visible item without a letter (caption lines
+// aside) or two visible items sharing one.
+QStringList MnemonicSlips(const QString& menuName, const QList<QAction*>& actions) {
+    QStringList slips;
+    std::map<QChar, QString> seen;
+    for (const QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        const QString text = action->text();
+        if (text.trimmed().startsWith(u'-')) continue;
+        const QChar letter = Mnemonic(text);
+        if (letter.isNull())
+            slips << menuName + ": no letter for " + text;
+        else if (!seen.emplace(letter, text).second)
+            slips << menuName + ": " + seen[letter] + " and " + text + " share " + letter;
+    }
+    return slips;
+}
+
+TEST_F(KeyboardTest, EveryVisibleMenuItemHasItsOwnLetterInEveryLanguage) {
+    for (int language = 0; language < languages.LanguageCount(); ++language) {
+        SwitchTo(language);
+        QStringList slips = MnemonicSlips("menu bar", win->menuBar()->actions());
+        for (QAction* bar : win->menuBar()->actions())
+            slips << MnemonicSlips(bar->text(), bar->menu()->actions());
+        slips << MnemonicSlips("tree", win->PrjTreePopup->actions());
+        EXPECT_EQ(slips, QStringList()) << languages.LanguageName(language).toStdString();
+    }
+    SwitchTo(0);
+    EXPECT_EQ(Mnemonic(win->mPrint->text()), u'p');
+    EXPECT_FALSE(Mnemonic(win->mOpenRec->text()).isNull()) << win->mOpenRec->text().toStdString();
+}
+
+// Tab walks tree, page tabs, the page's fields, then the connection test,
+// and round to the tree.
+TEST_F(KeyboardTest, TabGoesFromTheTreeToThePagesAndOnlyThenToTestUsb) {
+    ShowActive();
+    win->PrjTree->setFocus();
+    const QList<QWidget*> expected{win->PageEdit->tabBar(), win->diaProjectName, win->diaDate,
+                                   win->Button1, win->PrjTree};
+    QList<QWidget*> walked;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget();
+    }
+    EXPECT_EQ(walked, expected);
+}
+
+}  // namespace
+}  // namespace velkor::test
