@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "TextEncoding.h"
+
 namespace velkor {
 
 namespace {
@@ -106,7 +108,16 @@ constexpr std::uint8_t CyrillicFirstByte = 0xC0;
 // Bytes below this are line breaks, tabs and the like, never letters: in a
 // name they would break every document and table the name goes into.
 constexpr std::uint8_t FirstPrintableByte = 0x20;
+constexpr std::uint8_t DeleteByte = 0x7F;
 constexpr char16_t Unprintable = u'?';
+
+// Where Latin-1 has only invisible control codes (0x80..0x9F) the instrument
+// shows its code page's character; a byte the code page lacks reads as "?".
+char16_t CodePageChar(std::uint8_t b, TGroup group) {
+    const char16_t c = CodePageControlRangeChar(
+        b, group == TGroup::Russian ? CodePage::Windows1251 : CodePage::Windows1250);
+    return c ? c : Unprintable;
+}
 
 }  // namespace
 
@@ -123,7 +134,7 @@ std::uint8_t TDeviceTextCodec::EncodeChar(char16_t c, std::uint16_t language) {
 }
 
 char16_t TDeviceTextCodec::DecodeByte(std::uint8_t b, std::uint16_t language) {
-    if (b < FirstPrintableByte) return Unprintable;
+    if (b < FirstPrintableByte || b == DeleteByte) return Unprintable;
     const TGroup group = GroupOf(language);
     if (group == TGroup::Russian && b >= CyrillicFirstByte)
         return static_cast<char16_t>(CyrillicFirst + (b - CyrillicFirstByte));
@@ -131,6 +142,7 @@ char16_t TDeviceTextCodec::DecodeByte(std::uint8_t b, std::uint16_t language) {
     const auto it =
         std::find_if(table.begin(), table.end(), [b](const TCharByte& e) { return e.Byte == b; });
     if (it != table.end()) return it->Char;
+    if (b >= 0x80 && b < 0xA0) return CodePageChar(b, group);
     return static_cast<char16_t>(b);
 }
 

@@ -4,7 +4,8 @@
 // languages and Windows-1251 for Russian; only the letters each language
 // needs are mapped, everything else passes through its low byte. A control
 // byte (below 0x20) is never a letter: it is neither written nor read, "?"
-// stands in for it both ways.
+// stands in for it both ways. Bytes 0x80..0x9F, control codes in Latin-1,
+// read as the language's code page has them, or "?".
 
 #include <QString>
 #include <cstdint>

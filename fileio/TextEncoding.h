@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 namespace velkor {
 
@@ -27,5 +28,13 @@ int UnitSize(TextEncoding encoding);
 QString DecodeText(QByteArrayView bytes, TextEncoding encoding);
 // Characters the encoding cannot hold become "?".
 QByteArray EncodeText(QStringView text, TextEncoding encoding);
+
+// The single-byte code pages of the instrument's languages.
+enum class CodePage { Windows1250, Windows1251 };
+
+// The character of a byte 0x80..0x9F in the code page, the range where
+// Latin-1 has only invisible control codes; 0 where the code page leaves the
+// byte undefined, and for any other byte.
+char16_t CodePageControlRangeChar(std::uint8_t byte, CodePage page);
 
 }  // namespace velkor

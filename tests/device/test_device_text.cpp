@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "DeviceText.h"
@@ -126,17 +127,55 @@ TEST(DeviceText, UnlistedCharactersAndBytesPassThrough) {
     }
 }
 
-TEST(DeviceText, LanguagesWithoutTableUseLatin1ForEveryByte) {
+// Latin-1 for every byte, but where Latin-1 has invisible control codes
+// (0x7F..0x9F) the Windows-1250 letters the instrument shows, or "?".
+TEST(DeviceText, LanguagesWithoutTableUseLatin1AndTheCodePageForItsControls) {
     for (const std::uint16_t language : {12, 13, 14, 15, 200}) {
         Bytes all(255);
         for (int i = 0; i < 255; ++i) all[i] = static_cast<std::uint8_t>(i + 1);
         const QString text = TDeviceTextCodec::DecodeDeviceTextAs(all.data(), 255, language);
         ASSERT_EQ(text.size(), 255);
         for (int i = 0; i < 255; ++i) {
-            const char16_t expected = i + 1 < 0x20 ? u'?' : static_cast<char16_t>(i + 1);
-            EXPECT_EQ(text[i].unicode(), expected) << language;
+            const int b = i + 1;
+            if (b < 0x20 || (b >= 0x7F && b < 0xA0)) continue;
+            EXPECT_EQ(text[i].unicode(), b) << language;
+        }
+        EXPECT_EQ(text.mid(0x7F - 1, 0xA0 - 0x7F), u"?€?‚?„…†‡?‰Š‹ŚŤŽŹ?‘’“”•–—?™š›śťžź"_s)
+            << language;
+    }
+}
+
+// A valve maker's byte that the interface language has no letter for showed
+// as an empty box: every byte reads as a visible character in every language,
+// the code page's own where it has one ("Šumavent" also in English).
+TEST(DeviceText, EveryByteReadsAsAVisibleCharacter) {
+    for (std::uint16_t language = 0; language <= 15; ++language) {
+        for (int b = 1; b <= 0xFF; ++b) {
+            const QChar c = TDeviceTextCodec::DecodeByte(std::uint8_t(b), language);
+            EXPECT_FALSE(c.category() == QChar::Other_Control ||
+                         c.category() == QChar::Other_NotAssigned)
+                << "byte " << b << " in language " << language;
         }
     }
+    const Bytes maker{0x8A, 'u', 'm', 'a', 'v', 'e', 'n', 't', 0x9E};
+    const struct {
+        std::uint16_t Language;
+        QString Read;
+    } cases[] = {
+        {5, u"Šumaventž"_s},   // English and French interfaces
+        {0, u"Šumaventž"_s},   // through the Czech table
+        {2, u"Šumaventž"_s},   // German
+        {9, u"Šumaventž"_s},   // Polish
+        {11, u"Љumaventћ"_s},  // Windows-1251
+        {13, u"Šumaventž"_s},  // no table of its own
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDeviceTextCodec::DecodeDeviceTextAs(maker.data(), int(maker.size()), c.Language),
+                  c.Read)
+            << c.Language;
+    // Bytes the code page leaves undefined.
+    for (const auto& [language, b] : {std::pair{5, 0x81}, std::pair{0, 0x98}, std::pair{11, 0x98}})
+        EXPECT_EQ(TDeviceTextCodec::DecodeByte(std::uint8_t(b), std::uint16_t(language)), u'?');
 }
 
 // One language of each group, and one without a table.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <utility>
+
 #include "TextEncoding.h"
 
 namespace velkor {
@@ -61,6 +64,33 @@ TEST(TextEncoding, EachEncodingRoundTrips) {
     }
     EXPECT_EQ(EncodeText(u"A\u0416", TextEncoding::Utf16Le), QByteArray("A\0\x16\x04", 4));
     EXPECT_EQ(EncodeText(u"A\u0416", TextEncoding::Utf16Be), QByteArray("\0A\x04\x16", 4));
+}
+
+// The instrument's code pages where Latin-1 has only control codes: checked
+// against the system's own converter where Qt has one, and by hand.
+TEST(TextEncoding, CodePagesFillTheControlRange) {
+    for (const auto& [page, name] : {std::pair{CodePage::Windows1250, "windows-1250"},
+                                     std::pair{CodePage::Windows1251, "windows-1251"}}) {
+        QStringDecoder system(name);
+        for (int b = 0x80; b < 0xA0; ++b) {
+            const char16_t c = CodePageControlRangeChar(std::uint8_t(b), page);
+            if (!system.isValid()) continue;
+            const char byte = char(b);
+            const QString expected = system(QByteArrayView(&byte, 1));
+            if (c)
+                EXPECT_EQ(QString(QChar(c)), expected) << name << ' ' << b;
+            else
+                EXPECT_TRUE(expected.isEmpty() || expected[0].unicode() == 0xFFFD ||
+                            expected[0].unicode() == b)
+                    << name << ' ' << b;
+        }
+    }
+    EXPECT_EQ(CodePageControlRangeChar(0x8A, CodePage::Windows1250), u'Š');
+    EXPECT_EQ(CodePageControlRangeChar(0x8A, CodePage::Windows1251), u'Љ');
+    EXPECT_EQ(CodePageControlRangeChar(0x81, CodePage::Windows1250), 0);
+    EXPECT_EQ(CodePageControlRangeChar(0x98, CodePage::Windows1251), 0);
+    EXPECT_EQ(CodePageControlRangeChar(0x7F, CodePage::Windows1250), 0);
+    EXPECT_EQ(CodePageControlRangeChar(0xA0, CodePage::Windows1251), 0);
 }
 
 }  // namespace
