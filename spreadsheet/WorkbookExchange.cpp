@@ -74,42 +74,58 @@ std::unique_ptr<TSheetCells> OpenSheet(const QString& path, const TWorkbookLimit
     return nullptr;
 }
 
-QString ShownCell(const TSheetCells& sheet, qint64 row, int column) {
-    if (row < 1 || row > SheetRows) return {};
-    return sheet.Cell(int(row), column).Shown();
-}
+// Reads the cells of the branch lines and notes those holding a formula
+// whose result the workbook does not keep (a workbook written by a program
+// that does not calculate): they read as empty.
+struct TLineReader {
+    const TSheetCells& Sheet;
+    QStringList Uncalculated = {};
 
-// A number cell as it is; a text converted with the locale, 0 when it is no number.
-double RequestedFlow(const TSheetCells& sheet, qint64 row, int column) {
-    if (row < 1 || row > SheetRows) return 0;
-    const TCellValue cell = sheet.Cell(int(row), column);
-    if (cell.Type == TCellValue::Kind::Number) return cell.Number;
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(cell.Shown().trimmed(), &ok);
-    return ok ? value : 0;
-}
+    TCellValue Cell(qint64 row, int column) {
+        if (row < 1 || row > SheetRows) return {};
+        TCellValue cell = Sheet.Cell(int(row), column);
+        if (cell.Uncalculated) Uncalculated << ColumnName(column) + QString::number(row);
+        return cell;
+    }
+    QString Shown(qint64 row, int column) { return Cell(row, column).Shown(); }
 
-void ReadBranch(const TWorkbookExchange& exchange, const TSheetCells& sheet, qint64 row,
+    // A number cell as it is; a text converted with the locale, 0 when it is no number.
+    double RequestedFlow(qint64 row, int column) {
+        const TCellValue cell = Cell(row, column);
+        if (cell.Type == TCellValue::Kind::Number) return cell.Number;
+        QLocale locale;
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double value = locale.toDouble(cell.Shown().trimmed(), &ok);
+        return ok ? value : 0;
+    }
+};
+
+void ReadBranch(const TWorkbookExchange& exchange, TLineReader& sheet, qint64 row,
                 TBranch& branch) {
     const TWorkbookSettings& s = exchange.Settings;
-    const QString name = ShownCell(sheet, row, s.ImportName1) + u'-' +
-                         ShownCell(sheet, row, s.ImportName2) + u'-' +
-                         ShownCell(sheet, row, s.ImportName3);
+    const QString name = sheet.Shown(row, s.ImportName1) + u'-' + sheet.Shown(row, s.ImportName2) +
+                         u'-' + sheet.Shown(row, s.ImportName3);
     SetBranchName(branch, exchange.Codec, name);
     branch.Reserved = 0;
-    branch.Valve_Index =
-        std::uint16_t(FindValve(exchange.Valves, ShownCell(sheet, row, s.ImportValve),
-                                ShownCell(sheet, row, s.ImportDimension)));
+    branch.Valve_Index = std::uint16_t(FindValve(exchange.Valves, sheet.Shown(row, s.ImportValve),
+                                                 sheet.Shown(row, s.ImportDimension)));
     branch.Valve_Chksm = 0;
-    branch.Request_Flow = RequestedFlow(sheet, row, s.ImportRequestedFlow);
+    branch.Request_Flow = sheet.RequestedFlow(row, s.ImportRequestedFlow);
     branch.Initial_Presetting = 1.0;
     branch.Initial_Pressure = 0.0;
     branch.Initial_Flow = 0.0;
     branch.Final_Presetting = 0.0;
     branch.Final_Pressure = 0.0;
     branch.Final_Flow = 0.0;
+}
+
+// "B10, B11, C12 and 4 more".
+QString CellList(const QStringList& cells) {
+    constexpr int Named = 8;
+    QString list = cells.mid(0, Named).join(QStringLiteral(", "));
+    if (cells.size() > Named) list += QStringLiteral(" and %1 more").arg(cells.size() - Named);
+    return list;
 }
 
 bool StepDone(TOperationHost& host, const char* step, int line) {
@@ -242,13 +258,30 @@ TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& 
     auto fresh = std::make_unique<TProject>(project);
     ResetProject(*fresh);
     SetProjectName(*fresh, exchange.Codec, ImportedProjectName(QFileInfo(path).fileName()));
+    TLineReader lines{*sheet};
+    int named = 0;  // lines whose first name cell holds a value
     for (int r = 0; r < MaxBranches; ++r) {
         if (StepDone(exchange.Host, "Importing line", r + 1))
             return WorkbookFailure(WorkbookErrorCode::Stopped, path);
         const qint64 row = qint64(exchange.Settings.FirstLine) + r;
-        if (ShownCell(*sheet, row, exchange.Settings.ImportName1).isEmpty()) break;
-        ReadBranch(exchange, *sheet, row, fresh->Branches[std::size_t(r)]);
+        // A formula without its result is no end of the lines.
+        const TCellValue first = lines.Cell(row, exchange.Settings.ImportName1);
+        if (first.Shown().isEmpty() && !first.Uncalculated) break;
+        if (!first.Uncalculated) ++named;
+        ReadBranch(exchange, lines, row, fresh->Branches[std::size_t(r)]);
         fresh->Branch_Count = std::int16_t(r + 1);
+    }
+    if (!lines.Uncalculated.isEmpty()) {
+        lines.Uncalculated.removeDuplicates();
+        const QString cells = CellList(lines.Uncalculated);
+        if (named == 0)
+            return WorkbookFailure(
+                WorkbookErrorCode::Damaged, path,
+                QStringLiteral("no branch could be read: the formulas of %1 have no calculated "
+                               "value; open and save the workbook in a spreadsheet program")
+                    .arg(cells));
+        exchange.Host.ShowStatus(TranslateColon("Cells without a calculated value") + cells,
+                                 StatusKind::Step);
     }
     SetLocked(*fresh, true);
     project = *fresh;

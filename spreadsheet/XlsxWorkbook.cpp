@@ -1,6 +1,7 @@
 #include "XlsxWorkbook.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cstring>
@@ -58,18 +59,42 @@ QString DecodeEscapes(const QString& text) {
     return decoded;
 }
 
-// The text of a string item: its <t>, or the <t> of its runs; phonetic
-// hints are not shown.
-QString StringItemText(const pugi::xml_node& item) {
-    QString text;
-    for (pugi::xml_node child : item.children()) {
-        if (Named(child, "t"))
-            text += Utf8(child.text().get());
-        else if (Named(child, "r"))
-            text += Utf8(Child(child, "t").text().get());
-    }
-    return DecodeEscapes(text);
+// An escape "_x0041_" takes seven characters for one.
+constexpr qint64 EscapeLength = 7;
+
+// At most the first chars characters of a text, never reading further.
+QString KeptUtf8(const char* text, qint64 chars) {
+    if (chars <= 0) return {};
+    const std::size_t bytes = strnlen(text, std::size_t(chars) * 4);
+    return QString::fromUtf8(text, qsizetype(bytes)).left(chars);
 }
+
+// What is kept of a cell's text: at most maxChars characters.
+QString KeptText(const char* text, qint64 maxChars) {
+    return DecodeEscapes(KeptUtf8(text, maxChars * EscapeLength)).left(maxChars);
+}
+
+// The text of a string item: its <t>, or the <t> of its runs; phonetic
+// hints are not shown. Only the first maxChars characters are decoded.
+QString StringItemText(const pugi::xml_node& item, qint64 maxChars) {
+    QString text;
+    const qint64 room = maxChars * EscapeLength;
+    for (pugi::xml_node child : item.children()) {
+        if (text.size() >= room) break;
+        if (Named(child, "t"))
+            text += KeptUtf8(child.text().get(), room - text.size());
+        else if (Named(child, "r"))
+            text += KeptUtf8(Child(child, "t").text().get(), room - text.size());
+    }
+    return DecodeEscapes(text).left(maxChars);
+}
+
+// Each element and attribute costs the parser a node, so a part is refused
+// by counting its markup before it is parsed.
+qint64 MarkupItems(const QByteArray& text) { return text.count('<') + text.count('='); }
+
+// Relationships, the workbook part, the calculation chain.
+constexpr qint64 SmallPartItems = 200'000;
 
 // "xl/worksheets/../sharedStrings.xml" -> "xl/sharedStrings.xml".
 QString NormalPartName(const QString& name) {
@@ -105,6 +130,18 @@ bool TypeEndsWith(const pugi::xml_node& relationship, const char* kind) {
     return type.endsWith(QLatin1String(kind));
 }
 
+QByteArray SavedXml(const pugi::xml_document& document) {
+    struct Collect : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, std::size_t size) override {
+            bytes.append(static_cast<const char*>(data), qsizetype(size));
+        }
+    } collected;
+    document.save(collected, "", pugi::format_raw | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    return collected.bytes;
+}
+
 bool ParseWhole(const char* text, qint64& value) {
     bool ok = false;
     value = QByteArray(text).trimmed().toLongLong(&ok);
@@ -120,10 +157,7 @@ struct TXlsxWorkbook::TRowEntry {
 };
 
 TXlsxWorkbook::TXlsxWorkbook(const QString& path, const TWorkbookLimits& limits)
-    : path_(path),
-      limits_(limits),
-      sheet_(std::make_unique<pugi::xml_document>()),
-      strings_(std::make_unique<pugi::xml_document>()) {}
+    : path_(path), limits_(limits), sheet_(std::make_unique<pugi::xml_document>()) {}
 
 TXlsxWorkbook::~TXlsxWorkbook() = default;
 
@@ -138,8 +172,7 @@ std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::Open(const QString& path, const QB
 }
 
 TWorkbookError TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_document& document,
-                                          bool required) const {
-    QByteArray bytes;
+                                          bool required, QByteArray& bytes, qint64 maxItems) const {
     QString detail;
     switch (package_.ReadPart(part, limits_.MaxPartBytes, bytes, detail)) {
         case TZipPackage::PartRead::Ok:
@@ -153,8 +186,12 @@ TWorkbookError TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_documen
         case TZipPackage::PartRead::Damaged:
             return WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail);
     }
+    if (MarkupItems(bytes) > maxItems)
+        return WorkbookFailure(WorkbookErrorCode::TooLarge, path_,
+                               part + QStringLiteral(" holds more than a calculator"));
+    // Parsed in place: bytes lives as long as the document.
     const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.constData(), std::size_t(bytes.size()), SheetParseFlags);
+        document.load_buffer_inplace(bytes.data(), std::size_t(bytes.size()), SheetParseFlags);
     if (!parsed)
         return WorkbookFailure(WorkbookErrorCode::Damaged, path_,
                                part + QStringLiteral(": ") + Utf8(parsed.description()) +
@@ -169,44 +206,74 @@ TWorkbookError TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheet
 
     // The workbook part, as the package's relationships name it.
     pugi::xml_document packageRels, workbookRels, workbook;
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (TWorkbookError e = ReadXmlPart(QStringLiteral("_rels/.rels"), packageRels, false);
+    QByteArray packageRelsText, workbookRelsText, workbookText;
+    workbookPart_ = QStringLiteral("xl/workbook.xml");
+    if (TWorkbookError e = ReadXmlPart(QStringLiteral("_rels/.rels"), packageRels, false,
+                                       packageRelsText, SmallPartItems);
         e.Failed())
         return e;
     for (pugi::xml_node r : Child(packageRels, "Relationships").children())
         if (Named(r, "Relationship") && TypeEndsWith(r, "/officeDocument"))
-            workbookPart = ResolveTarget(QString(), Utf8(r.attribute("Target").value()));
-    if (TWorkbookError e = ReadXmlPart(workbookPart, workbook, true); e.Failed()) return e;
-    if (TWorkbookError e = ReadXmlPart(RelationshipsOf(workbookPart), workbookRels, true);
+            workbookPart_ = ResolveTarget(QString(), Utf8(r.attribute("Target").value()));
+    if (TWorkbookError e = ReadXmlPart(workbookPart_, workbook, true, workbookText, SmallPartItems);
+        e.Failed())
+        return e;
+    package_.ReadPart(workbookPart_, limits_.MaxPartBytes, workbookXml_, detail);
+    if (TWorkbookError e = ReadXmlPart(RelationshipsOf(workbookPart_), workbookRels, true,
+                                       workbookRelsText, SmallPartItems);
         e.Failed())
         return e;
 
-    QString sheetId;
+    QString relationId;
     for (pugi::xml_node s : Child(Child(workbook, "workbook"), "sheets").children())
         if (Named(s, "sheet") &&
-            Utf8(s.attribute("name").value()).compare(sheetName, Qt::CaseInsensitive) == 0)
-            sheetId = Utf8(Attribute(s, "id").value());
-    if (sheetId.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoCalculatorSheet, path_);
+            Utf8(s.attribute("name").value()).compare(sheetName, Qt::CaseInsensitive) == 0) {
+            relationId = Utf8(Attribute(s, "id").value());
+            sheetId_ = Utf8(s.attribute("sheetId").value());
+        }
+    if (relationId.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoCalculatorSheet, path_);
 
     QString stringsPart;
     for (pugi::xml_node r : Child(workbookRels, "Relationships").children()) {
         if (!Named(r, "Relationship")) continue;
-        const QString target = ResolveTarget(workbookPart, Utf8(r.attribute("Target").value()));
-        if (Utf8(r.attribute("Id").value()) == sheetId) sheetPart_ = target;
+        const QString target = ResolveTarget(workbookPart_, Utf8(r.attribute("Target").value()));
+        if (Utf8(r.attribute("Id").value()) == relationId) sheetPart_ = target;
         if (TypeEndsWith(r, "/sharedStrings")) stringsPart = target;
+        if (TypeEndsWith(r, "/calcChain")) calcChainPart_ = target;
     }
     if (sheetPart_.isEmpty() || !package_.Contains(sheetPart_))
         return WorkbookFailure(
             WorkbookErrorCode::Damaged, path_,
             QStringLiteral("the part of the sheet %1 is missing").arg(sheetName));
-    if (TWorkbookError e = ReadXmlPart(sheetPart_, *sheet_, true); e.Failed()) return e;
+    // A cell takes a few elements and attributes: <c r s t><f/><v/></c>.
+    if (TWorkbookError e =
+            ReadXmlPart(sheetPart_, *sheet_, true, sheetText_, 10 * limits_.MaxCells + 100'000);
+        e.Failed())
+        return e;
     if (!stringsPart.isEmpty()) {
-        if (TWorkbookError e = ReadXmlPart(stringsPart, *strings_, false); e.Failed()) return e;
-        for (pugi::xml_node item : Child(*strings_, "sst").children())
-            if (Named(item, "si")) sharedStrings_.push_back(item);
+        if (TWorkbookError e = ReadStrings(stringsPart); e.Failed()) return e;
     }
     if (TWorkbookError e = IndexSheet(); e.Failed()) return e;
     ReadProtection();
+    return {};
+}
+
+// The shared texts, each decoded once and only as far as it is kept.
+TWorkbookError TXlsxWorkbook::ReadStrings(const QString& part) {
+    pugi::xml_document strings;
+    QByteArray text;
+    if (TWorkbookError e =
+            ReadXmlPart(part, strings, false, text, 6 * limits_.MaxSharedStrings + 10'000);
+        e.Failed())
+        return e;
+    for (pugi::xml_node item : Child(strings, "sst").children()) {
+        if (!Named(item, "si")) continue;
+        if (qint64(sharedStrings_.size()) >= limits_.MaxSharedStrings)
+            return WorkbookFailure(
+                WorkbookErrorCode::TooLarge, path_,
+                QStringLiteral("more than %1 shared strings").arg(limits_.MaxSharedStrings));
+        sharedStrings_.push_back(StringItemText(item, limits_.MaxCellText));
+    }
     return {};
 }
 
@@ -291,7 +358,7 @@ TWorkbookError TXlsxWorkbook::Unprotect(const QString& password) {
 
 QString TXlsxWorkbook::SharedString(qsizetype index) const {
     if (index < 0 || index >= qsizetype(sharedStrings_.size())) return {};
-    return StringItemText(sharedStrings_[std::size_t(index)]);
+    return sharedStrings_[std::size_t(index)];
 }
 
 pugi::xml_node TXlsxWorkbook::FindCell(int row, int column) const {
@@ -310,11 +377,12 @@ TCellValue TXlsxWorkbook::Cell(int row, int column) const {
     if (!cell) return value;
     const QString type = Utf8(cell.attribute("t").value());
     const pugi::xml_node v = Child(cell, "v");
-    const QString text = Utf8(v.text().get());
+    const QString text = KeptText(v.text().get(), limits_.MaxCellText);
     if (type == u"inlineStr") {
         value.Type = TCellValue::Kind::Text;
-        value.Text = StringItemText(Child(cell, "is"));
+        value.Text = StringItemText(Child(cell, "is"), limits_.MaxCellText);
     } else if (!v) {
+        value.Uncalculated = bool(Child(cell, "f"));
         return value;
     } else if (type == u"s") {
         bool ok = false;
@@ -329,7 +397,7 @@ TCellValue TXlsxWorkbook::Cell(int row, int column) const {
         value.Text = text;
     } else if (type == u"str" || type == u"d") {
         value.Type = TCellValue::Kind::Text;
-        value.Text = DecodeEscapes(text);
+        value.Text = text;
     } else {
         bool ok = false;
         value.Number = text.trimmed().toDouble(&ok);
@@ -366,9 +434,14 @@ pugi::xml_node TXlsxWorkbook::CellForWriting(int row, int column) {
     return cell;
 }
 
-// The cell without value, formula or type; its style stays.
+// The cell without value, formula or type; its style stays. A formula
+// shared with the cells below or beside it is first written into each of them.
 pugi::xml_node TXlsxWorkbook::EmptiedCell(int row, int column) {
     pugi::xml_node cell = CellForWriting(row, column);
+    if (const pugi::xml_node formula = Child(cell, "f")) {
+        HandOnSharedFormula(row, column, formula);
+        replacedFormulas_.push_back(ColumnName(column) + QString::number(row));
+    }
     for (const char* local : {"f", "v", "is"})
         while (const pugi::xml_node child = Child(cell, local)) cell.remove_child(child);
     for (const char* attribute : {"t", "cm", "vm"}) cell.remove_attribute(attribute);
@@ -401,6 +474,36 @@ void TXlsxWorkbook::Clear(int row, int column) {
     if (FindCell(row, column)) EmptiedCell(row, column);
 }
 
+// The master of a shared formula holds its text; the other cells of its
+// range only name it. Before the master goes, each of them gets the formula
+// as it reads from its own place.
+void TXlsxWorkbook::HandOnSharedFormula(int row, int column, const pugi::xml_node& formula) {
+    const QString text = Utf8(formula.text().get());
+    const pugi::xml_attribute index = formula.attribute("si");
+    if (Utf8(formula.attribute("t").value()) != u"shared" || !index || text.isEmpty()) return;
+    const QStringList corners = Utf8(formula.attribute("ref").value()).split(u':');
+    const auto first = ParseCellReference(corners.front());
+    const auto last = ParseCellReference(corners.back());
+    if (!first || !last) return;
+    const auto top = std::lower_bound(rows_.begin(), rows_.end(), std::min(first->Row, last->Row),
+                                      [](const TRowEntry& e, int n) { return e.Row < n; });
+    for (auto r = top; r != rows_.end() && r->Row <= std::max(first->Row, last->Row); ++r) {
+        for (const auto& [cellColumn, cell] : r->Cells) {
+            if (cellColumn < std::min(first->Column, last->Column) ||
+                cellColumn > std::max(first->Column, last->Column) ||
+                (r->Row == row && cellColumn == column))
+                continue;
+            pugi::xml_node shared = Child(cell, "f");
+            if (!shared || Utf8(shared.attribute("t").value()) != u"shared" ||
+                std::strcmp(shared.attribute("si").value(), index.value()) != 0)
+                continue;
+            for (const char* attribute : {"t", "si", "ref"}) shared.remove_attribute(attribute);
+            shared.text().set(
+                ShiftedFormula(text, r->Row - row, cellColumn - column).toUtf8().constData());
+        }
+    }
+}
+
 // The used range that the sheet announces, grown to hold a new cell.
 void TXlsxWorkbook::ExtendDimension(int row, int column) {
     pugi::xml_attribute ref = Child(sheet_->document_element(), "dimension").attribute("ref");
@@ -418,16 +521,110 @@ void TXlsxWorkbook::ExtendDimension(int row, int column) {
     ref = range.toUtf8().constData();
 }
 
-QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) const {
-    struct Collect : pugi::xml_writer {
-        QByteArray bytes;
-        void write(const void* data, std::size_t size) override {
-            bytes.append(static_cast<const char*>(data), qsizetype(size));
+// Results stored with the formulas are those of the old values: without
+// them, every program that opens the workbook calculates anew.
+void TXlsxWorkbook::DropCachedResults() {
+    for (const TRowEntry& row : rows_)
+        for (auto [column, cell] : row.Cells) {
+            if (!Child(cell, "f")) continue;
+            while (const pugi::xml_node v = Child(cell, "v")) cell.remove_child(v);
+            cell.remove_attribute("t");
         }
-    } sheet;
-    sheet_->save(sheet, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+// The workbook part with fullCalcOnLoad="1" on its calcPr (added where it
+// is missing), every other byte as stored; empty when it cannot be found.
+QByteArray TXlsxWorkbook::CalculatedOnLoad() const {
+    QByteArray parsedText = workbookXml_;
+    pugi::xml_document workbook;
+    if (!workbook.load_buffer_inplace(parsedText.data(), std::size_t(parsedText.size()),
+                                      SheetParseFlags))
+        return {};
+    const pugi::xml_node root = workbook.document_element();
+    if (!Named(root, "workbook")) return {};
+    QByteArray text = workbookXml_;
+    // The parser gives where an element's name starts; checked before use.
+    const auto nameAt = [&](const pugi::xml_node& node) -> qsizetype {
+        const qsizetype at = qsizetype(node.offset_debug());
+        const QByteArray name(node.name());
+        return at > 0 && text.mid(at, name.size()) == name && text[at - 1] == '<' ? at : -1;
+    };
+    if (const pugi::xml_node calc = Child(root, "calcPr")) {
+        const qsizetype at = nameAt(calc);
+        const qsizetype end = text.indexOf('>', at);
+        if (at < 0 || end < 0) return {};
+        static const QRegularExpression present(
+            QStringLiteral(R"(\sfullCalcOnLoad\s*=\s*("[^"]*"|'[^']*'))"));
+        const QString tag = QString::fromUtf8(text.mid(at, end - at));
+        const QRegularExpressionMatch found = present.match(tag);
+        if (found.hasMatch())
+            return text.replace(at + found.capturedStart(1),
+                                found.capturedEnd(1) - found.capturedStart(1), "\"1\"");
+        return text.insert(at + qsizetype(std::strlen(calc.name())), " fullCalcOnLoad=\"1\"");
+    }
+    // calcPr stands before these, or last.
+    qsizetype at = -1;
+    for (const pugi::xml_node child : root.children()) {
+        static const char* const followers[] = {
+            "oleSize",        "customWorkbookViews", "pivotCaches",
+            "smartTagPr",     "smartTagTypes",       "webPublishing",
+            "fileRecoveryPr", "webPublishObjects",   "extLst"};
+        if (std::any_of(std::begin(followers), std::end(followers),
+                        [&](const char* name) { return Named(child, name); })) {
+            at = nameAt(child) - 1;
+            break;
+        }
+    }
+    if (at < 0) at = text.lastIndexOf("</");
+    if (at < 0) return {};
+    const QByteArray name(root.name());
+    const QByteArray prefix = name.left(name.size() - qsizetype(std::strlen("workbook")));
+    return text.insert(at, "<" + prefix + "calcPr fullCalcOnLoad=\"1\"/>");
+}
+
+// The calculation chain without the cells of this sheet whose formula the
+// export replaced; false when there is nothing to change. An entry without
+// a sheet number belongs to the sheet of the entry before it.
+bool TXlsxWorkbook::PrunedCalcChain(QByteArray& part) const {
+    if (replacedFormulas_.empty() || calcChainPart_.isEmpty()) return false;
+    QByteArray text;
+    pugi::xml_document chain;
+    if (ReadXmlPart(calcChainPart_, chain, false, text, SmallPartItems).Failed()) return false;
+    pugi::xml_node root = chain.document_element();
+    std::vector<QString> replaced = replacedFormulas_;
+    std::sort(replaced.begin(), replaced.end());
+    QString sheet;
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node entry : root.children()) {
+        if (!Named(entry, "c")) continue;
+        if (const pugi::xml_attribute i = entry.attribute("i")) sheet = Utf8(i.value());
+        if (sheet == sheetId_ && std::binary_search(replaced.begin(), replaced.end(),
+                                                    Utf8(entry.attribute("r").value())))
+            gone.push_back(entry);
+    }
+    if (gone.empty()) return false;
+    for (const pugi::xml_node& entry : gone) {
+        pugi::xml_node next = entry.next_sibling();
+        while (next && !Named(next, "c")) next = next.next_sibling();
+        if (next && !next.attribute("i") && entry.attribute("i"))
+            next.prepend_attribute("i") = entry.attribute("i").value();
+        root.remove_child(entry);
+    }
+    // A chain without entries is not allowed; the full calculation on
+    // opening makes a spreadsheet program build its own.
+    if (!Child(root, "c")) return false;
+    part = SavedXml(chain);
+    return true;
+}
+
+QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) {
+    DropCachedResults();
+    std::vector<std::pair<QString, QByteArray>> parts{{sheetPart_, SavedXml(*sheet_)}};
+    if (const QByteArray workbook = CalculatedOnLoad(); !workbook.isEmpty())
+        parts.emplace_back(workbookPart_, workbook);
+    if (QByteArray chain; PrunedCalcChain(chain)) parts.emplace_back(calcChainPart_, chain);
     QString detail;
-    QByteArray saved = package_.Rewritten({{sheetPart_, sheet.bytes}}, detail);
+    QByteArray saved = package_.Rewritten(parts, detail);
     error = saved.isEmpty() ? WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail)
                             : TWorkbookError{};
     return saved;

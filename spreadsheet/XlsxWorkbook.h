@@ -42,8 +42,11 @@ class TXlsxWorkbook : public TSheetCells {
     void SetNumber(int row, int column, double value);
     void Clear(int row, int column);
 
-    // The package with the changed sheet; every other part as it was.
-    QByteArray SavedBytes(TWorkbookError& error) const;
+    // The package with the changed sheet, marked to be calculated in full
+    // when opened (cached formula results of the sheet dropped, calcPr's
+    // fullCalcOnLoad set, the calculation chain without the cells whose
+    // formula was replaced); every other part as it was.
+    QByteArray SavedBytes(TWorkbookError& error);
     const QString& SheetPart() const { return sheetPart_; }
 
   private:
@@ -51,8 +54,9 @@ class TXlsxWorkbook : public TSheetCells {
 
     TXlsxWorkbook(const QString& path, const TWorkbookLimits& limits);
     TWorkbookError Load(const QByteArray& bytes, const QString& sheetName);
-    TWorkbookError ReadXmlPart(const QString& part, pugi::xml_document& document,
-                               bool required) const;
+    TWorkbookError ReadXmlPart(const QString& part, pugi::xml_document& document, bool required,
+                               QByteArray& storage, qint64 maxItems) const;
+    TWorkbookError ReadStrings(const QString& part);
     TWorkbookError IndexSheet();
     void ReadProtection();
     QString SharedString(qsizetype index) const;
@@ -60,15 +64,25 @@ class TXlsxWorkbook : public TSheetCells {
     pugi::xml_node CellForWriting(int row, int column);
     pugi::xml_node EmptiedCell(int row, int column);
     void ExtendDimension(int row, int column);
+    void HandOnSharedFormula(int row, int column, const pugi::xml_node& formula);
+    void DropCachedResults();
+    QByteArray CalculatedOnLoad() const;
+    bool PrunedCalcChain(QByteArray& part) const;
 
     QString path_;
     TWorkbookLimits limits_;
     TZipPackage package_;
     QString sheetPart_;
+    QString workbookPart_;
+    QByteArray workbookXml_;  // as stored, to be changed only where it must
+    QString calcChainPart_;
+    QString sheetId_;  // the sheet's number in the workbook, as the calculation chain names it
+    std::vector<QString> replacedFormulas_;  // cells whose formula the export replaced
+    // The parts' text, parsed in place: the documents point into them.
+    QByteArray sheetText_, stringsText_;
     std::unique_ptr<pugi::xml_document> sheet_;
-    std::unique_ptr<pugi::xml_document> strings_;
-    std::vector<TRowEntry> rows_;  // by row number
-    std::vector<pugi::xml_node> sharedStrings_;
+    std::vector<TRowEntry> rows_;         // by row number
+    std::vector<QString> sharedStrings_;  // as far as they are kept
     std::optional<TSheetProtection> protection_;
     QString prefix_;  // namespace prefix of the sheet's elements, with ":"
 };

@@ -68,6 +68,13 @@ def cell_xml(ref, value, strings):
         return f'<c r="{ref}" t="inlineStr"><is><t>{xml_text(value[1])}</t></is></c>'
     if isinstance(value, tuple) and value[0] == "f":
         return f'<c r="{ref}" s="1"><f>{value[1]}</f><v>{value[2]}</v></c>'
+    if isinstance(value, tuple) and value[0] == "nocache":  # a formula never calculated
+        return f'<c r="{ref}" t="str"><f>{xml_text(value[1])}</f></c>'
+    if isinstance(value, tuple) and value[0] == "shared":  # ("shared", si, formula or None, ref, cached)
+        _, si, formula, span, cached = value
+        if formula is None:
+            return f'<c r="{ref}"><f t="shared" si="{si}"/><v>{cached}</v></c>'
+        return f'<c r="{ref}"><f t="shared" ref="{span}" si="{si}">{formula}</f><v>{cached}</v></c>'
     if isinstance(value, tuple) and value[0] == "b":
         return f'<c r="{ref}" t="b"><v>{value[1]}</v></c>'
     return f'<c r="{ref}"><v>{value}</v></c>'
@@ -108,7 +115,7 @@ STYLES = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 
 
 def package(path, sheets, macro=False, strings=None, extra=None, calc_name="QalvixCalc",
-            arrange=None):
+            arrange=None, calc_pr='<calcPr calcId="191029"/>', chain=None):
     """sheets: list of (name, sheet xml); the one named calc_name keeps its name.
     arrange, when given, reorders the list of (part name, content)."""
     strings = strings or Strings()
@@ -124,6 +131,9 @@ def package(path, sheets, macro=False, strings=None, extra=None, calc_name="Qalv
     rels.append(f'<Relationship Id="rId{count + 1}" Type="{REL}/styles" Target="styles.xml"/>')
     rels.append(f'<Relationship Id="rId{count + 2}" Type="{REL}/sharedStrings" '
                 f'Target="/xl/sharedStrings.xml"/>')
+    if chain:
+        rels.append(f'<Relationship Id="rId{count + 4}" Type="{REL}/calcChain" '
+                    f'Target="calcChain.xml"/>')
     if macro:
         rels.append(f'<Relationship Id="rId{count + 3}" '
                     f'Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" '
@@ -145,13 +155,17 @@ def package(path, sheets, macro=False, strings=None, extra=None, calc_name="Qalv
                  f'Type="{REL}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
     workbook = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                 f'<workbook xmlns="{MAIN}" xmlns:r="{REL}"><sheets>{"".join(workbook_sheets)}'
-                f'</sheets><calcPr calcId="191029"/></workbook>')
+                f'</sheets>{calc_pr}</workbook>')
     workbook_rels = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                      f'<Relationships xmlns="{PKG_REL}">{"".join(rels)}</Relationships>')
     parts = [("[Content_Types].xml", types), ("_rels/.rels", root_rels),
              ("xl/workbook.xml", workbook), ("xl/_rels/workbook.xml.rels", workbook_rels)]
     parts += [(f"xl/worksheets/sheet{n}.xml", xml) for n, (_, xml) in enumerate(sheets, start=1)]
     parts += [("xl/styles.xml", STYLES), ("xl/sharedStrings.xml", strings.part())]
+    if chain:
+        parts.append(("xl/calcChain.xml",
+                      f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                      f'<calcChain xmlns="{MAIN}">{chain}</calcChain>'))
     parts += extra or []
     if arrange:
         parts = arrange(parts)
@@ -194,6 +208,76 @@ def placed(out):
             sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(CALC_ROWS, strings))]
             package(out / f"placed-{where}-{size_name}.xlsx", sheets, strings=strings,
                     arrange=arrange)
+
+
+def formulas(out):
+    """V10:V20 one shared formula (master V10), X10 = V10*2, with their
+    cached results, and a calculation chain naming them; three forms of calcPr."""
+    rows = [(9, {"B": "Riser", "Q": "Flow"})]
+    for row in range(10, 21):
+        cells = {"B": f"Line {row}", "Q": row, "R": "STAD",
+                 "V": ("shared", 0, "Q10*2" if row == 10 else None, "V10:V20", 2 * row)}
+        if row == 10:
+            cells["X"] = ("f", "V10*2", 40)
+        rows.append((row, cells))
+    chain = ('<c r="B1" i="1"/><c r="V10" i="2"/>' +
+             "".join(f'<c r="V{row}"/>' for row in range(11, 21)) + '<c r="X10"/>')
+    forms = {"formulas.xlsx": '<calcPr calcId="191029"/>',
+             "formulas-no-calcpr.xlsx": "",
+             "formulas-calc-off.xlsx": "<calcPr fullCalcOnLoad='0' calcId=\"1\"/>"}
+    for name, calc_pr in forms.items():
+        strings = Strings()
+        sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(rows, strings))]
+        package(out / name, sheets, strings=strings, calc_pr=calc_pr, chain=chain)
+
+
+def legacy_formulas(path):
+    """formulas.xlsx as an .xls: V = Q*2 down to row 20, X10 = V10*2."""
+    book = xlwt.Workbook()
+    book.add_sheet("Intro").write(0, 0, "Read me first")
+    sheet = book.add_sheet("QalvixCalc")
+    for row in range(10, 21):
+        sheet.write(row - 1, 1, f"Line {row}")
+        sheet.write(row - 1, 16, row)
+        sheet.write(row - 1, 21, xlwt.Formula(f"Q{row}*2"))
+    sheet.write(9, 23, xlwt.Formula("V10*2"))
+    book.save(path)
+
+
+def uncalculated(out):
+    """Name cells holding formulas without a cached result, as openpyxl writes them."""
+    some = [(10, {"B": ("nocache", '"Ri"&"ser"'), "C": "a", "R": "STAD"}),
+            (11, {"B": "Pump", "C": "b", "R": "STAD", "Q": ("nocache", "10*2")})]
+    none = [(10, {"B": ("nocache", '"Riser"')}), (11, {"B": ("nocache", '"Pump"')})]
+    for name, rows in (("uncalculated-some.xlsx", some), ("uncalculated-all.xlsx", none)):
+        strings = Strings()
+        package(out / name, [("QalvixCalc", sheet_xml(rows, strings))], strings=strings)
+
+
+def hostile(out):
+    """Small workbooks that once cost minutes or hundreds of megabytes."""
+    def raw_sheet(body, protection=""):
+        return (f'<worksheet xmlns="{MAIN}"><sheetData>{body}</sheetData>{protection}</worksheet>')
+    strings = Strings()
+    strings.index("x" * 1_000_000)
+    lines = "".join(f'<row r="{r}"><c r="B{r}" t="s"><v>0</v></c></row>' for r in range(10, 1510))
+    package(out / "hostile-long-string.xlsx", [("QalvixCalc", raw_sheet(lines))], strings=strings)
+    empty = "<row r=\"10\">" + "<c/>" * 16000 + "</row>"
+    package(out / "hostile-empty-cells.xlsx",
+            [("QalvixCalc", raw_sheet(empty.replace('r="10"', "") * 124))])
+    formulas = "<row>" + "<c><f>1</f></c>" * 15000 + "</row>"
+    package(out / "hostile-formula-cells.xlsx", [("QalvixCalc", raw_sheet(formulas * 100))])
+    class Empties(Strings):
+        def part(self):
+            return f'<sst xmlns="{MAIN}">' + "<si/>" * 1_900_000 + "</sst>"
+    many = Empties()
+    package(out / "hostile-shared-strings.xlsx",
+            [("QalvixCalc", raw_sheet('<row r="10"><c r="B10" t="s"><v>5</v></c></row>'))],
+            strings=many)
+    spin = sha512_protection(PASSWORD, b"salt", 0).replace('spinCount="0"', 'spinCount="10000000"')
+    package(out / "hostile-spin-count.xlsx",
+            [("QalvixCalc", raw_sheet('<row r="10"><c r="B10" t="inlineStr"><is><t>a</t></is></c></row>',
+                                      spin))])
 
 
 def sha512_protection(password, salt, spin):
@@ -274,6 +358,10 @@ def main():
     big(out / "rows-1600.xlsx", 1600)
     damaged(out)
     placed(out)
+    formulas(out)
+    legacy_formulas(out / "formulas.xls")
+    uncalculated(out)
+    hostile(out)
 
 
 if __name__ == "__main__":

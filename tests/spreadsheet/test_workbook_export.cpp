@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "WorkbookFixture.h"
+#include "XlsWorkbook.h"
 #include "XlsxWorkbook.h"
 #include "ZipPackage.h"
 
@@ -70,8 +71,8 @@ TEST_F(WorkbookExport, ThreeColumnsOfEveryBranchRowAreWritten) {
         {"W12", TCellValue::Kind::Number, "-1"},
         {"U13", TCellValue::Kind::Empty, ""},  // beyond the branches: untouched
         {"B10", TCellValue::Kind::Text, "Riser"},
-        {"X10", TCellValue::Kind::Number, "198"},  // the formula and its cached value stay
-        {"Q12", TCellValue::Kind::Number, "241"},
+        {"X10", TCellValue::Kind::Empty, ""},  // the formula stays, its old result goes
+        {"Q12", TCellValue::Kind::Empty, ""},  // so do those of every other formula
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -107,7 +108,7 @@ TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
     ASSERT_EQ(after.PartNames(), before.PartNames());
     for (const QString& part : before.PartNames()) {
         SCOPED_TRACE(part.toStdString());
-        if (part == "xl/worksheets/sheet2.xml") continue;
+        if (part == "xl/worksheets/sheet2.xml" || part == "xl/workbook.xml") continue;
         EXPECT_FALSE(before.StoredPart(part).isEmpty());
         EXPECT_EQ(after.StoredPart(part), before.StoredPart(part));
     }
@@ -115,8 +116,8 @@ TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
     QByteArray sheet;
     ASSERT_EQ(after.ReadPart("xl/worksheets/sheet2.xml", 1 << 20, sheet, detail),
               TZipPackage::PartRead::Ok);
-    EXPECT_TRUE(sheet.contains("<f>V10*2</f><v>198</v>"));
-    EXPECT_TRUE(sheet.contains("<f>Q10*2</f><v>241</v>"));
+    EXPECT_TRUE(sheet.contains("<f>V10*2</f></c>"));
+    EXPECT_TRUE(sheet.contains("<f>Q10*2</f></c>"));
 }
 
 // libzip once cloned the unchanged head of the package and freed memory it
@@ -221,6 +222,95 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
         exchange.OfficeProgram = Path("no-office/soffice");
         EXPECT_EQ(ExportWorkbook(exchange, *project, path).Code, c.code);
         EXPECT_EQ(FileBytes(path), original);
+    }
+}
+
+QByteArray UnpackedPart(const QString& path, const QString& part) {
+    TZipPackage package;
+    QString detail;
+    QByteArray bytes;
+    if (!package.Open(FileBytes(path), detail) ||
+        package.ReadPart(part, 1 << 24, bytes, detail) != TZipPackage::PartRead::Ok)
+        ADD_FAILURE() << part.toStdString() << ": " << detail.toStdString();
+    return bytes;
+}
+
+// V10:V20 hold one shared formula whose master V10 the export overwrites:
+// V15 to V20 keep the formula, each written out, and the calculation chain
+// forgets the cells that no longer hold one.
+TEST_F(WorkbookExport, SharedFormulasOutliveTheirMaster) {
+    AddBranch(1, 7.0, 1.0);
+    AddBranch(1, 8.0, 1.0);
+    const QString path = Copy("formulas.xlsx", "formulas.xlsx");
+    ASSERT_FALSE(Export(path).Failed());
+    const QByteArray sheet = UnpackedPart(path, "xl/worksheets/sheet2.xml");
+    EXPECT_TRUE(sheet.contains(R"(<c r="V14"><v>8</v></c>)")) << sheet.toStdString();
+    for (int row = 15; row <= 20; ++row)
+        EXPECT_TRUE(
+            sheet.contains(QStringLiteral(R"(<c r="V%1"><f>Q%1*2</f></c>)").arg(row).toUtf8()))
+            << row;
+    // Every cached result goes: they were those of the old values.
+    EXPECT_TRUE(sheet.contains(R"(<c r="X10" s="1"><f>V10*2</f></c>)"));
+    EXPECT_FALSE(sheet.contains("t=\"shared\""));
+    const QByteArray chain = UnpackedPart(path, "xl/calcChain.xml");
+    EXPECT_TRUE(chain.contains(R"(<c r="B1" i="1"/><c i="2" r="V15"/><c r="V16"/>)"))
+        << chain.toStdString();
+    EXPECT_FALSE(chain.contains(R"("V10")"));
+    EXPECT_FALSE(chain.contains(R"("V14")"));
+    EXPECT_TRUE(chain.contains(R"(<c r="X10"/>)"));
+}
+
+// The workbook is marked to be calculated in full when it is opened; the
+// rest of workbook.xml stays byte for byte.
+TEST_F(WorkbookExport, TheWorkbookIsCalculatedWhenOpened) {
+    struct Case {
+        const char* workbook;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"formulas.xlsx", R"(<calcPr calcId="191029"/>)",
+         R"(<calcPr fullCalcOnLoad="1" calcId="191029"/>)"},
+        {"formulas-no-calcpr.xlsx", "</sheets></workbook>",
+         R"(</sheets><calcPr fullCalcOnLoad="1"/></workbook>)"},
+        {"formulas-calc-off.xlsx", R"(<calcPr fullCalcOnLoad='0' calcId="1"/>)",
+         R"(<calcPr fullCalcOnLoad="1" calcId="1"/>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        const QString path = Copy(c.workbook, "formulas.xlsx");
+        QByteArray expected = UnpackedPart(path, "xl/workbook.xml");
+        ASSERT_TRUE(expected.contains(c.before));
+        expected.replace(c.before, c.after);
+        ASSERT_FALSE(Export(path).Failed());
+        EXPECT_EQ(UnpackedPart(path, "xl/workbook.xml"), expected);
+    }
+}
+
+// What a spreadsheet program shows after the export: LibreOffice converts
+// the exported workbook, calculating it, and the values are read back.
+TEST_F(WorkbookExport, LibreOfficeShowsTheNewResults) {
+    const QString office = FindOfficeProgram({});
+    if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    AddBranch(1, 7.0, 1.0);
+    AddBranch(1, 8.0, 1.0);
+    for (const char* workbook : {"formulas.xlsx", "formulas.xls"}) {
+        SCOPED_TRACE(workbook);
+        const QString path = Copy(workbook, workbook);
+        TWorkbookExchange exchange = Exchange();
+        const TWorkbookError error = ExportWorkbook(exchange, *project, path);
+        ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+        TWorkbookError converted;
+        const QString calculated =
+            ConvertWithOffice(office, path, Path("calculated"), "xlsx", 60000, host, converted);
+        ASSERT_FALSE(converted.Failed()) << EnglishMessage(converted).toStdString();
+        const auto sheet = Reopen(calculated);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
+        EXPECT_EQ(Shown(*sheet, "X10"), "247");  // V10*2 of the new value, not 40
+        EXPECT_EQ(Shown(*sheet, "V14"), "8");
+        EXPECT_EQ(Shown(*sheet, "V15"), "30");  // Q15*2: the shared formula lives on
+        EXPECT_EQ(Shown(*sheet, "V20"), "40");
     }
 }
 
