@@ -1,10 +1,12 @@
 // Printing from the records window: each chart page prints its chart as
 // shown, the table page prints the table as a report through the preview.
 
+#include <QImage>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <algorithm>
 
 #include "Lang.h"
 #include "PrintPreview.h"
@@ -41,31 +43,69 @@ TTiskF& ReportPreview(QWidget* window) {
     return *new TTiskF(window);
 }
 
-// The chart as shown, scaled to the whole page keeping its proportions.
+// Where the chart's ink lies in its view: a title, an axis label or the last
+// date label may stand anywhere, so the rendered chart is looked at.
+QRect InkBox(TRecordChart& chart) {
+    const QSize size = chart.viewport()->size();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        chart.render(&painter, QRectF(QPointF(), size), chart.viewport()->rect());
+    }
+    const QRgb white = qRgb(255, 255, 255);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != white) ink |= QRect(x, y, 1, 1);
+    }
+    return ink.isEmpty() ? chart.viewport()->rect() : ink;
+}
+
+// The chart as shown, as large as fits between the margins keeping its
+// proportions, its ink centred there.
 bool DrawChart(TRecordChart& chart, QPagedPaintDevice& device) {
+    const QRect ink = InkBox(chart);
     QPainter painter;
     if (!painter.begin(&device)) return false;
-    const QRect page = painter.viewport();
-    QRect target(QPoint(), chart.viewport()->size().scaled(page.size(), Qt::KeepAspectRatio));
-    target.moveCenter(page.center());
-    chart.render(&painter, target, chart.viewport()->rect(), Qt::IgnoreAspectRatio);
+    const QRect area = painter.viewport();
+    QRectF target(QPointF(), QSizeF(ink.size()).scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveCenter(QRectF(area).center());
+    chart.render(&painter, target, ink, Qt::IgnoreAspectRatio);
     return painter.end();
 }
 
-void PrintChart(TRecordChart& chart, QPrinter& printer, TPrompt& prompt) {
+// The settings' margins, each at least what the printer cannot print on.
+void SetChartMargins(QPrinter& printer, const TPageMargins& margins) {
+    printer.setFullPage(false);
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = layout.minimumMargins();
+    const QMarginsF wanted(std::max<double>(margins.Left, least.left()),
+                           std::max<double>(margins.Top, least.top()),
+                           std::max<double>(margins.Right, least.right()),
+                           std::max<double>(margins.Bottom, least.bottom()));
+    printer.setPageMargins(wanted, QPageLayout::Millimeter);
+}
+
+void PrintChart(TRecordChart& chart, QPrinter& printer, TPrompt& prompt,
+                const TPageMargins& margins) {
     if (!prompt.SetupPrinter(printer, TranslateEllipsis("Setup printer"))) return;
-    // The page is the chart's: no margins, whatever the settings say.
-    printer.setFullPage(true);
-    printer.setPageMargins(QMarginsF(), QPageLayout::Millimeter);
+    SetChartMargins(printer, margins);
     if (!PrintOn(printer, [&](QPagedPaintDevice& device) { return DrawChart(chart, device); }))
         prompt.Inform(Translate("Print error"), Translate("Error"), PromptIcon::Error);
 }
 
 }  // namespace
 
-void TRecordsF::diaPrintPClick() { PrintChart(*ChartP, ChartPrinter(this), ctx_.Prompt); }
+void TRecordsF::diaPrintPClick() {
+    PrintChart(*ChartP, ChartPrinter(this), ctx_.Prompt, ReportPreview(this).PageMargins());
+}
 
-void TRecordsF::diaPrintFClick() { PrintChart(*ChartF, ChartPrinter(this), ctx_.Prompt); }
+void TRecordsF::diaPrintFClick() {
+    PrintChart(*ChartF, ChartPrinter(this), ctx_.Prompt, ReportPreview(this).PageMargins());
+}
 
 void TRecordsF::Printtableofrecords1Click() {
     TTiskF& preview = ReportPreview(this);

@@ -91,20 +91,43 @@ void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.name; }
 
 class ChartPrintTest : public RecordsPrintTest, public ::testing::WithParamInterface<ChartCase> {};
 
-TEST_P(ChartPrintTest, OnePageInTheChosenOrientation) {
+// The chart fills the page between the settings' margins, its ink centred
+// there, and nothing of it (the last date label included) is cut off.
+TEST_P(ChartPrintTest, OnePageInTheChosenOrientationBetweenTheMargins) {
     const ChartCase& c = GetParam();
     prompt.orientation = c.orientation;
+    preview->PageMargins = [] {
+        return TPageMargins{.Left = 20, .Right = 20, .Top = 15, .Bottom = 15};
+    };
     win->ShowModal();  // the chart prints as shown
     win->PageControl1->setCurrentWidget(c.pressure ? win->TabPressure : win->TabFlow);
     prompt.Script(PromptButton::Ok);
     (c.pressure ? win->ToolsP : win->ToolsF).Print->trigger();
     ASSERT_EQ(prompt.Shown().size(), 1);  // no message: printed
-    if (!HavePdfToText()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!HavePdfToText() || !HavePdfToPpm()) GTEST_SKIP() << "poppler-utils is not installed";
     const auto pdf = ReadPdfText(prompt.pdf);
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->pages, 1);
     EXPECT_EQ(pdf->pageWidth > pdf->pageHeight, c.orientation == QPageLayout::Landscape);
-    EXPECT_TRUE(pdf->Find("Riser"));  // the chart's title, drawn as text
+    EXPECT_TRUE(pdf->Find("Riser"));     // the chart's title, drawn as text
+    EXPECT_TRUE(pdf->Find("12:10:00"));  // the last sample's date label
+    const auto ink = ReadInkMargins(prompt.pdf);
+    ASSERT_TRUE(ink);
+    SCOPED_TRACE(QString("ink %1 %2 %3 %4 mm")
+                     .arg(ink->left)
+                     .arg(ink->top)
+                     .arg(ink->right)
+                     .arg(ink->bottom)
+                     .toStdString());
+    constexpr double Tolerance = 1.0;  // millimetres
+    EXPECT_GE(ink->left, 20 - Tolerance);
+    EXPECT_GE(ink->right, 20 - Tolerance);
+    EXPECT_GE(ink->top, 15 - Tolerance);
+    EXPECT_GE(ink->bottom, 15 - Tolerance);
+    // Centred between the margins, and as large as they allow one way.
+    EXPECT_NEAR(ink->left, ink->right, Tolerance);
+    EXPECT_NEAR(ink->top, ink->bottom, Tolerance);
+    EXPECT_LT(std::min(ink->left - 20, ink->top - 15), Tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Charts, ChartPrintTest,
