@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include "UpgradeProcedure.h"
 
@@ -67,6 +69,10 @@ TMainF::TMainF(QIODevice& script, TPrompt& prompt, DriverFactory makeDriver, QWi
 TMainF::~TMainF() = default;
 
 void TMainF::FormCreate() {
+    qtTexts_ = std::make_unique<QTranslator>();
+    if (qtTexts_->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts_.get());
     setWindowTitle(QStringLiteral("USB Firmware Upgrade 2.0"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFont(PixelFont(13));

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTranslator;
 
 namespace velkor::upgrade {
 class TUpgradeProcedure;
@@ -73,6 +74,8 @@ class TMainF : public QWidget, public TOperationHost {
     TPrompt& prompt_;
     DriverFactory makeDriver_;
     upgrade::TUpgradeProcedure* procedure_ = nullptr;
+    // Qt's own buttons in the desktop's language; the window's texts stay English.
+    std::unique_ptr<QTranslator> qtTexts_;
     bool closeRequested_ = false;
 };
 

@@ -59,6 +59,23 @@ class FlashWindow : public ::testing::Test {
     }
 };
 
+// Qt's own buttons speak the desktop's language, in a window opened under it.
+TEST(FlashWindowLanguage, QtButtonsFollowTheDesktopLanguage) {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    MemoryScript script{"#0x20000\n" + HexData(10)};
+    TScriptedPrompt prompt;
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+    {
+        TMainF czech{script.Device(), prompt};
+        EXPECT_EQ(cancel(), QString::fromUtf8("Zrušit"));
+    }
+    QLocale::setDefault(before);
+    EXPECT_EQ(cancel(), "Cancel");
+    TMainF english{script.Device(), prompt};
+    EXPECT_EQ(cancel(), "Cancel");
+}
+
 TEST_F(FlashWindow, OpensNarrowWithTheInstructions) {
     EXPECT_EQ(window.windowTitle(), "USB Firmware Upgrade 2.0");
     EXPECT_EQ(window.width(), TMainF::NarrowWidth);
