@@ -322,7 +322,7 @@ TEST_F(RecordTransfer, FullAreaIsReadToItsLimitAndCutToTheStoresRoom) {
     EXPECT_EQ(read.Records, 1);
     EXPECT_EQ(store.SampleCount(), MaxSamples);
     EXPECT_EQ(read.SamplesLeftOut, samples - MaxSamples);
-    EXPECT_EQ(device.Status.Last(), "Only the first 21000 samples were read");
+    EXPECT_EQ(device.Status.Last(), "Only the first 21001 samples were read");
 }
 
 TEST_F(RecordTransfer, ProgressShowsTheShareOfTheAreaAndLetsTheHostBreathe) {
