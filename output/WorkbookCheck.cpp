@@ -42,13 +42,20 @@ QString ReadEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, QB
     return {};
 }
 
-// The cells of a sheet part, or -1 when the XML is not well formed.
-qsizetype WellFormedCells(const QByteArray& xml) {
+bool WellFormed(const QByteArray& xml) {
     QXmlStreamReader reader(xml);
-    qsizetype cells = 0;
-    while (!reader.atEnd())
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"c") ++cells;
-    return reader.hasError() ? -1 : cells;
+    while (!reader.atEnd()) reader.readNext();
+    return !reader.hasError();
+}
+
+// The sheet is most of the workbook, and parsing it would double the time of
+// an export: a part cut short lacks its closing tag, and a part with a hole
+// lacks cells.
+QString SheetDamage(const QByteArray& xml, qsizetype sheetCells) {
+    if (!xml.trimmed().endsWith("</worksheet>")) return QStringLiteral("the XML is cut");
+    const qsizetype cells = xml.count("<c ") + xml.count("<c>");
+    if (cells != sheetCells) return QStringLiteral("%1 of %2 cells").arg(cells).arg(sheetCells);
+    return {};
 }
 
 }  // namespace
@@ -74,14 +81,14 @@ QString WorkbookDamage(const QString& path, qsizetype sheetCells) {
         QByteArray data;
         const QString damage = ReadEntry(archive.get(), zip_uint64_t(i), stat, data);
         if (!damage.isEmpty()) return name + ": " + damage;
-        if (!name.endsWith(u".xml") && !name.endsWith(u".rels")) continue;
-        const qsizetype cells = WellFormedCells(data);
-        if (cells < 0) return name + QStringLiteral(": the XML is cut or damaged");
         if (name == QLatin1String(SheetPart)) {
             sheetSeen = true;
-            if (cells != sheetCells)
-                return name + QStringLiteral(": %1 of %2 cells").arg(cells).arg(sheetCells);
+            if (const QString sheet = SheetDamage(data, sheetCells); !sheet.isEmpty())
+                return name + ": " + sheet;
+            continue;
         }
+        if ((name.endsWith(u".xml") || name.endsWith(u".rels")) && !WellFormed(data))
+            return name + QStringLiteral(": the XML is cut or damaged");
     }
     return sheetSeen ? QString() : QStringLiteral("the sheet is missing");
 }
