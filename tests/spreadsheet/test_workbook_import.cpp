@@ -150,6 +150,24 @@ TEST_F(WorkbookImport, ProjectNameFollowsTheFileName) {
     EXPECT_EQ(ImportedProjectName("a.xlsx-copy"), "a.");  // found anywhere, cut at the end
 }
 
+// A workbook written by a program that does not calculate (openpyxl) holds
+// formulas without results: the import names those cells, and refuses a
+// workbook of which no branch could be read rather than give 0 branches.
+TEST_F(WorkbookImport, FormulasWithoutResultsAreNamed) {
+    ASSERT_FALSE(Import(Workbook("uncalculated-some.xlsx")).Failed());
+    ASSERT_EQ(BranchCount(*project), 2);  // B10 ends nothing
+    EXPECT_EQ(BranchName(Branch(0), codec), "-a-");
+    EXPECT_EQ(BranchName(Branch(1), codec), "Pump-b-");
+    EXPECT_TRUE(host.Statuses.contains("Cells without a calculated value: B10, Q11"))
+        << host.Statuses.join('|').toStdString();
+
+    SetProjectName(*project, codec, "Before");
+    const TWorkbookError error = Import(Workbook("uncalculated-all.xlsx"));
+    EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged);
+    EXPECT_TRUE(error.Detail.contains("B10, B11")) << error.Detail.toStdString();
+    EXPECT_EQ(ProjectName(*project, codec), "Before");
+}
+
 TEST_F(WorkbookImport, AStopLeavesTheProjectAsItWas) {
     SetProjectName(*project, codec, "Before");
     host.StopAfter = 3;
