@@ -1,0 +1,248 @@
+#include "HandoverPage.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "FillFormat.h"
+#include "HandoverReport.h"
+#include "Lang.h"
+#include "Project.h"
+#include "Units.h"
+
+namespace velkor {
+
+namespace {
+
+double Points(TextSize size) {
+    switch (size) {
+        case TextSize::Title:
+            return 20;
+        case TextSize::Heading:
+            return 12;
+        case TextSize::Body:
+            return 9.5;
+        case TextSize::Small:
+            return 7.5;
+        case TextSize::Table:
+            return 7;
+    }
+    return 9;
+}
+
+const QColor Grey(0x55, 0x55, 0x55);
+constexpr double MinHeadPoints = 5.5;
+
+// A head broken into lines at blanks, as many words a line as fit; a unit
+// ("[l/h]") at its end goes on the last line alone. A word wider than the
+// column is hyphenated where it overflows, so that nothing is cut off.
+QStringList HeadLines(const QString& text, const QFontMetricsF& metrics, double width) {
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QString unit;
+    if (words.size() > 1 && words.back().startsWith(u'[')) unit = words.takeLast();
+    QStringList lines;
+    for (QString word : words) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + u' ' + word) <= width) {
+            lines.back() += u' ' + word;
+            continue;
+        }
+        while (word.size() > 1 && metrics.horizontalAdvance(word) > width) {
+            qsizetype fits = word.size() - 1;
+            while (fits > 1 && metrics.horizontalAdvance(word.left(fits) + u'-') > width) --fits;
+            lines.append(word.left(fits) + u'-');
+            word = word.mid(fits);
+        }
+        lines.append(word);
+    }
+    if (!unit.isEmpty()) lines.append(unit);
+    return lines;
+}
+
+bool HeadFits(const QString& text, const QFontMetricsF& metrics, const QRectF& box) {
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    const bool wordsFit = std::all_of(words.begin(), words.end(), [&](const QString& word) {
+        return metrics.horizontalAdvance(word) <= box.width();
+    });
+    return wordsFit &&
+           HeadLines(text, metrics, box.width()).size() * metrics.lineSpacing() <= box.height();
+}
+
+}  // namespace
+
+TVerdictLook LookOf(FlowVerdict verdict) {
+    const QString text = Translate(VerdictText(verdict));
+    switch (verdict) {
+        case FlowVerdict::Within:
+            return {QStringLiteral("\u2713"), text, QColor(0x1b, 0x7a, 0x3a),
+                    QColor(0xe3, 0xf2, 0xe6)};
+        case FlowVerdict::Over:
+            return {QStringLiteral("\u25b2"), text, QColor(0xb0, 0x24, 0x1c),
+                    QColor(0xfb, 0xe4, 0xe2)};
+        case FlowVerdict::Under:
+            return {QStringLiteral("\u25bc"), text, QColor(0xb0, 0x24, 0x1c),
+                    QColor(0xfb, 0xe4, 0xe2)};
+        case FlowVerdict::NotMeasured:
+            return {QStringLiteral("?"), text, QColor(0x9a, 0x5b, 0x00), QColor(0xfc, 0xf0, 0xd8)};
+        case FlowVerdict::NoDesignFlow:
+            return {QStringLiteral("\u2013"), text, Grey, QColor(0xee, 0xee, 0xee)};
+    }
+    return {};
+}
+
+TVerdictLook LookOf(ProjectVerdict verdict) {
+    const QString text = Translate(ProjectVerdictText(verdict));
+    switch (verdict) {
+        case ProjectVerdict::Balanced:
+            return {QStringLiteral("\u2713"), text, QColor(0x1b, 0x7a, 0x3a),
+                    QColor(0xe3, 0xf2, 0xe6)};
+        case ProjectVerdict::NotBalanced:
+            return {QStringLiteral("\u2717"), text, QColor(0xb0, 0x24, 0x1c),
+                    QColor(0xfb, 0xe4, 0xe2)};
+        case ProjectVerdict::NothingToCheck:
+            return {QStringLiteral("\u2013"), text, Grey, QColor(0xee, 0xee, 0xee)};
+    }
+    return {};
+}
+
+THandoverPainter::THandoverPainter(QPainter& painter, const THandoverGeometry& geometry,
+                                   double dotsPerMm)
+    : p_(painter), g_(geometry), dpm_(dotsPerMm), base_(QStringLiteral("DejaVu Sans")) {
+    base_.setStyleHint(QFont::SansSerif);
+}
+
+QRectF THandoverPainter::Rect(double x, double y, double width, double height) const {
+    return {x * dpm_, y * dpm_, width * dpm_, height * dpm_};
+}
+
+QFont THandoverPainter::Font(TextSize size, bool bold) const {
+    QFont font(base_);
+    font.setPointSizeF(Points(size));
+    font.setBold(bold);
+    return font;
+}
+
+void THandoverPainter::Text(const QRectF& boxMm, const QString& text, TextSize size, int align,
+                            bool bold, const QColor& colour) {
+    if (text.isEmpty()) return;
+    const QFont font = Font(size, bold);
+    const QRectF box = Rect(boxMm.x(), boxMm.y(), boxMm.width(), boxMm.height());
+    p_.setFont(font);
+    p_.setPen(colour);
+    const QFontMetricsF metrics(font, p_.device());
+    p_.drawText(box, align | Qt::TextSingleLine,
+                metrics.elidedText(text, Qt::ElideRight, box.width()));
+}
+
+double THandoverPainter::HeadPoints(const std::vector<std::pair<QRectF, QString>>& heads,
+                                    TextSize size) const {
+    QFont font = Font(size, true);
+    double points = Points(size);
+    for (; points > MinHeadPoints; points -= 0.25) {
+        font.setPointSizeF(points);
+        const QFontMetricsF metrics(font, p_.device());
+        const bool fits = std::all_of(heads.begin(), heads.end(), [&](const auto& head) {
+            const QRectF& mm = head.first;
+            return HeadFits(head.second, metrics, Rect(mm.x(), mm.y(), mm.width(), mm.height()));
+        });
+        if (fits) break;
+    }
+    return points;
+}
+
+void THandoverPainter::HeadText(const QRectF& boxMm, const QString& text, double points,
+                                int align) {
+    QFont font = Font(TextSize::Table, true);
+    font.setPointSizeF(points);
+    const QFontMetricsF metrics(font, p_.device());
+    const QRectF box = Rect(boxMm.x(), boxMm.y(), boxMm.width(), boxMm.height());
+    const QStringList lines = HeadLines(text, metrics, box.width());
+    p_.setFont(font);
+    p_.setPen(Grey);
+    double top = box.bottom() - lines.size() * metrics.lineSpacing();
+    for (const QString& line : lines) {
+        p_.drawText(QRectF(box.left(), top, box.width(), metrics.lineSpacing()),
+                    align | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        top += metrics.lineSpacing();
+    }
+}
+
+void THandoverPainter::Line(double x1, double y1, double x2, double y2, double widthMm,
+                            const QColor& colour) {
+    p_.setPen(QPen(colour, widthMm * dpm_));
+    p_.drawLine(QPointF(x1 * dpm_, y1 * dpm_), QPointF(x2 * dpm_, y2 * dpm_));
+}
+
+void THandoverPainter::Fill(const QRectF& boxMm, const QColor& colour) {
+    p_.fillRect(Rect(boxMm.x(), boxMm.y(), boxMm.width(), boxMm.height()), colour);
+}
+
+void THandoverPainter::Frame(const QRectF& boxMm, double widthMm, const QColor& colour) {
+    p_.setPen(QPen(colour, widthMm * dpm_));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(Rect(boxMm.x(), boxMm.y(), boxMm.width(), boxMm.height()));
+}
+
+void THandoverPainter::Verdict(const QRectF& boxMm, const TVerdictLook& look, TextSize size,
+                               bool bold) {
+    const double symbolWidth = Points(size) * 0.55;  // mm: about one wide glyph
+    Text(QRectF(boxMm.x(), boxMm.y(), symbolWidth, boxMm.height()), look.Symbol, size,
+         Qt::AlignLeft | Qt::AlignVCenter, true, look.Colour);
+    Text(QRectF(boxMm.x() + symbolWidth, boxMm.y(), boxMm.width() - symbolWidth, boxMm.height()),
+         look.Text, size, Qt::AlignLeft | Qt::AlignVCenter, bold);
+}
+
+void THandoverPainter::PageFrame(const THandoverInput& input, int page, int pages) {
+    const double left = g_.Left(), width = g_.ContentWidth();
+    if (page > 1) {
+        const double top = g_.MarginTop;
+        const QString title = Translate("Commissioning report") + QStringLiteral(" \u2013 ") +
+                              ProjectName(input.Project, input.Codec);
+        Text(QRectF(left, top, width * 0.65, 5), title, TextSize::Small,
+             Qt::AlignLeft | Qt::AlignVCenter, true, Grey);
+        Text(QRectF(left + width * 0.65, top, width * 0.35, 5), input.Company, TextSize::Small,
+             Qt::AlignRight | Qt::AlignVCenter, false, Grey);
+        Line(left, top + 6, left + width, top + 6, 0.2, Grey);
+    }
+    const double rule = g_.ContentBottom() + 3;
+    Line(left, rule, left + width, rule, 0.2, Grey);
+    const QString date = ReportDate(input.ReportTime.date());
+    Text(QRectF(left, rule + 1, width * 0.6, 5), TranslateColon("Date of the report") + date,
+         TextSize::Small, Qt::AlignLeft | Qt::AlignVCenter, false, Grey);
+    const QString pageText = FillFormat(
+        FillFormat(Translate("Page %s of %s"), QString::number(page)), QString::number(pages));
+    Text(QRectF(left + width * 0.6, rule + 1, width * 0.4, 5), pageText, TextSize::Small,
+         Qt::AlignRight | Qt::AlignVCenter, false, Grey);
+}
+
+QString SignedPercent(double percent) {
+    const QString text = FormatFixed(percent, 1);
+    const bool zero = text.count(u'0') == text.size() - 1;  // "0.0" or "-0.0"
+    if (zero) return FormatFixed(0.0, 1);
+    return percent > 0 ? u'+' + text : text;
+}
+
+QString ReportDate(const QDate& date) {
+    // The locale's short order and separators, with the year in full.
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return QLocale().toString(date, format);
+}
+
+QString ReportDateTime(const QDateTime& time) {
+    // Minutes are enough for a report; some locales' short time has seconds.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return ReportDate(time.date()) + u' ' + QLocale().toString(time.time(), format);
+}
+
+QString BandEdge(double percent) {
+    const bool whole = std::fabs(percent - std::round(percent)) < 1e-9;
+    const QString text = FormatFixed(percent, whole ? 0 : 1);
+    return percent > 0 ? u'+' + text : text;
+}
+
+}  // namespace velkor
