@@ -67,7 +67,9 @@ QString TempFolderTemplate(const char* prefix) {
     return QDir::tempPath() + u'/' + QLatin1String(prefix) + QStringLiteral("XXXXXX");
 }
 
-QStringList ProgramTempPatterns() { return {QLatin1String(XlsxTempPrefix) + u'*'}; }
+QStringList ProgramTempPatterns() {
+    return {QLatin1String(XlsxTempPrefix) + u'*', QLatin1String(XlsTempPrefix) + u'*'};
+}
 
 int RemoveStaleTemporaries(const QString& folder, const QStringList& patterns,
                            std::chrono::seconds maxAge) {

@@ -11,8 +11,10 @@
 
 namespace velkor {
 
-// Folder prefixes in the temporary folder.
+// Folder prefixes in the temporary folder: a workbook export being built,
+// and a .xls conversion's folder with the spreadsheet program's profile.
 inline constexpr char XlsxTempPrefix[] = "velkor-xlsx-";
+inline constexpr char XlsTempPrefix[] = "velkor-xls-";
 // Between a saved file's name and the random letters of its temporary.
 inline constexpr char SaveTempMarker[] = ".velkor-save-";
 

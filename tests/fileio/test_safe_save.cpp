@@ -343,6 +343,7 @@ TEST(StaleTemporaries, OnlyOwnOldUnusedEntriesOfThePatternsGo) {
     file("velkor-xlsx-new", 0);
     file("velkor-xlsx-just-under", 3000);
     file("unrelated-old", 7200);
+    file("velkor-xls-old", 7200);
     folder.mkpath("velkor-xlsx-olddir/sub");
     file("velkor-xlsx-olddir/sub/part.xml", 7200);
     Age(root + "/velkor-xlsx-olddir/sub", 7200);
@@ -350,7 +351,7 @@ TEST(StaleTemporaries, OnlyOwnOldUnusedEntriesOfThePatternsGo) {
     folder.mkpath("velkor-xlsx-busydir");
     file("velkor-xlsx-busydir/part.xml", 0);
     Age(root + "/velkor-xlsx-busydir", 7200);
-    EXPECT_EQ(RemoveStaleTemporaries(root, ProgramTempPatterns()), 2);
+    EXPECT_EQ(RemoveStaleTemporaries(root, ProgramTempPatterns()), 3);
     EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"unrelated-old", "velkor-xlsx-busydir", "velkor-xlsx-just-under",
                            "velkor-xlsx-new"}));
