@@ -1,7 +1,11 @@
 // The main window's exchange with the calculator workbook: "Import from
 // Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...".
 
+#include <QCloseEvent>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
 
 #include "Lang.h"
 #include "MainF.h"
@@ -15,6 +19,50 @@ namespace {
 QString WorkbookFilter() {
     return Translate("Excel Files") + QStringLiteral(" (*.xlsx *.xlsm *.xls);;All Files (*)");
 }
+
+// The window while a workbook command runs: its progress in the status bar
+// with a Cancel button beside it (Esc presses it), and a close of the window
+// taken as a stop, after which the window closes as usual.
+class TWorkbookHost : public QObject, public TOperationHost {
+  public:
+    explicit TWorkbookHost(TMainF& window)
+        : window_(window), cancel_(new QPushButton(Translate("Cancel"), window.statusBar())) {
+        cancel_->setObjectName(QStringLiteral("workbookCancel"));
+        cancel_->setShortcut(Qt::Key_Escape);
+        window.statusBar()->addPermanentWidget(cancel_);
+        cancel_->show();
+        QObject::connect(cancel_, &QPushButton::clicked, this, [this] { stop_ = true; });
+        window.installEventFilter(this);
+    }
+    ~TWorkbookHost() override {
+        window_.removeEventFilter(this);
+        window_.statusBar()->removeWidget(cancel_);
+        delete cancel_;
+        if (closeAfter_) QTimer::singleShot(0, &window_, &QWidget::close);
+    }
+    TWorkbookHost(const TWorkbookHost&) = delete;
+    TWorkbookHost& operator=(const TWorkbookHost&) = delete;
+
+    void ShowStatus(const QString& text, StatusKind kind) override {
+        window_.ShowStatus(text, kind);
+    }
+    void ProcessEvents() override { window_.ProcessEvents(); }
+    bool StopRequested() const override { return stop_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::Close) return false;
+        stop_ = closeAfter_ = true;
+        event->ignore();
+        return true;
+    }
+
+  private:
+    TMainF& window_;
+    QPushButton* cancel_;
+    bool stop_ = false;
+    bool closeAfter_ = false;
+};
 
 }  // namespace
 
@@ -32,7 +80,8 @@ bool TMainF::RunWorkbookCommand(
     {
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        error = command({ctx_.Settings.Workbook, ctx_.Valves, ctx_.Codec, *this});
+        TWorkbookHost host(*this);
+        error = command({ctx_.Settings.Workbook, ctx_.Valves, ctx_.Codec, host});
     }
     if (!error.Failed()) return true;
     SetStatus(QString());

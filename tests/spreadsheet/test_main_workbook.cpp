@@ -2,7 +2,11 @@
 // document state after each, and the messages of failures.
 
 #include <QAction>
+#include <QDir>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include "MainFixture.h"
 #include "WorkbookFixture.h"
@@ -103,6 +107,49 @@ TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->Cell(10, 21).Shown(), "A-Preset");  // valve 0 of the window's database
     EXPECT_EQ(sheet->Cell(10, 22).Number, 80.0);
+}
+
+// A LibreOffice that never finishes: the status bar counts its seconds, and
+// Cancel or closing the window stops it; the workbook and the project stay.
+TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    win->Document().SavedAs(Path("Plant.proj"));
+    QDir().mkpath(Path("office"));
+    QFile office(Path("office/soffice"));
+    ASSERT_TRUE(office.open(QIODevice::WriteOnly));
+    office.write("#!/bin/sh\nexec sleep 600\n");
+    office.close();
+    office.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", Path("office").toUtf8() + ':' + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing);
+        const QString target = CopyOf("calc.xls", "Target.xls");
+        const QByteArray before = FileBytes(target);
+        QString shown;
+        bool cancelShown = false;
+        QTimer::singleShot(1500, win.get(), [&] {
+            shown = win->StatusText();
+            auto* cancel = win->findChild<QPushButton*>("workbookCancel");
+            cancelShown = cancel && !cancel->isHidden() && cancel->isEnabled();
+            if (byClosing)
+                win->close();
+            else if (cancel)
+                cancel->click();
+        });
+        prompt.Script(std::optional<QString>(target));
+        if (byClosing) prompt.Script(PromptButton::Cancel);  // the close then asks to save
+        win->actExportXLS2Execute();
+        EXPECT_TRUE(shown.startsWith("LibreOffice: ")) << shown.toStdString();
+        EXPECT_TRUE(cancelShown);
+        EXPECT_EQ(FileBytes(target), before);
+        EXPECT_TRUE(prompt.Shown().back().text.endsWith("was stopped. Nothing was changed."))
+            << prompt.Shown().back().text.toStdString();
+        EXPECT_FALSE(win->findChild<QPushButton*>("workbookCancel"));
+        EXPECT_TRUE(win->menuBar()->isEnabled());
+    }
 }
 
 }  // namespace
