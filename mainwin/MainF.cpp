@@ -502,6 +502,9 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event) {
 
 QString TMainF::StatusText() const { return StatusBar1->text(); }
 
-void TMainF::SetStatus(const QString& text) { StatusBar1->setText(text); }
+void TMainF::SetStatus(const QString& text) {
+    StatusBar1->setText(text);
+    StatusBar1->setToolTip({});
+}
 
 }  // namespace velkor

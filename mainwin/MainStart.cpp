@@ -138,6 +138,9 @@ void TMainF::RunDeviceCommand(const std::function<void()>& command, TDeviceStatu
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
         command();
     }
+    // The status keeps the instrument's words; the cause behind them (a
+    // damaged frame, silence, an unplugged cable) is one hover away.
+    if (const auto& failure = ctx_.Session.LastFailure()) StatusBar1->setToolTip(failure->Cause);
     if (closeAfterSession_) {
         closeAfterSession_ = false;
         QTimer::singleShot(0, this, &QWidget::close);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,6 +35,31 @@ TEST_F(DeviceCommandsTest, TestUsbReportsTheConnection) {
     win->Button1Click();
     EXPECT_EQ(win->StatusText(), "Device is not connected!");
     EXPECT_TRUE(win->menuBar()->isEnabled());
+}
+
+TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
+    const struct {
+        const char* Name;
+        void (*Plan)(sim::FaultPlan&);
+        const char* Cause;
+    } cases[] = {
+        {"silent", [](sim::FaultPlan& f) { f.noReply = true; }, "nothing came back"},
+        {"garbled", [](sim::FaultPlan& f) { f.badCheck = true; }, "check byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        emulator.Faults = {};
+        c.Plan(emulator.Faults);
+        win->Button1Click();
+        EXPECT_EQ(win->StatusText(), "Device is not responding!");
+        EXPECT_TRUE(win->StatusBar1->toolTip().contains(c.Cause))
+            << win->StatusBar1->toolTip().toStdString();
+    }
+    // A later status is not explained by an old cause.
+    emulator.Faults = {};
+    win->Button1Click();
+    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
+    EXPECT_TRUE(win->StatusBar1->toolTip().isEmpty());
 }
 
 TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
