@@ -526,9 +526,20 @@ TEST_F(RecordsExportCli, LanguageTranslatesHeadsAndChoosesTheCodePage) {
 // Each write system call of a workbook export fails in turn (strace's fault
 // injection, below every library): the export either fails and keeps the old
 // file, or writes a sound workbook; never a damaged one called written.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizer = false;
+#endif
+
 TEST_F(RecordsExportCli, NoFailingWriteOfAWorkbookPassesForSuccess) {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty()) GTEST_SKIP() << "strace is not installed";
+    // The sanitizer's runtime writes to probe memory, and ends the program
+    // (with status 0) when such a write fails.
+    if (AddressSanitizer) GTEST_SKIP() << "failing writes stop the sanitizer's own runtime";
     const QString folder = QString::fromStdString(dir.Path().string());
     const QString out = PathOf(dir, "out.xlsx");
     const qsizetype cells = 4 + 2 * 4;  // heads and two samples
