@@ -111,6 +111,9 @@ THandoverPainter::THandoverPainter(QPainter& painter, const THandoverGeometry& g
                                    double dotsPerMm)
     : p_(painter), g_(geometry), dpm_(dotsPerMm), base_(QStringLiteral("DejaVu Sans")) {
     base_.setStyleHint(QFont::SansSerif);
+    // No ligatures: "fl" and "ffi" stay letters that a reader can search and
+    // copy from the PDF.
+    base_.setStyleStrategy(QFont::PreferNoShaping);
 }
 
 QRectF THandoverPainter::Rect(double x, double y, double width, double height) const {

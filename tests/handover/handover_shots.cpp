@@ -1,0 +1,45 @@
+// Not a test: writes the handover report of a demo-like site to a PDF for
+// people to look at (pdftoppm -r 60 -png). Arguments: the PDF path, then
+// optionally a language index of the shipped catalogs (1 Czech, 2 German...)
+// and a flow unit index (5 l/h).
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+#include "HandoverFixture.h"
+#include "Lang.h"
+#include "TempDir.h"
+
+using namespace velkor;
+
+int main(int argc, char** argv) {
+    test::EnsureGuiApplication();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: handover_shots OUT.pdf [LANGUAGE]\n");
+        return 2;
+    }
+    test::TempDir dir;
+    const auto languages = test::ShippedLanguages(QString::fromStdString(dir.Path().string()) + "/",
+                                                  argc > 2 ? std::atoi(argv[2]) : 0);
+    const TCatalogScope scope(*languages);
+
+    TDeviceTextCodec codec;
+    TValveDatabase valves(codec);
+    test::FillValves(valves);
+    const auto project = test::SiteProject(codec, 36);
+    THandoverInput input{*project, codec, valves};
+    input.Units.FlowUnit = argc > 3 ? std::atoi(argv[3]) : 5;  // l/h
+    input.Units.PressureUnit = 2;                              // kPa
+    input.Engineer = "Jana Horáková";
+    input.Company = "Hydronika Brno s.r.o.";
+    input.ReportTime = QDateTime(QDate(2026, 12, 15), QTime(14, 5));
+    input.Records.push_back(test::SiteRecord("Riser A", 2100, 1));
+    input.Records.push_back(test::SiteRecord("Boiler room", 2100, 10, 31000, 2650));
+    TFileError error;
+    if (!WriteHandoverReport(input, QString::fromLocal8Bit(argv[1]), error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(EnglishMessage(error)));
+        return 1;
+    }
+    return 0;
+}
