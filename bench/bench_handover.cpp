@@ -1,0 +1,65 @@
+// The commissioning handover report written to PDF: a full project (1,500
+// branches) without records, and a site with 10 records of 2,100 samples
+// each. Goals: under 3 s and under 6 s to the file; the second PDF under 5 MB.
+
+#include <QFile>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchSupport.h"
+#include "HandoverFixture.h"
+#include "TempDir.h"
+
+using namespace velkor;
+
+namespace {
+
+// Best of the rounds, in seconds, and the size of the file written.
+std::pair<double, qint64> Measure(const THandoverInput& input, const QString& pdf, int rounds) {
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round)
+        best = std::min(best, bench::SecondsOf([&] {
+                            TFileError error;
+                            if (!WriteHandoverReport(input, pdf, error)) std::abort();
+                        }));
+    return {best, QFile(pdf).size()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 3;
+    test::TempDir dir;
+    const QString pdf = QString::fromStdString((dir / "handover.pdf").string());
+
+    TDeviceTextCodec codec;
+    TValveDatabase valves(codec);
+    test::FillValves(valves);
+
+    const auto full = test::SiteProject(codec, MaxBranches);
+    THandoverInput branches(*full, codec, valves);
+    const auto [branchSeconds, branchBytes] = Measure(branches, pdf, rounds);
+    std::printf("1,500 branches: %d pages, %lld bytes\n",
+                HandoverPageCount(branches, HandoverPageSize()),
+                static_cast<long long>(branchBytes));
+
+    const auto site = test::SiteProject(codec, 36);
+    THandoverInput records(*site, codec, valves);
+    for (int r = 0; r < 10; ++r)
+        records.Records.push_back(test::SiteRecord(QStringLiteral("Riser %1").arg(r + 1), 2100,
+                                                   1 + r % 3, 12000 + 900 * r, 300 + 40 * r));
+    const auto [recordSeconds, recordBytes] = Measure(records, pdf, rounds);
+    std::printf("10 records of 2,100 samples: %d pages, %lld bytes; best of %d rounds\n",
+                HandoverPageCount(records, HandoverPageSize()), static_cast<long long>(recordBytes),
+                rounds);
+
+    bench::Result("handover report of 1,500 branches to PDF", branchSeconds, "s", "<", 3);
+    bench::Result("handover report with 10 records of 2,100 samples to PDF", recordSeconds, "s",
+                  "<", 6);
+    bench::Result("PDF with 10 records of 2,100 samples", recordBytes / 1e6, "MB", "<", 5);
+    return 0;
+}
