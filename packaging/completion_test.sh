@@ -58,7 +58,7 @@ expect "velkor records list --language " ""
 
 # Every verb's options, as its --help names them.
 verbs=("ping" "flash" "valves" "records list" "records pull" "records show" "records export"
-    "records report" "project show" "project pull" "project push" "project report"
+    "records report" "project show" "project check" "project pull" "project push" "project report"
     "workbook import" "workbook export")
 for verb in "${verbs[@]}"; do
     # shellcheck disable=SC2086
@@ -69,9 +69,13 @@ for verb in "${verbs[@]}"; do
         failures=$((failures + 1))
     fi
 done
-# Every verb of the usage is known.
+# Every verb of the usage is known, and every known verb is in the usage.
 listed=$("$velkor" --help | sed -n 's/^  \([a-z]\+\( [a-z]\+\)\?\) .*/\1/p' | sed 's/ [A-Z].*//' | sort -u)
 for verb in "${verbs[@]}"; do
     grep -qx "$verb" <<<"$listed" || { echo "FAILED: '$verb' is not in velkor --help"; failures=$((failures + 1)); }
 done
+while read -r verb; do
+    printf '%s\n' "${verbs[@]}" | grep -qx "$verb" ||
+        { echo "FAILED: '$verb' of velkor --help is not completed"; failures=$((failures + 1)); }
+done <<<"$listed"
 exit $((failures != 0))

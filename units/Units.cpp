@@ -49,6 +49,7 @@ constexpr std::array<TUnitRow, FlowUnitCount> FlowUnits{{
     {"gal/m", "gal/min", 0.0044028466f, 2},
     {"gal/h", "gal/h", 0.2641708f, 1},
 }};
+static_assert(FlowUnits[LitresPerHourUnit].Factor == 1.0f);
 
 constexpr TUnitRow UnknownUnit{"---", "---", 1.0f, 1};
 

@@ -17,6 +17,7 @@ inline constexpr int PressureUnitCount = 11;
 inline constexpr int FlowUnitCount = 9;
 inline constexpr int DefaultPressureUnit = 2;  // kPa
 inline constexpr int DefaultFlowUnit = 1;      // m3/min
+inline constexpr int LitresPerHourUnit = 5;    // the unit flows are kept in
 
 // Validity ranges in internal units, bounds included; NoValue is valid too.
 inline constexpr double MinPressure = -200000.0;

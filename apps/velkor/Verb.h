@@ -4,6 +4,7 @@
 // main parses them (QCommandLineParser), so a verb sees only known options.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <string>
@@ -78,6 +79,10 @@ bool ReadRecordFileOrSay(TRecordStore& store, const QString& path);
 // Text from a file or the instrument, safe for a terminal: control characters
 // (escape sequences among them) become "?".
 std::string Printable(const QString& text);
+// Rows as aligned columns on stdout: the first leftColumns and the last
+// lastLeftColumns left-aligned (names, words), the others right-aligned
+// (figures); texts made printable.
+void PrintTable(const std::vector<QStringList>& rows, int leftColumns, int lastLeftColumns = 0);
 // One failure line on stderr: "velkor: " and the message, made printable.
 int Fail(const QString& message);
 

@@ -85,26 +85,6 @@ void PrintJson(const TProject& project, const TDeviceTextCodec& codec, const Sho
     std::cout << QJsonDocument(json).toJson(QJsonDocument::Indented).toStdString();
 }
 
-// Left-aligned first columns, right-aligned values.
-void PrintTable(const std::vector<QStringList>& rows, int leftColumns) {
-    std::vector<qsizetype> widths;
-    for (const QStringList& row : rows)
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (static_cast<std::size_t>(c) >= widths.size()) widths.push_back(0);
-            widths[static_cast<std::size_t>(c)] =
-                std::max(widths[static_cast<std::size_t>(c)], row[c].size());
-        }
-    for (const QStringList& row : rows) {
-        QString line;
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const auto width = widths[static_cast<std::size_t>(c)];
-            if (c) line += QStringLiteral("  ");
-            line += c < leftColumns ? row[c].leftJustified(width) : row[c].rightJustified(width);
-        }
-        std::cout << Printable(line.trimmed()) << "\n";
-    }
-}
-
 void PrintReadable(const TProject& project, const TDeviceTextCodec& codec,
                    const ShowOptions& options) {
     std::cout << "Project:      " << Printable(ProjectName(project, codec)) << "\n"

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -235,6 +236,26 @@ std::string Printable(const QString& text) {
     for (QChar& c : safe)
         if (c.category() == QChar::Other_Control) c = u'?';
     return safe.toStdString();
+}
+
+void PrintTable(const std::vector<QStringList>& rows, int leftColumns, int lastLeftColumns) {
+    std::vector<qsizetype> widths;
+    for (const QStringList& row : rows)
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (static_cast<std::size_t>(c) >= widths.size()) widths.push_back(0);
+            widths[static_cast<std::size_t>(c)] =
+                std::max(widths[static_cast<std::size_t>(c)], row[c].size());
+        }
+    for (const QStringList& row : rows) {
+        QString line;
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const auto width = widths[static_cast<std::size_t>(c)];
+            const bool left = c < leftColumns || c >= row.size() - lastLeftColumns;
+            if (c) line += QStringLiteral("  ");
+            line += left ? row[c].leftJustified(width) : row[c].rightJustified(width);
+        }
+        std::cout << Printable(line.trimmed()) << "\n";
+    }
 }
 
 int Fail(const QString& message) {
