@@ -106,6 +106,15 @@ void TTiskF::CmAkt() {
 }
 
 bool TTiskF::ShowModal() {
+    // In front of the window that asked for the report (the records window),
+    // never bringing the main window over it; home again afterwards.
+    QWidget* const home = parentWidget();
+    QWidget* const owner = DialogOwner(home);
+    const Qt::WindowFlags flags = windowFlags();
+    if (owner && owner != home && owner != this) setParent(owner, flags);
+    const auto goHome = qScopeGuard([&] {
+        if (parentWidget() != home) setParent(home, flags);
+    });
     CmAkt();
     ShowReport();
     return exec() == QDialog::Accepted;

@@ -19,6 +19,7 @@ class PreviewAnswer {
             if (!preview.isVisible()) return;
             timer_.stop();
             shownLines_ = preview.R_Out->toPlainText();
+            owner_ = preview.parentWidget();
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(preview.R_Out, &press);
         });
@@ -26,10 +27,13 @@ class PreviewAnswer {
     }
     bool Shown() const { return !timer_.isActive(); }
     const QString& ShownText() const { return shownLines_; }
+    // The window the preview was shown over.
+    const QWidget* Owner() const { return owner_; }
 
   private:
     QTimer timer_;
     QString shownLines_;
+    const QWidget* owner_ = nullptr;
 };
 
 }  // namespace velkor::test

@@ -57,11 +57,17 @@ class RecordsPrintTest : public ::testing::Test {
     }
 };
 
+// The program's preview, shown over the records window (the main window
+// must not come in front of the record) and given back afterwards.
 TEST_F(RecordsPrintTest, TableReportShowsInTheProgramsPreviewAndPrints) {
+    owner.show();
+    win->ShowModal();
     prompt.Script(PromptButton::Ok);
     PreviewAnswer answer(*preview, Qt::Key_Return);
     win->diaPrint->trigger();
     ASSERT_TRUE(answer.Shown());
+    EXPECT_EQ(answer.Owner(), win.get());
+    EXPECT_EQ(preview->parentWidget(), &owner);
     TReport expected;
     BuildRecordsReport(expected, store.CurrentHeader, win->TableModel().Table());
     EXPECT_EQ(answer.ShownText(), expected.Lines().join('\n'));
