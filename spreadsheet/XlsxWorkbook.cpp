@@ -610,11 +610,34 @@ bool TXlsxWorkbook::PrunedCalcChain(QByteArray& part) const {
             next.prepend_attribute("i") = entry.attribute("i").value();
         root.remove_child(entry);
     }
-    // A chain without entries is not allowed; the full calculation on
-    // opening makes a spreadsheet program build its own.
-    if (!Child(root, "c")) return false;
-    part = SavedXml(chain);
+    // A chain without entries is not allowed: the part goes (a null part),
+    // and the full calculation on opening makes the spreadsheet build one.
+    part = Child(root, "c") ? SavedXml(chain) : QByteArray();
     return true;
+}
+
+// The package's references to the calculation chain, taken out as it goes.
+std::vector<std::pair<QString, QByteArray>> TXlsxWorkbook::WithoutCalcChain() const {
+    static const QRegularExpression relationship(
+        QStringLiteral(R"(<(\w+:)?Relationship\s[^>]*Type="[^"]*/calcChain"[^>]*/>)"));
+    const QRegularExpression override(
+        QStringLiteral(R"(<(\w+:)?Override\s[^>]*PartName="/%1"[^>]*/>)")
+            .arg(QRegularExpression::escape(calcChainPart_)),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QByteArray>> parts{{calcChainPart_, QByteArray()}};
+    for (const auto& [name, pattern] :
+         {std::pair{RelationshipsOf(workbookPart_), &relationship},
+          std::pair{QStringLiteral("[Content_Types].xml"), &override}}) {
+        QByteArray text;
+        QString detail;
+        if (package_.ReadPart(name, limits_.MaxPartBytes, text, detail) !=
+            TZipPackage::PartRead::Ok)
+            continue;
+        const QString original = QString::fromUtf8(text);
+        if (QString changed = original; changed.remove(*pattern) != original)
+            parts.emplace_back(name, changed.toUtf8());
+    }
+    return parts;
 }
 
 QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) {
@@ -622,7 +645,14 @@ QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) {
     std::vector<std::pair<QString, QByteArray>> parts{{sheetPart_, SavedXml(*sheet_)}};
     if (const QByteArray workbook = CalculatedOnLoad(); !workbook.isEmpty())
         parts.emplace_back(workbookPart_, workbook);
-    if (QByteArray chain; PrunedCalcChain(chain)) parts.emplace_back(calcChainPart_, chain);
+    if (QByteArray chain; PrunedCalcChain(chain)) {
+        if (chain.isNull()) {
+            const auto without = WithoutCalcChain();
+            parts.insert(parts.end(), without.begin(), without.end());
+        } else {
+            parts.emplace_back(calcChainPart_, chain);
+        }
+    }
     QString detail;
     QByteArray saved = package_.Rewritten(parts, detail);
     error = saved.isEmpty() ? WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail)

@@ -68,6 +68,7 @@ class TXlsxWorkbook : public TSheetCells {
     void DropCachedResults();
     QByteArray CalculatedOnLoad() const;
     bool PrunedCalcChain(QByteArray& part) const;
+    std::vector<std::pair<QString, QByteArray>> WithoutCalcChain() const;
 
     QString path_;
     TWorkbookLimits limits_;

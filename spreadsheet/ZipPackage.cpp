@@ -235,6 +235,11 @@ QByteArray TZipPackage::Rewritten(const std::vector<std::pair<QString, QByteArra
     for (const auto& [name, content] : parts) {
         const long long index = Locate(archive, name);
         if (index < 0) return fail(name + QStringLiteral(" is not in the package"));
+        if (content.isNull()) {
+            if (zip_delete(archive, zip_uint64_t(index)) < 0)
+                return fail(name + QStringLiteral(": ") + ZipErrorText(zip_get_error(archive)));
+            continue;
+        }
         zip_source_t* data =
             zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
         if (!data) return fail(ZipErrorText(zip_get_error(archive)));

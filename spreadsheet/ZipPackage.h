@@ -32,8 +32,9 @@ class TZipPackage {
     QByteArray StoredPart(const QString& name) const;
     // The unpacked part; TooLarge as soon as it outgrows limit bytes.
     PartRead ReadPart(const QString& name, qint64 limit, QByteArray& part, QString& detail) const;
-    // The whole package with the named parts replaced. Empty, with the
-    // reason in detail, when it could not be made.
+    // The whole package with the named parts replaced (a null QByteArray
+    // removes the part). Empty, with the reason in detail, when it could not
+    // be made.
     QByteArray Rewritten(const std::vector<std::pair<QString, QByteArray>>& parts,
                          QString& detail) const;
 

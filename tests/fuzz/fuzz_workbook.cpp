@@ -4,7 +4,7 @@
 // back with the values written and the same branch lines. Input that starts
 // with "<" is the calculator sheet's part inside a sound package, so that the
 // sheet reader is reached past the package's checksums. Legacy .xls input
-// goes to libfreexl, which is not ours to fuzz; it is left out.
+// is fuzzed by fuzz_xls_read, through the reader's own process.
 
 #include <QString>
 #include <cmath>

@@ -149,6 +149,7 @@ def package(path, sheets, macro=False, strings=None, extra=None, calc_name="Qalv
              + "".join(overrides)
              + '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
              + '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+             + ('<Override PartName="/xl/calcChain.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"/>' if chain else "")
              + "</Types>")
     root_rels = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
                  f'<Relationships xmlns="{PKG_REL}"><Relationship Id="rId1" '
@@ -229,6 +230,11 @@ def formulas(out):
         strings = Strings()
         sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(rows, strings))]
         package(out / name, sheets, strings=strings, calc_pr=calc_pr, chain=chain)
+    # A chain of nothing but the cells the export overwrites.
+    strings = Strings()
+    sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(rows, strings))]
+    package(out / "formulas-own-chain.xlsx", sheets, strings=strings,
+            chain='<c r="V10" i="2"/>' + "".join(f'<c r="V{row}"/>' for row in range(11, 15)))
 
 
 def legacy_formulas(path):

@@ -260,6 +260,24 @@ TEST_F(WorkbookExport, SharedFormulasOutliveTheirMaster) {
     EXPECT_TRUE(chain.contains(R"(<c r="X10"/>)"));
 }
 
+// A calculation chain of nothing but replaced formulas cannot stay empty:
+// it goes, with its relationship and its content type.
+TEST_F(WorkbookExport, AnEmptiedCalculationChainIsRemoved) {
+    AddBranch(1, 7.0, 1.0);
+    AddBranch(1, 8.0, 1.0);
+    const QString path = Copy("formulas-own-chain.xlsx", "formulas.xlsx");
+    ASSERT_TRUE(UnpackedPart(path, "[Content_Types].xml").contains("calcChain"));
+    ASSERT_FALSE(Export(path).Failed());
+    TZipPackage after;
+    QString detail;
+    ASSERT_TRUE(after.Open(FileBytes(path), detail));
+    EXPECT_FALSE(after.Contains("xl/calcChain.xml"));
+    EXPECT_FALSE(UnpackedPart(path, "[Content_Types].xml").contains("calcChain"));
+    EXPECT_FALSE(UnpackedPart(path, "xl/_rels/workbook.xml.rels").contains("calcChain"));
+    EXPECT_TRUE(UnpackedPart(path, "xl/_rels/workbook.xml.rels").contains("sharedStrings"));
+    EXPECT_TRUE(Reopen(path));
+}
+
 // The workbook is marked to be calculated in full when it is opened; the
 // rest of workbook.xml stays byte for byte.
 TEST_F(WorkbookExport, TheWorkbookIsCalculatedWhenOpened) {
