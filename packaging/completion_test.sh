@@ -54,11 +54,13 @@ expect "velkor workbook export --cache dir a.proj " "files @(xlsx|xlsm|xls)"
 expect "velkor records export r.r780 --csv " "files any"
 expect "velkor valves --cache " "files -d"
 expect "velkor project report a.proj --pdf " "files pdf"
+expect "velkor project handover a.proj --record " "files r780"
+expect "velkor project handover --band -5,5 " "files proj"
 expect "velkor records list --language " ""
 
 # Every verb's options, as its --help names them.
 verbs=("ping" "flash" "valves" "records list" "records pull" "records show" "records export"
-    "records report" "project show" "project check" "project pull" "project push" "project report"
+    "records report" "project show" "project check" "project handover" "project pull" "project push" "project report"
     "workbook import" "workbook export")
 for verb in "${verbs[@]}"; do
     # shellcheck disable=SC2086

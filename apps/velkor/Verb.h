@@ -36,13 +36,25 @@ class Args {
     const std::string& operator[](std::size_t i) const { return positional_[i]; }
 
     void SetFlag(const std::string& name) { values_[name]; }
-    void SetValue(const std::string& name, std::string value) { values_[name] = std::move(value); }
+    // An option given more than once keeps every value; Value is the last.
+    void SetValues(const std::string& name, std::vector<std::string> values) {
+        values_[name] = values.empty() ? std::string() : values.back();
+        all_[name] = std::move(values);
+    }
+    void SetValue(const std::string& name, std::string value) {
+        SetValues(name, {std::move(value)});
+    }
     bool Has(const std::string& name) const { return values_.contains(name); }
     const std::string& Value(const std::string& name) const { return values_.at(name); }
+    std::vector<std::string> Values(const std::string& name) const {
+        const auto found = all_.find(name);
+        return found == all_.end() ? std::vector<std::string>{} : found->second;
+    }
 
   private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> all_;
 };
 
 // Returns the process exit status: 0 for success.

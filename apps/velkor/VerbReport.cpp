@@ -1,5 +1,6 @@
 // velkor project report / records report: the printed reports of Velkordesk,
-// as the lines the print preview holds (--text) or printed to a PDF file.
+// as the lines the print preview holds (--text) or printed to a PDF file;
+// velkor project handover: the commissioning report an engineer hands over.
 
 #include <QDir>
 #include <iostream>
@@ -8,7 +9,9 @@
 #include <string>
 
 #include "AppFolders.h"
+#include "Commissioning.h"
 #include "DeviceText.h"
+#include "HandoverReport.h"
 #include "Lang.h"
 #include "PrintReport.h"
 #include "ProjectDocument.h"
@@ -88,6 +91,14 @@ int Emit(const TReport& report, const ReportOutput& output) {
     return 0;
 }
 
+// The valve database of the cache folder; the names stay empty without it.
+void LoadValvesOrSay(TValveDatabase& valves, const QString& cache) {
+    if (valves.LoadValveCache(cache)) return;
+    std::cerr << "velkor: no valve cache in "
+              << QDir::toNativeSeparators(QDir(cache).absolutePath()).toStdString()
+              << "; the valve names stay empty (read it with 'velkor valves --read')" << std::endl;
+}
+
 int ProjectReport(const Args& given) {
     const Args& args = given;
     const ReportOutput output = TakeOutput(args, "project report");
@@ -105,11 +116,7 @@ int ProjectReport(const Args& given) {
     const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
     if (!read) return Fail(read.Reason);
     TValveDatabase valves(codec);
-    if (!valves.LoadValveCache(cache))
-        std::cerr << "velkor: no valve cache in "
-                  << QDir::toNativeSeparators(QDir(cache).absolutePath()).toStdString()
-                  << "; the valve names stay empty (read it with 'velkor valves --read')"
-                  << std::endl;
+    LoadValvesOrSay(valves, cache);
     TReport report;
     QuietHost host;
     try {
@@ -142,6 +149,76 @@ int RecordsReport(const Args& given) {
     }
     return Emit(report, output);
 }
+
+int ProjectHandover(const Args& args) {
+    const QString pdf = QString::fromStdString(TakeOption(args, "--pdf", ""));
+    if (pdf.isEmpty()) UsageError("project handover needs --pdf OUT.pdf");
+    const UnitOptions units = TakeUnitOptions(args);
+    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const std::string bandText = TakeOption(args, "--band", "-10,10");
+    const auto band = ParseBand(QString::fromStdString(bandText));
+    if (!band)
+        UsageError("--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 (\"" +
+                   bandText + "\")");
+    const QString cache = TakeCacheFolder(args);
+    const QString path = FileArgument(args, "project handover", "FILE.proj");
+
+    const auto languages = LoadLanguage(language);
+    if (!languages) return 1;
+    const TCatalogScope catalog(*languages);
+    TDeviceTextCodec codec;
+    codec.ApplyInterfaceLanguage(language);
+    TProjectDocument document;
+    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
+    if (!read) return Fail(read.Reason);
+    TValveDatabase valves(codec);
+    LoadValvesOrSay(valves, cache);
+
+    THandoverInput input(document.Project(), codec, valves);
+    input.Units.FlowUnit = units.Flow;
+    input.Units.PressureUnit = units.Pressure;
+    input.Band = *band;
+    input.Engineer = QString::fromStdString(TakeOption(args, "--engineer", ""));
+    input.Company = QString::fromStdString(TakeOption(args, "--company", ""));
+    for (const std::string& record : args.Values("--record")) {
+        TRecordStore store;
+        if (!ReadRecordFileOrSay(store, QString::fromStdString(record))) return 1;
+        input.Records.push_back(HandoverRecordOf(store));
+    }
+    TFileError error;
+    QuietHost host;
+    try {
+        if (!WriteHandoverReport(input, pdf, error, &host)) {
+            std::cerr << "velkor: " << Printable(EnglishMessage(error)) << std::endl;
+            return 1;
+        }
+    } catch (const OperationStopped&) {
+        return 1;
+    }
+    const int pages = HandoverPageCount(input, HandoverPageSize());
+    std::cout << Printable(QDir::toNativeSeparators(pdf)) << " written, " << pages
+              << (pages == 1 ? " page" : " pages") << std::endl;
+    return 0;
+}
+
+const VerbRegistration handover(
+    "project handover",
+    "project handover FILE.proj --pdf OUT.pdf [--record FILE.r780]... [--band LOW,HIGH]\n"
+    "                            [--engineer NAME] [--company NAME] [--flow-unit N]\n"
+    "                            [--pressure-unit N] [--language N] [--cache DIR]\n"
+    "                            the commissioning report as PDF: the verdict of every\n"
+    "                            branch against the band (default -10,10 %), the summary,\n"
+    "                            and each record given with its charts",
+    {{"pdf", "OUT.pdf"},
+     {"record", "FILE.r780"},
+     {"band", "LOW,HIGH"},
+     {"engineer", "NAME"},
+     {"company", "NAME"},
+     FlowUnitOption,
+     PressureUnitOption,
+     {"language", "N"},
+     {"cache", "DIR"}},
+    ProjectHandover, true);
 
 const VerbRegistration project(
     "project report",

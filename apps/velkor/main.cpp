@@ -116,9 +116,12 @@ std::optional<Args> ParseVerbArguments(const std::string& name, const Verb& verb
     for (const TVerbOption& option : verb.options) {
         if (!parser.isSet(option.Name)) continue;
         const std::string key = std::string("--") + option.Name;
-        if (option.ValueName)
-            args.SetValue(key, parser.value(option.Name).toStdString());
-        else
+        if (option.ValueName) {
+            std::vector<std::string> values;
+            for (const QString& value : parser.values(option.Name))
+                values.push_back(value.toStdString());
+            args.SetValues(key, std::move(values));
+        } else
             args.SetFlag(key);
     }
     return args;

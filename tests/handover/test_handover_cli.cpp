@@ -1,0 +1,111 @@
+// velkor project handover, run as a program: the report of a project file
+// with the record files given, read back with poppler.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <filesystem>
+
+#include "HandoverFixture.h"
+#include "ProjectFile.h"
+#include "RecordFile.h"
+#include "TempDir.h"
+
+namespace velkor::test {
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QString Out;
+    QString Err;
+};
+
+TRun RunVelkor(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(VELKOR_CLI, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString WriteRecord(const QString& path, const QString& description, int samples) {
+    const THandoverRecord record = SiteRecord(description, samples, 5);
+    TRecordStore store;
+    EXPECT_TRUE(store.AddHeader(record.Header));
+    for (const TZaznamData& sample : record.Samples) EXPECT_TRUE(store.AddSample(sample));
+    store.SelectRecord(0);
+    EXPECT_TRUE(WriteRecordFile(store, path));
+    return path;
+}
+
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+class HandoverCli : public ::testing::Test {
+  protected:
+    TempDir dir;
+    QString project;
+
+    void SetUp() override {
+        if (!HavePoppler()) GTEST_SKIP() << "poppler-utils are not installed";
+        TDeviceTextCodec codec;
+        codec.DeviceLanguage = 3;
+        project = PathText(dir / "site.proj");
+        ASSERT_TRUE(WriteProjectFile(*SiteProject(codec, 12), project, codec).Ok);
+    }
+};
+
+TEST_F(HandoverCli, ReportOfTheProjectWithEveryRecordGiven) {
+    const QString first = WriteRecord(PathText(dir / "a.r780"), "Riser north", 300);
+    const QString second = WriteRecord(PathText(dir / "b.r780"), "Riser south", 200);
+    const QString pdf = PathText(dir / "handover.pdf");
+    const TRun run = RunVelkor({"project", "handover", project, "--pdf", pdf, "--record", first,
+                                "--record", second, "--engineer", "Jana Horakova", "--company",
+                                "Hydronika", "--band", "-5,5"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    const auto info = ReadPdfInfo(pdf);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(run.Out.contains(QStringLiteral("%1 pages").arg(info->Pages)))
+        << run.Out.toStdString();
+    const auto pages = PdfPages(pdf);
+    ASSERT_TRUE(pages);
+    const QString all = pages->join('\f');
+    for (const char* text : {"Jana Horakova", "Hydronika", "-5 % to +5 %", "Record: Riser north",
+                             "Record: Riser south"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text;
+    EXPECT_TRUE(pages->back().contains(QStringLiteral("Page %1 of %1").arg(info->Pages)));
+}
+
+TEST_F(HandoverCli, FailuresWriteNothing) {
+    const QString pdf = PathText(dir / "handover.pdf");
+    const struct {
+        const char* Name;
+        QStringList Arguments;
+        int Status;
+    } cases[] = {
+        {"no output named", {"project", "handover", project}, 2},
+        {"a band that is no band",
+         {"project", "handover", project, "--pdf", pdf, "--band", "5"},
+         2},
+        {"a record file that is not there",
+         {"project", "handover", project, "--pdf", pdf, "--record", PathText(dir / "none.r780")},
+         1},
+        {"a project that is not there",
+         {"project", "handover", PathText(dir / "none.proj"), "--pdf", pdf},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun run = RunVelkor(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.Status) << run.Err.toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+}  // namespace
+}  // namespace velkor::test
