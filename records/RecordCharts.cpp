@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "SafeSave.h"
@@ -67,6 +68,13 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
     series_->attachAxis(samples_);
     connect(samples_, &QValueAxis::rangeChanged, this, [this] { LabelSamples(); });
 
+    // The last date label stands centred on the axis' end: room for its
+    // half on the right, so that neither the screen nor an image cuts it.
+    QMargins margins = chart->margins();
+    margins.setRight(std::max(margins.right(),
+                              fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) / 2 +
+                                  fontMetrics().averageCharWidth()));
+    chart->setMargins(margins);
     setChart(chart);
 }
 

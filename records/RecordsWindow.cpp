@@ -496,7 +496,6 @@ void TRecordsF::mSaveChartImageClick() {
         QWidget* page = chart->parentWidget();
         page->resize(PageControl1->currentWidget()->size());
         page->layout()->activate();
-        chart->resize(chart->size());
         QCoreApplication::sendPostedEvents();
     }
     const QString filter = Translate("PNG Images") + QStringLiteral(" (*.png);;") +
