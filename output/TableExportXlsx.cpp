@@ -4,9 +4,11 @@
 
 #include <xlsxwriter.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTime>
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -36,6 +38,28 @@ std::optional<int> DecimalsOf(const QString& text) {
     return int(decimals);
 }
 
+// A sample's date ("05.03.2011") or time of day ("14:03:59") as the records
+// table shows them, as a spreadsheet's serial number (days since 30 Dec 1899,
+// the time as a fraction of a day), so that a spreadsheet sorts, filters and
+// charts them; nothing for any other text. Dates before March 1900 stay text:
+// spreadsheets count a 29 February 1900 that never was.
+struct TSerialDate {
+    double Serial;
+    bool TimeOfDay;
+};
+
+std::optional<TSerialDate> SerialDateOf(const QString& text) {
+    if (text.size() == 10) {
+        const QDate date = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid() && date >= QDate(1900, 3, 1) && date.year() <= 9999)
+            return TSerialDate{double(QDate(1899, 12, 30).daysTo(date)), false};
+    } else if (text.size() == 8) {
+        const QTime time = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+        if (time.isValid()) return TSerialDate{time.msecsSinceStartOfDay() / 86400000.0, true};
+    }
+    return std::nullopt;
+}
+
 // The cell text as the library can take it: it takes a C string, so a NUL
 // (from a damaged record file) would end the cell, and it passes U+FFFE and
 // U+FFFF on, which no XML may hold; each becomes "?". Control characters it
@@ -59,6 +83,11 @@ class TWorkbook {
         sheet_ = workbook_add_worksheet(workbook_, nullptr);
         head_ = workbook_add_format(workbook_);
         if (head_ != nullptr) format_set_bold(head_);
+        // Dates and times read as the table shows them, whatever the locale.
+        date_ = workbook_add_format(workbook_);
+        if (date_ != nullptr) format_set_num_format(date_, "dd.mm.yyyy");
+        time_ = workbook_add_format(workbook_);
+        if (time_ != nullptr) format_set_num_format(time_, "hh:mm:ss");
     }
     ~TWorkbook() {
         if (workbook_ != nullptr) workbook_close(workbook_);
@@ -66,7 +95,9 @@ class TWorkbook {
     TWorkbook(const TWorkbook&) = delete;
     TWorkbook& operator=(const TWorkbook&) = delete;
 
-    bool Usable() const { return sheet_ != nullptr && head_ != nullptr; }
+    bool Usable() const {
+        return sheet_ != nullptr && head_ != nullptr && date_ != nullptr && time_ != nullptr;
+    }
 
     void Write(const TTextTable& shown) {
         const TTextTable table = GridRows(shown);
@@ -92,6 +123,8 @@ class TWorkbook {
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* head_ = nullptr;
+    lxw_format* date_ = nullptr;
+    lxw_format* time_ = nullptr;
     std::array<lxw_format*, MaxDecimals + 1> decimals_{};
     lxw_error error_ = LXW_NO_ERROR;
     qsizetype cells_ = 0;
@@ -122,6 +155,11 @@ class TWorkbook {
 
     void WriteCell(lxw_row_t row, lxw_col_t column, const QString& text, bool head) {
         if (!head) {
+            if (const std::optional<TSerialDate> date = SerialDateOf(text)) {
+                CheckCell(worksheet_write_number(sheet_, row, column, date->Serial,
+                                                 date->TimeOfDay ? time_ : date_));
+                return;
+            }
             if (const std::optional<double> number = numbers_.Read(text)) {
                 const std::optional<int> decimals = DecimalsOf(text);
                 lxw_format* format = decimals ? NumberFormat(*decimals) : nullptr;

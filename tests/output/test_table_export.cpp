@@ -359,7 +359,8 @@ TEST(TableExportFiles, CsvAppendsBehindTheOldBytes) {
 const QString DebianPython = QStringLiteral("/usr/bin/python3");
 
 // What a spreadsheet reader finds in the workbook: per cell its row, column,
-// kind (s text, n number), value and whether it is bold; then column widths.
+// kind (s text, n number, d date), value, whether it is bold and a date's
+// format; then column widths.
 QString ReadWorkbook(const QString& path) {
     const char* script =
         "import sys, openpyxl\n"
@@ -367,7 +368,8 @@ QString ReadWorkbook(const QString& path) {
         "for row in sheet.iter_rows():\n"
         "    for c in row:\n"
         "        if c.value is not None:\n"
-        "            print(c.coordinate, c.data_type, repr(c.value), c.font.b)\n"
+        "            print(c.coordinate, c.data_type, repr(c.value), c.font.b,\n"
+        "                  *([c.number_format] if c.is_date else []))\n"
         "for col in 'ABCD':\n"
         "    print(col, sheet.column_dimensions[col].width)\n";
     QProcess python;
@@ -399,12 +401,13 @@ TEST(TableExportWorkbook, OpensWithNumbersAsNumbersAndTextsAsTexts) {
         "B1 s 'Time' True",
         "C1 s 'Pressure [kPa]' True",
         "D1 s 'Flow [l/h]' True",
-        "A2 s '05.03.2011' False",
-        "B2 s '10:00:00' False",
+        // Dates and times are the spreadsheet's own values, shown as the table shows them.
+        "A2 d datetime.datetime(2011, 3, 5, 0, 0) False dd.mm.yyyy",
+        "B2 d datetime.time(10, 0) False hh:mm:ss",
         "C2 n 12.5 False",
         "D2 n 130 False",
-        "A3 s '05.03.2011' False",
-        "B3 s '10:00:10' False",
+        "A3 d datetime.datetime(2011, 3, 5, 0, 0) False dd.mm.yyyy",
+        "B3 d datetime.time(10, 0, 10) False hh:mm:ss",
         QStringLiteral("C3 s 'Čerpadlo & <ř>' False"),
         "D3 n 1.25 False",
     };
