@@ -479,29 +479,37 @@ void TXlsxWorkbook::Clear(int row, int column) {
 // as it reads from its own place.
 void TXlsxWorkbook::HandOnSharedFormula(int row, int column, const pugi::xml_node& formula) {
     const QString text = Utf8(formula.text().get());
-    const pugi::xml_attribute index = formula.attribute("si");
-    if (Utf8(formula.attribute("t").value()) != u"shared" || !index || text.isEmpty()) return;
+    const std::string index = formula.attribute("si").value();
+    if (Utf8(formula.attribute("t").value()) != u"shared" || index.empty() || text.isEmpty())
+        return;
     const QStringList corners = Utf8(formula.attribute("ref").value()).split(u':');
     const auto first = ParseCellReference(corners.front());
     const auto last = ParseCellReference(corners.back());
     if (!first || !last) return;
-    const auto top = std::lower_bound(rows_.begin(), rows_.end(), std::min(first->Row, last->Row),
-                                      [](const TRowEntry& e, int n) { return e.Row < n; });
-    for (auto r = top; r != rows_.end() && r->Row <= std::max(first->Row, last->Row); ++r) {
-        for (const auto& [cellColumn, cell] : r->Cells) {
-            if (cellColumn < std::min(first->Column, last->Column) ||
-                cellColumn > std::max(first->Column, last->Column) ||
-                (r->Row == row && cellColumn == column))
-                continue;
-            pugi::xml_node shared = Child(cell, "f");
-            if (!shared || Utf8(shared.attribute("t").value()) != u"shared" ||
-                std::strcmp(shared.attribute("si").value(), index.value()) != 0)
-                continue;
-            for (const char* attribute : {"t", "si", "ref"}) shared.remove_attribute(attribute);
-            shared.text().set(
-                ShiftedFormula(text, r->Row - row, cellColumn - column).toUtf8().constData());
-        }
+    // Found once for all masters, so that the export stays linear in the sheet.
+    if (!sharedIndexed_) {
+        sharedIndexed_ = true;
+        for (const TRowEntry& r : rows_)
+            for (const auto& [cellColumn, cell] : r.Cells) {
+                const pugi::xml_node f = Child(cell, "f");
+                if (f && Utf8(f.attribute("t").value()) == u"shared" && !*f.text().get())
+                    sharedCells_[f.attribute("si").value()].push_back({r.Row, cellColumn, f});
+            }
     }
+    const auto dependents = sharedCells_.find(index);
+    if (dependents == sharedCells_.end()) return;
+    for (const TSharedCell& cell : dependents->second) {
+        if (cell.Row < std::min(first->Row, last->Row) ||
+            cell.Row > std::max(first->Row, last->Row) ||
+            cell.Column < std::min(first->Column, last->Column) ||
+            cell.Column > std::max(first->Column, last->Column))
+            continue;
+        pugi::xml_node f = cell.Formula;
+        for (const char* attribute : {"t", "si", "ref"}) f.remove_attribute(attribute);
+        f.text().set(
+            ShiftedFormula(text, cell.Row - row, cell.Column - column).toUtf8().constData());
+    }
+    sharedCells_.erase(dependents);
 }
 
 // The used range that the sheet announces, grown to hold a new cell.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "SheetCells.h"
@@ -79,6 +81,14 @@ class TXlsxWorkbook : public TSheetCells {
     QString calcChainPart_;
     QString sheetId_;  // the sheet's number in the workbook, as the calculation chain names it
     std::vector<QString> replacedFormulas_;  // cells whose formula the export replaced
+    struct TSharedCell {
+        int Row;
+        int Column;
+        pugi::xml_node Formula;
+    };
+    // The cells that take a shared formula from its master, by its index.
+    std::unordered_map<std::string, std::vector<TSharedCell>> sharedCells_;
+    bool sharedIndexed_ = false;
     // The parts' text, parsed in place: the documents point into them.
     QByteArray sheetText_, stringsText_;
     std::unique_ptr<pugi::xml_document> sheet_;
