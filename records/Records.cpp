@@ -1,9 +1,51 @@
 #include "Records.h"
 
+#include <QDateTime>
+
 #include "Lang.h"
 #include "Units.h"
 
 namespace velkor {
+
+namespace {
+
+QDateTime SampleStamp(const QString& date, const QString& time) {
+    return QDateTime(QDate::fromString(date, QStringLiteral("dd.MM.yyyy")),
+                     QTime::fromString(time, QStringLiteral("hh:mm:ss")));
+}
+
+}  // namespace
+
+std::vector<TRecordSummary> RecordSummaries(const TRecordStore& store) {
+    std::vector<TRecordSummary> summaries(static_cast<std::size_t>(store.RecordCount()));
+    for (const TZaznamData& sample : store.Samples()) {
+        if (sample.RecordIndex < 0 || sample.RecordIndex >= store.RecordCount()) continue;
+        TRecordSummary& summary = summaries[static_cast<std::size_t>(sample.RecordIndex)];
+        if (summary.Samples++ == 0) {
+            summary.FirstDate = sample.Date;
+            summary.FirstTime = sample.Time;
+        }
+        summary.LastDate = sample.Date;
+        summary.LastTime = sample.Time;
+    }
+    for (TRecordSummary& summary : summaries) {
+        if (summary.Samples == 0) continue;
+        const QDateTime first = SampleStamp(summary.FirstDate, summary.FirstTime);
+        const QDateTime last = SampleStamp(summary.LastDate, summary.LastTime);
+        // Clocks set back during a record give no duration rather than a negative one.
+        if (first.isValid() && last.isValid() && first <= last)
+            summary.DurationSeconds = first.secsTo(last);
+    }
+    return summaries;
+}
+
+QString DurationText(const std::optional<qint64>& seconds) {
+    if (!seconds) return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(*seconds / 3600)
+        .arg(*seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(*seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 bool TRecordStore::AddHeader(const TZaznam& header) {
     if (RecordCount() >= MaxRecords) return false;

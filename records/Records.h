@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace velkor {
@@ -83,6 +84,21 @@ class TRecordStore {
     std::vector<TZaznam> headers_;
     std::vector<TZaznamData> samples_;
 };
+
+// What a record is, to pick it without opening it: its first and last
+// sample's date and time as read, how long it ran (when both stamps read as
+// a date and time) and how many samples it holds.
+struct TRecordSummary {
+    QString FirstDate, FirstTime;
+    QString LastDate, LastTime;
+    std::optional<qint64> DurationSeconds;
+    int Samples = 0;
+};
+
+// One summary per header, in the store's order, in one pass over the samples.
+std::vector<TRecordSummary> RecordSummaries(const TRecordStore& store);
+// "h:mm:ss" of a duration; empty for none.
+QString DurationText(const std::optional<qint64>& seconds);
 
 // The translated name of a medium: 1 and 2 are glycols, any other is water.
 QString MediumName(std::int32_t mediumIndex);

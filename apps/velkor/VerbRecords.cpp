@@ -55,25 +55,23 @@ struct DeviceRecords {
 
 int TakeLanguage(const Args& args) { return TakeIntOption(args, "--language", 0, 0, 14); }
 
-std::vector<int> SamplesPerRecord(const TRecordStore& store) {
-    std::vector<int> counts(static_cast<std::size_t>(store.RecordCount()), 0);
-    for (const TZaznamData& sample : store.Samples())
-        if (sample.RecordIndex >= 0 && sample.RecordIndex < store.RecordCount())
-            ++counts[static_cast<std::size_t>(sample.RecordIndex)];
-    return counts;
-}
-
 int List(const Args& given) {
     const Args& args = given;
     DeviceRecords device(TakeLanguage(args));
     if (!args.empty()) UsageError("records list takes no file");
     if (!device.Read()) return 1;
-    const std::vector<int> counts = SamplesPerRecord(device.store);
+    // One line a record: index, name, valve maker and type, first sample,
+    // duration, samples; tab-separated for scripts.
+    const std::vector<TRecordSummary> summaries = RecordSummaries(device.store);
     for (int i = 0; i < device.store.RecordCount(); ++i) {
         const TZaznam& header = device.store.Headers()[static_cast<std::size_t>(i)];
+        const TRecordSummary& summary = summaries[static_cast<std::size_t>(i)];
+        const QString first = (summary.FirstDate + u' ' + summary.FirstTime).trimmed();
         std::cout << i << "\t" << Printable(header.Description) << "\t"
                   << Printable(header.Valve_Manufacturer) << "\t" << Printable(header.Valve_Type)
-                  << "\t" << counts[static_cast<std::size_t>(i)] << " samples\n";
+                  << "\t" << Printable(first) << "\t"
+                  << DurationText(summary.DurationSeconds).toStdString() << "\t" << summary.Samples
+                  << " samples\n";
     }
     return 0;
 }

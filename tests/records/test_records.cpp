@@ -55,6 +55,31 @@ TEST(RecordStore, SelectingARecordCopiesItsHeaderAndPicksItsSamples) {
     }
 }
 
+TEST(RecordStore, SummaryTellsEachRecordsFirstSampleDurationAndCount) {
+    TRecordStore store;
+    for (const char* name : {"A", "B", "C", "D"}) store.AddHeader(Named(name));
+    // Interleaved as in the instrument's memory; C has no samples; D's clock
+    // went back, and one sample belongs to no listed record.
+    const TZaznamData samples[] = {
+        {0, "31.12.2026", "23:59:30", "1", "2"}, {1, "05.03.2011", "10:00:00", "1", "2"},
+        {0, "01.01.2027", "01:00:05", "1", "2"}, {3, "05.03.2011", "10:00:00", "1", "2"},
+        {3, "05.03.2011", "09:59:59", "1", "2"}, {7, "01.01.2000", "00:00:00", "1", "2"},
+        {1, "05.03.2011", "10:00:10", "1", "2"},
+    };
+    for (const TZaznamData& sample : samples) store.AddSample(sample);
+    const std::vector<TRecordSummary> summaries = RecordSummaries(store);
+    ASSERT_EQ(summaries.size(), 4u);
+    EXPECT_EQ(summaries[0].FirstDate + " " + summaries[0].FirstTime, "31.12.2026 23:59:30");
+    EXPECT_EQ(DurationText(summaries[0].DurationSeconds), "1:00:35");  // across the new year
+    EXPECT_EQ(summaries[0].Samples, 2);
+    EXPECT_EQ(DurationText(summaries[1].DurationSeconds), "0:00:10");
+    EXPECT_EQ(summaries[2].Samples, 0);
+    EXPECT_FALSE(summaries[2].DurationSeconds);
+    EXPECT_EQ(summaries[3].Samples, 2);
+    EXPECT_FALSE(summaries[3].DurationSeconds) << "no negative durations";
+    EXPECT_EQ(DurationText(qint64(100 * 3600 + 61)), "100:01:01");
+}
+
 TEST(RecordStore, MediumNames) {
     struct Case {
         int index;

@@ -97,7 +97,7 @@ TEST(VelkorOptions, RecordListIsAloneOnStandardOutput) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << run.out.toStdString();
-    for (const QString& line : lines) EXPECT_EQ(line.count('\t'), 4) << line.toStdString();
+    for (const QString& line : lines) EXPECT_EQ(line.count('\t'), 6) << line.toStdString();
     EXPECT_FALSE(run.err.isEmpty());
 }
 

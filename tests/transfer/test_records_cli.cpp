@@ -25,10 +25,12 @@ TEST(VelkorRecordsCli, DemoRecordsAreListedPulledAndShown) {
 
     const test::CliRun list = RunVelkor({"records", "list"}, device, dir);
     ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
-    EXPECT_TRUE(list.out.contains("0\tRiser A\tDemo\tValve 1\t24 samples\n"))
-        << list.out.toStdString();
+    // Name, valve, first sample, duration and samples tell the records apart.
     EXPECT_TRUE(
-        list.out.contains(QStringLiteral("3\tStaré čerpadlo\t\tUnknown valve DN20\t30 samples\n")))
+        list.out.contains("0\tRiser A\tDemo\tValve 1\t08.12.2026 12:00:00\t0:03:50\t24 samples\n"))
+        << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral(
+        "3\tStaré čerpadlo\t\tUnknown valve DN20\t11.12.2026 10:00:00\t0:04:50\t30 samples\n")))
         << list.out.toStdString();
     EXPECT_FALSE(list.out.contains("4\t"));
 
