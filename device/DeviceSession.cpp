@@ -34,10 +34,10 @@ bool TDeviceSession::SetStatus(TDeviceStatus& status) {
 }
 
 SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
-    if (busy_) return SessionResult::Refused;
+    // Taken in one step: a window's command and a worker's may race for it.
+    if (busy_.exchange(true)) return SessionResult::Refused;
     SessionResult result = SessionResult::Done;
     {
-        busy_ = true;
         const auto idle = qScopeGuard([this] { busy_ = false; });
         TFix64 link;
         if (driver_)

@@ -8,6 +8,7 @@
 // decorations ("...", "!", ": ", spaces) are added after translation.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ class TDeviceSession {
 
     // The status sink and the translated texts, for the works.
     void Show(const QString& text, StatusKind kind = StatusKind::Step);
+    // 0..100 of a long read or write, for hosts with a progress bar.
+    void ShowProgress(int percent) { status_->ShowProgress(percent); }
     void ProcessEvents();
     QString Translate(const QString& english) const;
     QString TranslateEllipsis(const QString& english) const { return Translate(english) + "..."; }
@@ -95,8 +98,9 @@ class TDeviceSession {
     TDeviceStatus* status_;
     Translator translate_;
     DriverFactory driver_;
-    bool busy_ = false;
-    bool stopRequested_ = false;
+    // Read by the window while the work runs on a worker thread.
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> stopRequested_{false};
     std::optional<TDeviceFailure> lastFailure_;
 
     void StopIfRequested() const;

@@ -135,4 +135,12 @@ struct ValveReadResult {
 ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
                                   const QString& cacheFolder);
 
+// Its two halves, for a program that reads on a worker thread: the read into
+// a fresh database (of the same codec), which touches nothing else; then, on
+// the thread that owns the database and only after a read that ended whole,
+// the tables replaced (the current valve kept) and the cache files written.
+ValveReadResult ReadValveDatabaseCopy(TDeviceSession& session, TValveDatabase& fresh);
+void AdoptValveDatabase(TDeviceSession& session, ValveReadResult& result, TValveDatabase& database,
+                        TValveDatabase fresh, const QString& cacheFolder);
+
 }  // namespace velkor

@@ -39,31 +39,43 @@ void ReadValves(TDeviceSession& session, TFix64& link, TValveDatabase& fresh) {
         session.Show(
             session.TranslateSpaced("Reading Valves from device") + QString::number(i + 1) + total,
             StatusKind::Progress);
+        session.ShowProgress(100 * (i + 1) / count);
         session.ProcessEvents();
     }
 }
 
 }  // namespace
 
-ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
-                                  const QString& cacheFolder) {
+ValveReadResult ReadValveDatabaseCopy(TDeviceSession& session, TValveDatabase& fresh) {
     ValveReadResult result;
     result.Session = session.Run([&](TFix64& link) {
-        // Into a fresh copy: a failed read leaves the tables in use as they were.
-        TValveDatabase fresh(database.Codec());
         ReadTables(session, link, fresh, result.Cut);
         ReadValves(session, link, fresh);
-        fresh.SetCurrentValve(database.CurrentValveIndex);
-        database = fresh;
-        if (result.Cut)
-            session.Show(session.TranslateColon("The valve database was cut to what fits") +
-                         QString::number(database.ManufacturerCount()) + " / " +
-                         QString::number(database.ValveCount()));
-        result.CacheWritten = database.WriteValveCache(cacheFolder);
-        if (!result.CacheWritten)
-            session.Show(session.TranslateBang("The valve cache files could not be written"),
-                         StatusKind::Failure);
     });
+    return result;
+}
+
+void AdoptValveDatabase(TDeviceSession& session, ValveReadResult& result, TValveDatabase& database,
+                        TValveDatabase fresh, const QString& cacheFolder) {
+    fresh.SetCurrentValve(database.CurrentValveIndex);
+    database = std::move(fresh);
+    if (result.Cut)
+        session.Show(session.TranslateColon("The valve database was cut to what fits") +
+                     QString::number(database.ManufacturerCount()) + " / " +
+                     QString::number(database.ValveCount()));
+    result.CacheWritten = database.WriteValveCache(cacheFolder);
+    if (!result.CacheWritten)
+        session.Show(session.TranslateBang("The valve cache files could not be written"),
+                     StatusKind::Failure);
+}
+
+ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
+                                  const QString& cacheFolder) {
+    // Into a fresh copy: a failed read leaves the tables in use as they were.
+    TValveDatabase fresh(database.Codec());
+    ValveReadResult result = ReadValveDatabaseCopy(session, fresh);
+    if (result.Session == SessionResult::Done)
+        AdoptValveDatabase(session, result, database, std::move(fresh), cacheFolder);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <condition_variable>
 #include <utility>
 
 namespace velkor {
@@ -17,10 +18,17 @@ class TOperationRunner::WorkerHost : public TOperationHost {
         emit runner_.Status(text, kind);
     }
     void ShowProgress(int percent) override { emit runner_.Progress(percent); }
-    bool StopRequested() const override { return runner_.stop_; }
+    bool StopRequested() const override {
+        return runner_.stopAt_ == StopAt::AnyTurn && runner_.stop_;
+    }
 
   private:
     TOperationRunner& runner_;
+};
+
+struct TOperationRunner::Question {
+    std::condition_variable answered;
+    bool done = false;  // under askMutex_
 };
 
 TOperationRunner::TOperationRunner(QObject* parent) : QObject(parent) {
@@ -31,15 +39,23 @@ TOperationRunner::TOperationRunner(QObject* parent) : QObject(parent) {
 TOperationRunner::~TOperationRunner() {
     if (!worker_) return;
     // An owner going away mid-operation: stop at the next turn and wait, so
-    // that the work never outlives what it reports to.
+    // that the work never outlives what it reports to. A question the work
+    // waits on is never answered now.
+    {
+        const std::lock_guard lock(askMutex_);
+        leaving_ = true;
+        if (asked_) asked_->answered.notify_all();
+    }
+    stopAt_ = StopAt::AnyTurn;
     stop_ = true;
     worker_->wait();
     delete worker_;
 }
 
-bool TOperationRunner::Start(const QString& name, Work work, Done done) {
+bool TOperationRunner::Start(const QString& name, Work work, Done done, StopAt stopAt) {
     if (worker_) return false;
     stop_ = false;
+    stopAt_ = stopAt;
     name_ = name;
     done_ = std::move(done);
     host_ = std::make_unique<WorkerHost>(*this);
@@ -62,6 +78,34 @@ bool TOperationRunner::Start(const QString& name, Work work, Done done) {
 
 void TOperationRunner::Cancel() {
     if (worker_) stop_ = true;
+}
+
+bool TOperationRunner::AskOwner(const std::function<void()>& question) {
+    if (QThread::currentThread() == thread()) {
+        question();
+        return true;
+    }
+    auto asked = std::make_shared<Question>();
+    {
+        const std::lock_guard lock(askMutex_);
+        if (leaving_) return false;
+        asked_ = asked;
+    }
+    // Queued, not blocking-queued: the worker must wake when the runner goes
+    // away, and the owner answers from any event loop, WaitForEnd's included.
+    QMetaObject::invokeMethod(
+        this,
+        [this, asked, &question] {
+            question();
+            const std::lock_guard lock(askMutex_);
+            asked->done = true;
+            asked->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(askMutex_);
+    asked->answered.wait(lock, [&] { return asked->done || leaving_; });
+    asked_.reset();
+    return asked->done;
 }
 
 void TOperationRunner::WaitForEnd() {

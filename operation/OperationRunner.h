@@ -9,12 +9,18 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "OperationHost.h"
 
 class QThread;
 
 namespace velkor {
+
+// Where Cancel may end the work: at any turn (reads, which change nothing
+// until they ended whole), or only where the work itself looks at
+// CancelRequested (writes, which stop between whole pieces).
+enum class StopAt { AnyTurn, Boundaries };
 
 enum class OperationEnd {
     Completed,  // the work returned
@@ -34,12 +40,18 @@ class TOperationRunner : public QObject {
     ~TOperationRunner() override;
 
     // False (and nothing starts) while another operation runs.
-    bool Start(const QString& name, Work work, Done done = {});
+    bool Start(const QString& name, Work work, Done done = {}, StopAt stopAt = StopAt::AnyTurn);
     bool Busy() const { return worker_ != nullptr; }
     QString Name() const { return name_; }
     // Asks the running work to stop at its next turn; harmless when idle.
     void Cancel();
     bool CancelRequested() const { return stop_; }
+    // The user chose to let the work go on after all (a write that asked).
+    void KeepGoing() { stop_ = false; }
+    // From the worker: runs the question on the runner's thread (message
+    // boxes belong there) and waits for it. False, without running it, when
+    // the runner is going away; on the runner's own thread it runs at once.
+    bool AskOwner(const std::function<void()>& question);
     // Keeps the owner's events flowing until the worker has ended.
     void WaitForEnd();
 
@@ -56,6 +68,11 @@ class TOperationRunner : public QObject {
     QThread* worker_ = nullptr;
     std::unique_ptr<WorkerHost> host_;
     std::atomic<bool> stop_{false};
+    std::atomic<StopAt> stopAt_{StopAt::AnyTurn};
+    struct Question;
+    std::shared_ptr<Question> asked_;  // the question the worker waits on, if any
+    std::mutex askMutex_;
+    bool leaving_ = false;  // under askMutex_: no question is asked any more
     std::atomic<int> end_{0};
     Done done_;
     QString name_;

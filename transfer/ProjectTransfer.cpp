@@ -29,7 +29,9 @@ std::uint8_t* BranchBytes(TProject& project) {
 
 // Moves the branch table in pieces, showing after each piece the share of the
 // bytes before it.
-void MovePieces(TDeviceSession& session, TFix64& link, TProject& project, Direction direction) {
+void MovePieces(const TProjectTransferContext& c, TFix64& link, TProject& project,
+                Direction direction) {
+    TDeviceSession& session = c.Session;
     const std::uint32_t length = std::uint32_t(BranchCount(project)) * BranchSize;
     const QString text = session.TranslateEllipsis(
         direction == Direction::Read ? "Reading project" : "Writing project");
@@ -46,10 +48,15 @@ void MovePieces(TDeviceSession& session, TFix64& link, TProject& project, Direct
                 link.ReadEeprom(address, table + offset, chunk);
             else
                 link.WriteEeprom(address, table + offset, chunk);
-            session.Show(text + QString::number(100ull * offset / length) + " %",
-                         StatusKind::Progress);
+            const int percent = int(100ull * offset / length);
+            session.Show(text + QString::number(percent) + " %", StatusKind::Progress);
+            session.ShowProgress(percent);
         }
         session.ProcessEvents();
+        // A write stops only here, between whole pieces, and never after the last.
+        if (direction == Direction::Write && pieceEnd < length && c.MayStop &&
+            c.MayStop(WriteStage::BetweenPieces))
+            throw OperationStopped{};
     }
 }
 
@@ -87,7 +94,7 @@ std::unique_ptr<TProject> ReadProject(const TProjectTransferContext& c, TFix64& 
     c.Session.Show(c.Session.TranslateEllipsis("Reading project"));
     std::memcpy(static_cast<void*>(copy.get()), header.data(), header.size());
     copy->Branch_Count = std::int16_t(std::clamp<int>(copy->Branch_Count, 0, MaxBranches));
-    MovePieces(c.Session, link, *copy, Direction::Read);
+    MovePieces(c, link, *copy, Direction::Read);
     ReplaceNonNumbers(*copy);
     return copy;
 }
@@ -104,25 +111,37 @@ void ShowReadProject(const TProjectTransferContext& c, TProjectDocument& documen
 
 }  // namespace
 
+TProjectRead ReadDeviceProject(const TProjectTransferContext& c, const TProject& current) {
+    TProjectRead read;
+    read.Session =
+        c.Session.Run([&](TFix64& link) { read.Project = ReadProject(c, link, current); });
+    if (read.Session != SessionResult::Done) read.Project.reset();
+    return read;
+}
+
+void AdoptDeviceProject(const TProjectTransferContext& c, TProjectDocument& document,
+                        const TProject& read) {
+    document.Project() = read;
+    document.ReadFromDevice(c.Codec);
+    c.Session.Show(c.Session.Translate("The project was successfully read"));
+    ShowReadProject(c, document);
+}
+
 ProjectTransferResult ReadProjectFromDevice(const TProjectTransferContext& c,
                                             TProjectDocument& document) {
     ProjectTransferResult result;
-    result.Session = c.Session.Run([&](TFix64& link) {
-        std::unique_ptr<TProject> read = ReadProject(c, link, document.Project());
-        if (!read) return;
-        document.Project() = *read;
-        document.ReadFromDevice(c.Codec);
-        c.Session.Show(c.Session.Translate("The project was successfully read"));
-        result.Transferred = true;
-        ShowReadProject(c, document);
-    });
+    const TProjectRead read = ReadDeviceProject(c, document.Project());
+    result.Session = read.Session;
+    if (!read.Project) return result;
+    AdoptDeviceProject(c, document, *read.Project);
+    result.Transferred = true;
     return result;
 }
 
-ProjectTransferResult SaveProjectToDevice(const TProjectTransferContext& c,
-                                          TProjectDocument& document) {
+ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
+                                         const TProject& project) {
     ProjectTransferResult result;
-    const auto work = [&](TFix64& link) {
+    result.Session = c.Session.Run([&](TFix64& link) {
         ReadConfig(c, link);
         const bool overwrite =
             c.Prompt.Message(c.Session.TranslateFormat("Do you want to overwrite the project %s?",
@@ -130,25 +149,35 @@ ProjectTransferResult SaveProjectToDevice(const TProjectTransferContext& c,
                              c.Session.Translate("Saving project"), PromptIcon::Question,
                              {PromptButton::Yes, PromptButton::No}) == PromptButton::Yes;
         if (!overwrite) return;
+        if (c.MayStop && c.MayStop(WriteStage::Before)) throw OperationStopped{};
         c.Session.Show(c.Session.TranslateEllipsis("Writing config"));
         c.Config.SetProjectIndex(0);
         c.Config.SetProjectCount(1);
+        result.Begun = true;
         WriteDeviceConfig(link, c.Config, c.Codec);
         c.Session.Show(c.Session.TranslateEllipsis("Writing project"));
-        TProject& project = document.Project();
+        // The pieces are written from a copy of their own.
+        const auto copy = std::make_unique<TProject>(project);
         link.WriteEeprom(memory_map::ProjectSlotAddress,
-                         reinterpret_cast<const std::uint8_t*>(&project),
+                         reinterpret_cast<const std::uint8_t*>(copy.get()),
                          std::uint16_t(ProjectHeaderSize));
-        MovePieces(c.Session, link, project, Direction::Write);
-        document.SavedToDevice(c.Codec);
-        c.Session.Show(c.Session.Translate("The project was successfully written"));
+        MovePieces(c, link, *copy, Direction::Write);
         result.Transferred = true;
-    };
-    const auto closing = [&] {
-        c.Views.RefreshTree();
-        c.Views.UpdateCommands();
-    };
-    result.Session = c.Session.Run(work, closing);
+    });
+    return result;
+}
+
+void AdoptWrittenProject(const TProjectTransferContext& c, TProjectDocument& document) {
+    document.SavedToDevice(c.Codec);
+    c.Session.Show(c.Session.Translate("The project was successfully written"));
+}
+
+ProjectTransferResult SaveProjectToDevice(const TProjectTransferContext& c,
+                                          TProjectDocument& document) {
+    ProjectTransferResult result = WriteDeviceProject(c, document.Project());
+    if (result.Transferred) AdoptWrittenProject(c, document);
+    c.Views.RefreshTree();
+    c.Views.UpdateCommands();
     return result;
 }
 

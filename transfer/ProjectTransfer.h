@@ -4,7 +4,11 @@
 // unconverted, in pieces of 1040 bytes between which the host may process its
 // events.
 
+#include <functional>
+#include <memory>
+
 #include "DeviceSession.h"
+#include "Project.h"
 
 namespace velkor {
 
@@ -24,6 +28,10 @@ class TProjectViews {
     virtual void UpdateCommands() {}
 };
 
+// Where a write to the instrument may stop: before anything is written, and
+// between whole pieces (the instrument's project is then incomplete).
+enum class WriteStage { Before, BetweenPieces };
+
 // Everything a project transfer works with, all owned by the program.
 struct TProjectTransferContext {
     TDeviceSession& Session;
@@ -31,6 +39,9 @@ struct TProjectTransferContext {
     TDeviceTextCodec& Codec;
     TPrompt& Prompt;
     TProjectViews& Views;
+    // Asked by a write at each stage; true stops it there (the session ends
+    // Stopped). Without it a write stops only as the session's host says.
+    std::function<bool(WriteStage)> MayStop = {};
 };
 
 inline constexpr int TransferPieceSize = 1040;  // twenty chunks
@@ -39,6 +50,14 @@ struct ProjectTransferResult {
     SessionResult Session = SessionResult::Failed;
     // The project was read (replacing the one in memory) or written.
     bool Transferred = false;
+    // A write changed the instrument's configuration (and maybe pieces).
+    bool Begun = false;
+};
+
+// The instrument's project as read, or nothing (no projects, a failure, a stop).
+struct TProjectRead {
+    SessionResult Session = SessionResult::Failed;
+    std::unique_ptr<TProject> Project;
 };
 
 // Reads the instrument's project into a separate copy and replaces the
@@ -47,6 +66,18 @@ struct ProjectTransferResult {
 // untouched. Values that are not numbers become NoValue or NoPresetting.
 ProjectTransferResult ReadProjectFromDevice(const TProjectTransferContext& context,
                                             TProjectDocument& document);
+
+// The halves of both, for a program that moves the bytes on a worker thread:
+// ReadDeviceProject and WriteDeviceProject touch neither the document nor the
+// views (the read builds on a copy of current, the write sends a copy of the
+// project); the Adopt functions then take a whole transfer in on the thread
+// that owns the document.
+TProjectRead ReadDeviceProject(const TProjectTransferContext& context, const TProject& current);
+void AdoptDeviceProject(const TProjectTransferContext& context, TProjectDocument& document,
+                        const TProject& read);
+ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& context,
+                                         const TProject& project);
+void AdoptWrittenProject(const TProjectTransferContext& context, TProjectDocument& document);
 
 // Asks before overwriting the instrument's project; with No nothing is
 // written. The tree and the commands are refreshed in every case.

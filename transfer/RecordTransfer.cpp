@@ -33,8 +33,9 @@ std::vector<std::uint8_t> ReadStream(const TRecordTransferContext& c, TFix64& li
         if (Erased(chunk)) break;
         length += ChunkSize;
         if (Clock::now() - shown >= c.ProgressInterval) {
-            c.Session.Show(text + QString::number(100 * length / stream.size()) + " %",
-                           StatusKind::Progress);
+            const int percent = int(100 * length / stream.size());
+            c.Session.Show(text + QString::number(percent) + " %", StatusKind::Progress);
+            c.Session.ShowProgress(percent);
             c.Session.ProcessEvents();
             shown = Clock::now();
         }
@@ -58,28 +59,36 @@ QString LeftOutNote(const TDeviceSession& session, const RecordReadResult& read)
 
 }  // namespace
 
-RecordReadResult ReadRecords(const TRecordTransferContext& c) {
-    RecordReadResult result;
-    TRecordStreamParse parse;
-    result.Session = c.Session.Run([&](TFix64& link) {
+TRecordRead ReadRecordArea(const TRecordTransferContext& c) {
+    TRecordRead read;
+    read.Result.Session = c.Session.Run([&](TFix64& link) {
         const std::vector<std::uint8_t> stream = ReadStream(c, link);
-        parse = ParseRecordStream(stream, c.Codec);
+        read.Parse = ParseRecordStream(stream, c.Codec);
     });
-    if (result.Session != SessionResult::Done) return result;
-    result.Records = parse.Store.RecordCount();
-    result.Samples = parse.Store.SampleCount();
-    result.HeadersLeftOut = parse.HeadersLeftOut;
-    result.SamplesLeftOut = parse.SamplesLeftOut;
-    if (result.Records == 0) {
+    if (read.Result.Session != SessionResult::Done) return read;
+    read.Result.Records = read.Parse.Store.RecordCount();
+    read.Result.Samples = read.Parse.Store.SampleCount();
+    read.Result.HeadersLeftOut = read.Parse.HeadersLeftOut;
+    read.Result.SamplesLeftOut = read.Parse.SamplesLeftOut;
+    return read;
+}
+
+void AdoptRecords(const TRecordTransferContext& c, TRecordRead& read) {
+    if (read.Result.Records == 0) {
         c.Session.Show(QString());
         c.Prompt.Message(c.Session.Translate("There are no records in device"),
                          c.Session.Translate("Records"), PromptIcon::Information,
                          {PromptButton::Ok});
-        return result;
+        return;
     }
-    c.Store = std::move(parse.Store);
-    c.Session.Show(LeftOutNote(c.Session, result));
-    return result;
+    c.Store = std::move(read.Parse.Store);
+    c.Session.Show(LeftOutNote(c.Session, read.Result));
+}
+
+RecordReadResult ReadRecords(const TRecordTransferContext& c) {
+    TRecordRead read = ReadRecordArea(c);
+    if (read.Result.Session == SessionResult::Done) AdoptRecords(c, read);
+    return read.Result;
 }
 
 RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& c,

@@ -57,6 +57,17 @@ using RecordChooser = std::function<bool(TRecordStore& store)>;
 // after a failure or a stop, the store stays exactly as it was.
 RecordReadResult ReadRecords(const TRecordTransferContext& context);
 
+// The halves of ReadRecords, for a program that reads on a worker thread:
+// the read and parse alone, which leave the store untouched; then, on the
+// thread that owns the store and only for a read that ran to its end, the
+// store replaced or "There are no records in device" said.
+struct TRecordRead {
+    RecordReadResult Result;
+    TRecordStreamParse Parse;
+};
+TRecordRead ReadRecordArea(const TRecordTransferContext& context);
+void AdoptRecords(const TRecordTransferContext& context, TRecordRead& read);
+
 // The menu command: ReadRecords, then the choice of one record and the
 // status "The record was successfully read". True in Chosen when the caller
 // is to show the chosen record.

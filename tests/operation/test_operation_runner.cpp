@@ -145,3 +145,50 @@ TEST(OperationRunner, OwnerGoingAwayStopsTheWorkAndWaitsForIt) {
     }
     EXPECT_TRUE(stopped);
 }
+
+// A write stops only where it looks at CancelRequested; the user may let it go on.
+TEST(OperationRunner, BoundaryWorkIsNotStoppedAtTurnsAndMayGoOn) {
+    TOperationRunner runner;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> stoppedAtTurn{false};
+    std::atomic<bool> stillCancelled{true};
+    ASSERT_TRUE(runner.Start(
+        QStringLiteral("write"),
+        [&](TOperationHost& host) {
+            while (!runner.CancelRequested()) QThread::msleep(1);
+            cancelled = true;
+            stoppedAtTurn = host.StopRequested();
+            runner.KeepGoing();
+            stillCancelled = runner.CancelRequested();
+        },
+        {}, StopAt::Boundaries));
+    runner.Cancel();
+    runner.WaitForEnd();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(stoppedAtTurn);
+    EXPECT_FALSE(stillCancelled);
+}
+
+// The work's questions run on the owner's thread, also while the owner waits
+// for the end; a runner going away leaves them unasked instead of hanging.
+TEST(OperationRunner, QuestionsRunOnTheOwnersThreadAndNeverHang) {
+    QThread* askedOn = nullptr;
+    std::atomic<bool> answered{false};
+    {
+        TOperationRunner runner;
+        ASSERT_TRUE(runner.Start(QStringLiteral("ask"), [&](TOperationHost&) {
+            answered = runner.AskOwner([&] { askedOn = QThread::currentThread(); });
+        }));
+        runner.WaitForEnd();
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
+
+    answered = true;
+    {
+        TOperationRunner runner;
+        ASSERT_TRUE(runner.Start(QStringLiteral("ask"),
+                                 [&](TOperationHost&) { answered = runner.AskOwner([] {}); }));
+    }  // gone without a turn of the owner's events
+    EXPECT_FALSE(answered);
+}

@@ -1,0 +1,183 @@
+#include "DeskSession.h"
+
+#include "DeviceConfig.h"
+#include "Prompt.h"
+
+namespace velkor {
+
+namespace {
+
+const char* CommandName(DeskCommand command) {
+    switch (command) {
+        case DeskCommand::TestConnection:
+            return "Test USB";
+        case DeskCommand::ReadValves:
+            return "Read valves";
+        case DeskCommand::ReadProject:
+            return "Read project";
+        case DeskCommand::WriteProject:
+            return "Write project";
+        case DeskCommand::ReadRecords:
+            return "Read records";
+        case DeskCommand::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
+    : QObject(parent), ctx_(std::move(context)) {
+    qRegisterMetaType<TOperationOutcome>();
+    connect(&runner_, &TOperationRunner::Status, this, &TDeskSession::Status);
+    connect(&runner_, &TOperationRunner::Progress, this, &TDeskSession::Progress);
+    connect(&runner_, &TOperationRunner::BusyChanged, this, &TDeskSession::BusyChanged);
+}
+
+TDeskSession::~TDeskSession() = default;
+
+bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt) {
+    // A window's own device command (one that runs on its thread) holds the link.
+    if (runner_.Busy() || ctx_.Device.Busy()) return false;
+    auto result = std::make_shared<SessionResult>(SessionResult::Failed);
+    const auto onWorker = [this, work = std::move(work), result](TOperationHost& host) {
+        *result = ctx_.Device.SetStatus(host) ? work() : SessionResult::Refused;
+    };
+    const auto done = [this, command, adopt = std::move(adopt), result](OperationEnd end) {
+        ctx_.Device.SetStatus(ownerHost_);
+        outcome_.Command = command;
+        outcome_.Session = end == OperationEnd::Completed ? *result
+                           : end == OperationEnd::Stopped ? SessionResult::Stopped
+                                                          : SessionResult::Failed;
+        if (outcome_.Session == SessionResult::Failed) outcome_.Failure = ctx_.Device.LastFailure();
+        if (adopt) adopt(outcome_);
+        if (outcome_.Session == SessionResult::Stopped) ShowStopped(outcome_);
+        running_ = DeskCommand::None;
+        emit OperationEnded(outcome_);
+    };
+    outcome_ = TOperationOutcome{};
+    outcome_.Command = command;
+    if (!runner_.Start(QString::fromLatin1(CommandName(command)), onWorker, done, stopAt))
+        return false;
+    running_ = command;
+    return true;
+}
+
+void TDeskSession::Cancel() { runner_.Cancel(); }
+
+TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt) {
+    return {ctx_.Device, ctx_.Config, ctx_.Codec, prompt, noViews_};
+}
+
+void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
+    const TDeviceSession& device = ctx_.Device;
+    QString text;
+    if (outcome.Command != DeskCommand::WriteProject)
+        text = device.Translate("Stopped - nothing was changed");
+    else if (outcome.InstrumentIncomplete)
+        text = device.TranslateBang("Writing stopped - the project in the device is incomplete");
+    else
+        text = device.Translate("Writing stopped - the project in the device was not changed");
+    emit Status(text, outcome.InstrumentIncomplete ? StatusKind::Failure : StatusKind::Step);
+}
+
+bool TDeskSession::TestConnection() {
+    return Start(DeskCommand::TestConnection,
+                 [this] { return velkor::TestConnection(ctx_.Device); }, {});
+}
+
+bool TDeskSession::ReadValves() {
+    // Into a fresh database: the tables and the cache change only after a whole read.
+    auto fresh = std::make_shared<TValveDatabase>(ctx_.Valves.Codec());
+    auto read = std::make_shared<ValveReadResult>();
+    return Start(
+        DeskCommand::ReadValves,
+        [this, fresh, read] {
+            *read = ReadValveDatabaseCopy(ctx_.Device, *fresh);
+            return read->Session;
+        },
+        [this, fresh, read](TOperationOutcome& outcome) {
+            if (outcome.Session != SessionResult::Done) return;
+            AdoptValveDatabase(ctx_.Device, *read, ctx_.Valves, std::move(*fresh),
+                               ctx_.CacheFolder);
+            outcome.Valves = *read;
+            outcome.Transferred = true;
+            emit ValvesReplaced();
+        });
+}
+
+bool TDeskSession::ReadProject() {
+    // Entries beyond the branch count keep what they held: the read builds on a copy.
+    auto current = std::make_shared<TProject>(document_.Project());
+    auto read = std::make_shared<TProjectRead>();
+    return Start(
+        DeskCommand::ReadProject,
+        [this, current, read] {
+            *read = ReadDeviceProject(TransferContext(workerPrompt_), *current);
+            return read->Session;
+        },
+        [this, read](TOperationOutcome& outcome) {
+            if (outcome.Session != SessionResult::Done || !read->Project) return;
+            AdoptDeviceProject(TransferContext(ctx_.Prompt), document_, *read->Project);
+            outcome.Transferred = true;
+            emit ProjectReplaced();
+        });
+}
+
+bool TDeskSession::MayStopWriting(WriteStage stage) {
+    if (!runner_.CancelRequested()) return false;
+    if (stage == WriteStage::Before) return true;  // nothing written yet
+    bool stop = true;  // also when the question cannot be asked any more
+    const TDeviceSession& device = ctx_.Device;
+    runner_.AskOwner([&] {
+        stop = ctx_.Prompt.Message(
+                   device.Translate("Stop writing? The project in the device will be incomplete."),
+                   device.Translate("Saving project"), PromptIcon::Question,
+                   {PromptButton::Yes, PromptButton::No}) == PromptButton::Yes;
+    });
+    if (!stop) runner_.KeepGoing();
+    return stop;
+}
+
+bool TDeskSession::WriteProject() {
+    auto project = std::make_shared<TProject>(document_.Project());
+    auto written = std::make_shared<ProjectTransferResult>();
+    return Start(
+        DeskCommand::WriteProject,
+        [this, project, written] {
+            TProjectTransferContext context = TransferContext(workerPrompt_);
+            context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
+            *written = WriteDeviceProject(context, *project);
+            return written->Session;
+        },
+        [this, written](TOperationOutcome& outcome) {
+            outcome.InstrumentIncomplete =
+                outcome.Session == SessionResult::Stopped && written->Begun;
+            if (outcome.Session != SessionResult::Done || !written->Transferred) return;
+            AdoptWrittenProject(TransferContext(ctx_.Prompt), document_);
+            outcome.Transferred = true;
+            emit ProjectChanged();
+        },
+        StopAt::Boundaries);
+}
+
+bool TDeskSession::ReadRecords() {
+    auto read = std::make_shared<TRecordRead>();
+    return Start(
+        DeskCommand::ReadRecords,
+        [this, read] {
+            *read = ReadRecordArea({ctx_.Device, ctx_.Codec, workerPrompt_, records_});
+            return read->Result.Session;
+        },
+        [this, read](TOperationOutcome& outcome) {
+            outcome.Records = read->Result;
+            if (outcome.Session != SessionResult::Done) return;
+            AdoptRecords({ctx_.Device, ctx_.Codec, ctx_.Prompt, records_}, *read);
+            if (read->Result.Records == 0) return;
+            outcome.Transferred = true;
+            emit RecordsReplaced();
+        });
+}
+
+}  // namespace velkor

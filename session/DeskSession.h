@@ -1,0 +1,142 @@
+#pragma once
+// Velkordesk's session: the one project with its document state, the record
+// store, and the commands on them. It holds the valve database, the device
+// configuration, the codec and the device session the entry point made, and
+// runs device work on a worker thread through its one operation runner, so
+// the windows stay live and offer Cancel. What a read produced is taken in
+// on the session's thread, and only when the read ended whole; the windows
+// follow the signals.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "DeviceSession.h"
+#include "OperationRunner.h"
+#include "OwnerPrompt.h"
+#include "ProjectDocument.h"
+#include "ProjectTransfer.h"
+#include "RecordTransfer.h"
+#include "Records.h"
+#include "ValveDatabase.h"
+
+namespace velkor {
+
+class DeviceConfig;
+class TDeviceTextCodec;
+class TPrompt;
+
+// The program-wide objects the session works with; the entry point owns them.
+struct TDeskContext {
+    TValveDatabase& Valves;
+    DeviceConfig& Config;
+    TDeviceTextCodec& Codec;
+    TPrompt& Prompt;
+    TDeviceSession& Device;
+    QString CacheFolder;  // where the valve cache files live
+};
+
+enum class DeskCommand { None, TestConnection, ReadValves, ReadProject, WriteProject, ReadRecords };
+
+// What a command's operation came to.
+struct TOperationOutcome {
+    DeskCommand Command = DeskCommand::None;
+    SessionResult Session = SessionResult::Failed;
+    // The project, valve database or records were taken in, or the project written.
+    bool Transferred = false;
+    // A write stopped after it had begun: the instrument's project is incomplete.
+    bool InstrumentIncomplete = false;
+    ValveReadResult Valves;
+    RecordReadResult Records;
+    // The status shown and the cause behind it, for a failed operation.
+    std::optional<TDeviceFailure> Failure;
+};
+
+class TDeskSession : public QObject {
+    Q_OBJECT
+  public:
+    explicit TDeskSession(TDeskContext context, QObject* parent = nullptr);
+    ~TDeskSession() override;
+
+    TProjectDocument& Document() { return document_; }
+    TRecordStore& Records() { return records_; }
+    TValveDatabase& Valves() { return ctx_.Valves; }
+    TDeviceSession& Device() { return ctx_.Device; }
+    const QString& CacheFolder() const { return ctx_.CacheFolder; }
+
+    // The device commands. Each returns at once; false (nothing started)
+    // while another operation or device session runs. OperationEnded tells
+    // how it ended.
+    bool TestConnection();
+    bool ReadValves();
+    bool ReadProject();
+    // Sends the project as it is now; the instrument's overwrite question
+    // comes through the prompt.
+    bool WriteProject();
+    bool ReadRecords();
+
+    bool Busy() const { return running_ != DeskCommand::None; }
+    DeskCommand Running() const { return running_; }
+    // The running operation reads or writes the project: commands that would
+    // replace or edit it wait.
+    bool ProjectHeld() const {
+        return running_ == DeskCommand::ReadProject || running_ == DeskCommand::WriteProject;
+    }
+    // Reads stop at once; a write that has begun asks first and stops only
+    // between whole pieces. Harmless when idle.
+    void Cancel();
+    bool CancelRequested() const { return runner_.CancelRequested(); }
+    // Keeps events flowing until the running operation has ended.
+    void WaitForEnd() { runner_.WaitForEnd(); }
+    const TOperationOutcome& LastOutcome() const { return outcome_; }
+
+  signals:
+    void ProjectReplaced();
+    // The document's state changed (the project was written to the instrument).
+    void ProjectChanged();
+    void ValvesReplaced();
+    void RecordsReplaced();
+    void BusyChanged(bool busy);
+    void Status(const QString& text, velkor::StatusKind kind);
+    void Progress(int percent);
+    // After whatever the operation produced was taken in; before BusyChanged(false).
+    void OperationEnded(const velkor::TOperationOutcome& outcome);
+
+  private:
+    // Statuses shown on the session's thread (what a taken-in read says).
+    class OwnerHost : public TOperationHost {
+      public:
+        explicit OwnerHost(TDeskSession& session) : session_(session) {}
+        void ShowStatus(const QString& text, StatusKind kind) override {
+            emit session_.Status(text, kind);
+        }
+        void ShowProgress(int percent) override { emit session_.Progress(percent); }
+
+      private:
+        TDeskSession& session_;
+    };
+
+    using Work = std::function<SessionResult()>;
+    using Adopt = std::function<void(TOperationOutcome&)>;
+    bool Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt = StopAt::AnyTurn);
+    TProjectTransferContext TransferContext(TPrompt& prompt);
+    bool MayStopWriting(WriteStage stage);
+    void ShowStopped(const TOperationOutcome& outcome);
+
+    TDeskContext ctx_;
+    TProjectDocument document_;
+    TRecordStore records_;
+    TProjectViews noViews_;  // windows follow the signals instead
+    OwnerHost ownerHost_{*this};
+    DeskCommand running_ = DeskCommand::None;
+    TOperationOutcome outcome_;
+    TOwnerPrompt workerPrompt_{runner_, ctx_.Prompt};
+    // Last: it goes first, waiting for a running work that uses the rest.
+    TOperationRunner runner_;
+};
+
+}  // namespace velkor
+
+Q_DECLARE_METATYPE(velkor::TOperationOutcome)

@@ -1,0 +1,264 @@
+// The desk session's device commands on a worker thread against an
+// in-process instrument: what a cancelled operation leaves behind, the
+// questions asked on the window's thread, and the window's events flowing.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <cstring>
+
+#include "DemoSeed.h"
+#include "DeskSession.h"
+#include "DeviceConfig.h"
+#include "DeviceText.h"
+#include "Emulator.h"
+#include "EmulatorDriver.h"
+#include "MemoryMap.h"
+#include "ScriptedPrompt.h"
+#include "TempDir.h"
+#include "ValveFixture.h"
+
+namespace velkor::test {
+namespace {
+
+// Records on which thread each question was asked.
+class ThreadNotingPrompt : public TScriptedPrompt {
+  public:
+    PromptButton Message(const QString& text, const QString& title, PromptIcon icon,
+                         const QList<PromptButton>& buttons) override {
+        askedOn << QThread::currentThread();
+        return TScriptedPrompt::Message(text, title, icon, buttons);
+    }
+    QList<QThread*> askedOn;
+};
+
+// The in-process instrument answers at once; a full-speed USB exchange takes
+// about a millisecond.
+class PacedDriver : public sim::TEmulatorDriver {
+  public:
+    using TEmulatorDriver::TEmulatorDriver;
+    bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
+              std::uint16_t timeoutMs) override {
+        QThread::usleep(1000);
+        return TEmulatorDriver::Read(handle, block, bytesRead, timeoutMs);
+    }
+};
+
+class DeskSessionTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    TDeviceTextCodec codec;
+    TValveDatabase valves{codec};
+    DeviceConfig config;
+    ThreadNotingPrompt prompt;
+    sim::TEmulator emulator;
+    bool instrument = true;
+    TDeviceSession device{{}, [this]() -> std::unique_ptr<TUsbDriver> {
+                              if (!instrument) return nullptr;
+                              return std::make_unique<PacedDriver>(emulator);
+                          }};
+    TDeskSession session{{valves, config, codec, prompt, device, CacheFolder()}};
+    QStringList statuses;
+
+    void SetUp() override {
+        QObject::connect(&session, &TDeskSession::Status, &session,
+                         [this](const QString& text, StatusKind) { statuses << text; });
+    }
+
+    QString CacheFolder() const { return QString::fromStdString(dir.Path().string()); }
+
+    TOperationOutcome Finish(bool started) {
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(session.Busy());
+        session.WaitForEnd();
+        EXPECT_FALSE(session.Busy());
+        return session.LastOutcome();
+    }
+
+    // Cancel once the operation's progress reached the percent.
+    void CancelAt(int percent) {
+        auto* once = new QObject(&session);
+        QObject::connect(&session, &TDeskSession::Progress, once, [this, percent, once](int p) {
+            if (p < percent) return;
+            session.Cancel();
+            once->deleteLater();
+        });
+    }
+
+    // The instrument answers the command after an operation.
+    void ExpectInstrumentAnswers() {
+        const TOperationOutcome test = Finish(session.TestConnection());
+        EXPECT_EQ(test.Session, SessionResult::Done);
+        EXPECT_EQ(statuses.value(statuses.size() - 1), "Device is connected to USB interface");
+    }
+
+    void MakeProject(TProject& project, int branches, double flow) {
+        for (int i = BranchCount(project); i < branches; ++i) {
+            InsertBranch(project, i - 1);
+            InitBranch(project, i);
+        }
+        for (int i = 0; i < branches; ++i) project.Branches[i].Request_Flow = flow + i;
+    }
+
+    QByteArray FileBytes(const char* name) {
+        QFile file(CacheFolder() + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+TEST_F(DeskSessionTest, AWholeValveReadReplacesTheTablesAndWritesTheCache) {
+    WriteValveDatabase(emulator, {NumberedMaker("Alpha", 3), NumberedMaker("Beta", 2)});
+    int replaced = 0;
+    QObject::connect(&session, &TDeskSession::ValvesReplaced, [&] { ++replaced; });
+    const TOperationOutcome read = Finish(session.ReadValves());
+    EXPECT_EQ(read.Session, SessionResult::Done);
+    EXPECT_TRUE(read.Transferred);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(valves.ValveCount(), 5);
+    EXPECT_EQ(FileBytes(TValveDatabase::ValvesFile).size(), int(TValveDatabase::ValvesFileSize));
+}
+
+// Each read stopped halfway leaves what it reads into exactly as it was, and
+// the instrument answers the next command.
+TEST_F(DeskSessionTest, ACancelledValveReadChangesNeitherTablesNorCache) {
+    WriteValveDatabase(emulator, {NumberedMaker("Alpha", 3)});
+    Finish(session.ReadValves());
+    const QByteArray cachedValves = FileBytes(TValveDatabase::ValvesFile);
+    const QByteArray cachedMakers = FileBytes(TValveDatabase::ManufacturersFile);
+    ASSERT_FALSE(cachedValves.isEmpty());
+
+    WriteValveDatabase(emulator, {NumberedMaker("Gamma", 200), NumberedMaker("Delta", 200)});
+    CancelAt(10);
+    const TOperationOutcome read = Finish(session.ReadValves());
+    EXPECT_EQ(read.Session, SessionResult::Stopped);
+    EXPECT_FALSE(read.Transferred);
+    EXPECT_EQ(valves.ValveCount(), 3);
+    EXPECT_EQ(valves.ManufacturerNameList(), QStringList{"Alpha"});
+    EXPECT_EQ(FileBytes(TValveDatabase::ValvesFile), cachedValves);
+    EXPECT_EQ(FileBytes(TValveDatabase::ManufacturersFile), cachedMakers);
+    EXPECT_EQ(statuses.last(), "Stopped - nothing was changed");
+    ExpectInstrumentAnswers();
+}
+
+TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
+    TProject instrumentProject{};
+    MakeProject(instrumentProject, 60, 7.0);
+    emulator.Eeprom().Write(memory_map::ProjectSlotAddress,
+                            {reinterpret_cast<const std::uint8_t*>(&instrumentProject),
+                             ProjectHeaderSize + 60 * BranchSize});
+    sim::TEmulator seeded;  // a configuration that announces one project
+    sim::SeedDemo(seeded);
+    std::vector<std::uint8_t> configBlock(DeviceConfig::Size);
+    seeded.Eeprom().Read(memory_map::ConfigAddress, configBlock);
+    emulator.Eeprom().Write(memory_map::ConfigAddress, configBlock);
+
+    MakeProject(session.Document().Project(), 2, 1.0);
+    session.Document().Changed();
+    const auto before = std::make_unique<TProject>(session.Document().Project());
+    int replaced = 0;
+    QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
+    CancelAt(20);
+    const TOperationOutcome read = Finish(session.ReadProject());
+    EXPECT_EQ(read.Session, SessionResult::Stopped);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(std::memcmp(before.get(), &session.Document().Project(), sizeof(TProject)), 0);
+    EXPECT_TRUE(session.Document().Modified);
+    EXPECT_FALSE(session.Document().DeviceBound);
+    ExpectInstrumentAnswers();
+
+    // Read whole, it replaces the project.
+    const TOperationOutcome whole = Finish(session.ReadProject());
+    EXPECT_TRUE(whole.Transferred);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(BranchCount(session.Document().Project()), 60);
+    EXPECT_TRUE(session.Document().DeviceBound);
+}
+
+// Cancel during a write asks first; Yes stops after the piece in flight, so
+// the instrument holds whole pieces only and the status says it is
+// incomplete; No lets the write run to its end.
+TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
+    constexpr int Branches = 60;  // 4,680 bytes: five pieces
+    const std::uint32_t length = Branches * BranchSize;
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop);
+        emulator.Eeprom().Write(memory_map::BranchTableAddress,
+                                std::vector<std::uint8_t>(length, 0xFF));
+        TProject& project = session.Document().Project();
+        MakeProject(project, Branches, stop ? 3.0 : 4.0);
+        session.Document().Changed();
+        prompt.Clear();
+        statuses.clear();
+        prompt.Script(PromptButton::Yes);  // overwrite
+        prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
+        CancelAt(5);
+        const TOperationOutcome write = Finish(session.WriteProject());
+
+        ASSERT_EQ(prompt.ShownTexts().size(), 2);
+        EXPECT_EQ(prompt.ShownTexts()[1],
+                  "Stop writing? The project in the device will be incomplete.");
+        std::vector<std::uint8_t> held(length);
+        emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
+        const auto* sent = reinterpret_cast<const std::uint8_t*>(project.Branches.data());
+        std::uint32_t same = 0;
+        while (same < length && held[same] == sent[same]) ++same;
+        if (stop) {
+            EXPECT_EQ(write.Session, SessionResult::Stopped);
+            EXPECT_TRUE(write.InstrumentIncomplete);
+            EXPECT_GT(same, 0u);
+            EXPECT_LT(same, length);
+            EXPECT_EQ(same % TransferPieceSize, 0u) << same;
+            EXPECT_EQ(statuses.last(),
+                      "Writing stopped - the project in the device is incomplete!");
+            EXPECT_TRUE(session.Document().Modified);
+        } else {
+            EXPECT_EQ(write.Session, SessionResult::Done);
+            EXPECT_TRUE(write.Transferred);
+            EXPECT_EQ(same, length);
+            EXPECT_EQ(statuses.last(), "The project was successfully written");
+            EXPECT_FALSE(session.Document().Modified);
+        }
+        ExpectInstrumentAnswers();
+    }
+}
+
+// Questions the work asks come on the session's thread, and the thread's
+// events flow while the instrument is read.
+TEST_F(DeskSessionTest, TheOwnersThreadStaysLiveAndAnswersTheQuestions) {
+    WriteValveDatabase(emulator, {NumberedMaker("Gamma", 60)});
+    int ticksWhileBusy = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileBusy += session.Busy(); });
+    timer.start();
+    Finish(session.ReadValves());
+    EXPECT_GT(ticksWhileBusy, 2);
+
+    emulator.Eeprom().Write(memory_map::ConfigAddress, std::vector<std::uint8_t>(100, 0));
+    const TOperationOutcome read = Finish(session.ReadProject());
+    EXPECT_EQ(read.Session, SessionResult::Done);
+    EXPECT_FALSE(read.Transferred);
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no projects in device"});
+    EXPECT_EQ(prompt.askedOn, QList<QThread*>{QCoreApplication::instance()->thread()});
+}
+
+TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
+    WriteValveDatabase(emulator, {NumberedMaker("Gamma", 60)});
+    ASSERT_TRUE(session.ReadValves());
+    EXPECT_FALSE(session.TestConnection());
+    EXPECT_FALSE(session.ReadProject());
+    EXPECT_EQ(session.Running(), DeskCommand::ReadValves);
+    session.WaitForEnd();
+
+    instrument = false;
+    const TOperationOutcome test = Finish(session.TestConnection());
+    EXPECT_EQ(test.Session, SessionResult::Failed);
+    ASSERT_TRUE(test.Failure);
+    EXPECT_EQ(test.Failure->Status, "Device is not connected!");
+}
+
+}  // namespace
+}  // namespace velkor::test
