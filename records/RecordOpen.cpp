@@ -4,7 +4,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
+#include <vector>
 
 #include "Lang.h"
 #include "Records.h"
@@ -14,15 +16,15 @@ namespace velkor {
 
 namespace {
 
-constexpr QSize ClientSize(442, 229);
-constexpr int ListHeight = 173;
+// Wide enough for a record's line: its name and valve, then its first sample,
+// duration and number of samples, so that records read alike tell apart.
+constexpr QSize ClientSize(620, 329);
+constexpr int ListHeight = 273;
 constexpr int IconSide = 32;
 constexpr QSize ButtonSize(75, 25);
 constexpr int Margin = 6;
-constexpr int LabelTop = 177;
+constexpr int LabelTop = 277;
 constexpr int LabelHeight = 16;
-// Room for a description of 16 characters in two or three lines.
-constexpr QSize ItemGrid(100, 76);
 // A light sky blue behind the label.
 constexpr char LabelStyle[] = "background-color: #A6CAF0;";
 
@@ -43,12 +45,11 @@ TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
 
     RecordListView = new QListWidget(this);
     RecordListView->setGeometry(0, 0, ClientSize.width(), ListHeight);
-    RecordListView->setViewMode(QListView::IconMode);
+    RecordListView->setViewMode(QListView::ListMode);
     RecordListView->setIconSize(QSize(IconSide, IconSide));
-    RecordListView->setGridSize(ItemGrid);
     RecordListView->setMovement(QListView::Static);
     RecordListView->setResizeMode(QListView::Adjust);
-    RecordListView->setWordWrap(true);
+    RecordListView->setUniformItemSizes(true);
     RecordListView->setSelectionMode(QAbstractItemView::SingleSelection);
 
     diaLabel = new QLabel(this);
@@ -73,11 +74,35 @@ TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
     CmShow();
 }
 
+namespace {
+
+// Two lines: the record's name and valve, then when it began, how long it
+// ran and how many samples it holds.
+QString RecordLine(const TZaznam& header, const TRecordSummary& summary) {
+    const QString valve = (header.Valve_Manufacturer + u' ' + header.Valve_Type).trimmed();
+    QString first = header.Description;
+    if (!valve.isEmpty()) first += QStringLiteral("  \u2014  ") + valve;
+    QStringList facts;
+    if (summary.Samples > 0) facts << (summary.FirstDate + u' ' + summary.FirstTime).trimmed();
+    if (summary.DurationSeconds)
+        facts << Translate("Duration") + QStringLiteral(": ") +
+                     DurationText(summary.DurationSeconds);
+    facts << Translate("Number of samples") + QStringLiteral(": ") +
+                 QString::number(summary.Samples);
+    return first + u'\n' + facts.join(QStringLiteral("  \u00b7  "));
+}
+
+}  // namespace
+
 void TRecordOpenF::FillRecords(const TRecordStore& store) {
     RecordListView->clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const TZaznam& header : store.Headers())
-        new QListWidgetItem(icon, header.Description, RecordListView);
+    const std::vector<TRecordSummary> summaries = RecordSummaries(store);
+    for (std::size_t i = 0; i < store.Headers().size(); ++i) {
+        auto* item =
+            new QListWidgetItem(icon, RecordLine(store.Headers()[i], summaries[i]), RecordListView);
+        item->setData(Qt::AccessibleTextRole, item->text().replace(u'\n', QStringLiteral(", ")));
+    }
     CmShow();
 }
 

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Lang.h"
+#include "RecordOpen.h"
 #include "ProgramEvents.h"
 #include "Records.h"
 #include "RecordsWindow.h"
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             win.grab().save(out + QString("records_%1_%2.png").arg(name).arg(page));
         }
+        // The record chooser over the records read so far.
+        TRecordOpenF chooser;
+        chooser.FillRecords(store);
+        chooser.show();
+        QCoreApplication::processEvents();
+        chooser.grab().save(out + QString("chooser_%1.png").arg(name));
     }
     return 0;
 }

@@ -20,6 +20,8 @@ TRecordStore ThreeRecords() {
     TRecordStore store;
     for (const char* name : {"Riser A", "Floor 2 east", "Boiler room"})
         store.AddHeader({name, "Maker", name, "2.50"});
+    store.AddSample({1, "05.03.2011", "10:00:00", "1", "2"});
+    store.AddSample({1, "05.03.2011", "10:03:20", "1", "2"});
     store.SelectRecord(2);
     return store;
 }
@@ -68,17 +70,26 @@ TEST_F(RecordOpen, ListsTheRecordsWithOkDisabled) {
     TRecordOpenF dialog;
     dialog.FillRecords(store);
     dialog.show();
-    EXPECT_EQ(dialog.size(), QSize(442, 229));
+    EXPECT_EQ(dialog.size(), QSize(620, 329));
     EXPECT_EQ(dialog.windowTitle(), "Open record from device");
     EXPECT_EQ(dialog.diaLabel->text(), "Select record to open");
     EXPECT_EQ(dialog.diaOk->text(), "Ok");
     EXPECT_EQ(dialog.diaCancel->text(), "Cancel");
-    EXPECT_EQ(dialog.RecordListView->height(), 173);
+    EXPECT_EQ(dialog.RecordListView->height(), 273);
     EXPECT_EQ(test::UnnamedControls(&dialog), QStringList());
     EXPECT_EQ(test::AccessibleName(dialog.RecordListView), "Select record to open");
     ASSERT_EQ(dialog.RecordListView->count(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(dialog.RecordListView->item(i)->text(), store.Headers()[i].Description);
+    // Name and valve, then when the record began, how long it ran and its samples.
+    EXPECT_EQ(dialog.RecordListView->item(0)->text(),
+              QStringLiteral("Riser A  \u2014  Maker Riser A\nNumber of samples: 0"));
+    EXPECT_EQ(
+        dialog.RecordListView->item(1)->text(),
+        QStringLiteral("Floor 2 east  \u2014  Maker Floor 2 east\n05.03.2011 10:00:00  \u00b7  "
+                       "Duration: 0:03:20  \u00b7  Number of samples: 2"));
+    EXPECT_EQ(
+        dialog.RecordListView->item(1)->data(Qt::AccessibleTextRole).toString(),
+        QStringLiteral("Floor 2 east  \u2014  Maker Floor 2 east, 05.03.2011 10:00:00  \u00b7  "
+                       "Duration: 0:03:20  \u00b7  Number of samples: 2"));
     EXPECT_EQ(dialog.ChosenIndex, -1);
     EXPECT_FALSE(dialog.diaOk->isEnabled());
 
