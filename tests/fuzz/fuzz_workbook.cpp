@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < BranchCount(*project); ++i) {
         const int row = settings.FirstLine + i;
         const TCellValue flow = sheet->Cell(row, settings.ExportFinalFlow);
-        const double rounded = std::round((10.0 * i + 0.25) * 10.0) / 10.0;
+        const double rounded = RoundedToOneDecimal(10.0 * i + 0.25);
         Check(flow.Type == TCellValue::Kind::Number && flow.Number == rounded,
               "the final flow reads back rounded", flow.Shown());
         Check(sheet->Cell(row, settings.ExportFinalPresetting).Shown() == (i % 2 ? "" : "1.5"),

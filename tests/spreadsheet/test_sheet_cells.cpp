@@ -44,6 +44,33 @@ TEST(SheetCells, ReferencesWithinTheSheetAreParsed) {
     }
 }
 
+// A shared formula written out into the cells that took it: five rows down
+// and two columns right of its master.
+TEST(SheetCells, FormulasMoveAsASpreadsheetCopiesThem) {
+    struct Case {
+        const char* formula;
+        const char* moved;
+    };
+    const Case cases[] = {
+        {"Q10*2", "S15*2"},
+        {"$Q$10+Q$10+$Q10", "$Q$10+S$10+$Q15"},  // absolute parts stay
+        {"SUM(A1:B2)", "SUM(C6:D7)"},            // a function is no reference
+        {"LOG10(A1)", "LOG10(C6)"},              // though its name looks like one
+        {"Intro!B1+'My Sheet'!C3", "Intro!D6+'My Sheet'!E8"},
+        {"\"A1\"&A1", "\"A1\"&C6"},        // a text stays as written
+        {"1E10+A1*2.5", "1E10+C6*2.5"},    // a number's exponent is no column
+        {"Rate*A1", "Rate*C6"},            // a defined name stays
+        {"XFD1+A1048575", "#REF!+#REF!"},  // moved off the sheet
+        {"'it''s'!A1", "'it''s'!C6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(ShiftedFormula(QString::fromLatin1(c.formula), 5, 2),
+                  QString::fromLatin1(c.moved));
+    }
+    EXPECT_EQ(ShiftedFormula("C6-1", -5, -2), "A1-1");
+}
+
 TEST(SheetCells, NumbersAreShownInTheLocale) {
     struct Case {
         const char* locale;

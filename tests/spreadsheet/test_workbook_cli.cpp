@@ -33,6 +33,21 @@ TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
     EXPECT_EQ(sheet->Cell(10, 22).Shown(), "0");  // an imported branch has measured 0
 }
 
+// The .xls reader is found beside the program.
+TEST_F(WorkbookCli, AnXlsIsReadByTheReaderBesideTheProgram) {
+    const CliRun imported = Run({"workbook", "import", Workbook("calc.xls"), "legacy.proj"});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    ASSERT_TRUE(ReadProjectFile(*project, Path("legacy.proj"), codec));
+    EXPECT_EQ(BranchCount(*project), 5);
+    const QString crafted = Path("crafted.xls");
+    ASSERT_TRUE(QFile::copy(
+        VELKOR_SOURCE_DIR "/tests/fuzz/corpus/xls_read/regress-freexl-open-segv", crafted));
+    const CliRun refused = Run({"workbook", "import", crafted, "crafted.proj"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains("damaged")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("crafted.proj")));
+}
+
 TEST_F(WorkbookCli, FailuresSayWhyAndChangeNothing) {
     const QString locked = Copy("protected-legacy.xlsx", "locked.xlsx");
     const QByteArray before = FileBytes(locked);
