@@ -193,6 +193,11 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
         ConvertWithOffice(office, edited, temp.filePath("back"), QStringLiteral("xls:MS Excel 97"),
                           exchange.OfficeTimeLimitMs, exchange.Host, error);
     if (error.Failed()) return error;
+    // What LibreOffice wrote replaces the workbook only once it reads back.
+    if (!OpenSheet(back, exchange.Limits, exchange.XlsReader, exchange.Host, error))
+        return WorkbookFailure(
+            WorkbookErrorCode::XlsWriterFailed, path,
+            QStringLiteral("the saved workbook does not read back: ") + EnglishMessage(error));
     const QByteArray legacy = ReadWorkbookBytes(back, exchange.Limits, error);
     if (error.Failed()) return error;
     return SaveWorkbookBytes(path, legacy);

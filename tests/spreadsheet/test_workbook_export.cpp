@@ -333,45 +333,60 @@ TEST_F(WorkbookExport, LibreOfficeShowsTheNewResults) {
 }
 
 // A stand-in for LibreOffice's converter: .xls to .xlsx gives a copy of
-// calc.xlsx (the .xls's own content), .xlsx to .xls keeps the package as it is.
-QString FakeOffice(const QString& folder, bool works) {
+// calc.xlsx (the .xls's own content), .xlsx to .xls keeps the package as it
+// is, unless a failure or another result is asked for.
+QString FakeOffice(const QString& folder, const QString& failure = {},
+                   const QString& toLegacy = QStringLiteral(R"(cp "$s" "$o/$b.xls")")) {
     const QString path = folder + "/soffice";
     QFile script(path);
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral(
-            "#!/bin/sh\n"
-            "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; "
-            "--outdir) o=$2; shift;; -*) ;; *) s=$1;; esac; shift; done\n"
-            "%1\n"
-            "b=$(basename \"$s\"); b=${b%.*}; mkdir -p \"$o\"\n"
-            "case $f in xlsx) cp '%2' \"$o/$b.xlsx\";; xls:*) cp \"$s\" \"$o/$b.xls\";; esac\n")
-            .arg(works ? "" : "echo 'conversion failed' >&2; exit 1", Workbook("calc.xlsx"))
-            .toUtf8());
+    script.write(QStringLiteral("#!/bin/sh\n"
+                                "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; "
+                                "--outdir) o=$2; shift;; -*) ;; *) s=$1;; esac; shift; done\n"
+                                "%1\n"
+                                "b=$(basename \"$s\"); b=${b%.*}; mkdir -p \"$o\"\n"
+                                "case $f in xlsx) cp '%2' \"$o/$b.xlsx\";; xls:*) %3;; esac\n")
+                     .arg(failure, Workbook("calc.xlsx"), toLegacy)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 
 TEST_F(WorkbookExport, AnXlsIsSavedThroughLibreOffice) {
-    for (const bool works : {true, false}) {
-        SCOPED_TRACE(works);
+    const QString path = Copy("calc.xls", "calc.xls");
+    TWorkbookExchange exchange = Exchange();
+    exchange.OfficeProgram = FakeOffice(Path(""));
+    const TWorkbookError error = ExportWorkbook(exchange, *project, path);
+    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const auto sheet = Reopen(path);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
+    EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
+}
+
+TEST_F(WorkbookExport, WhatLibreOfficeGetsWrongLeavesTheXlsAsItWas) {
+    struct Case {
+        const char* name;
+        QString failure, toLegacy;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"fails", "echo 'conversion failed' >&2; exit 1", R"(cp "$s" "$o/$b.xls")",
+         "conversion failed"},
+        {"writes nothing", "", "true", ""},
+        {"writes garbage", "", R"(echo garbage > "$o/$b.xls")", "does not read back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString path = Copy("calc.xls", "calc.xls");
         const QByteArray original = FileBytes(path);
         TWorkbookExchange exchange = Exchange();
-        exchange.OfficeProgram = FakeOffice(Path(""), works);
+        exchange.OfficeProgram = FakeOffice(Path(""), c.failure, c.toLegacy);
         const TWorkbookError error = ExportWorkbook(exchange, *project, path);
-        if (!works) {
-            EXPECT_EQ(error.Code, WorkbookErrorCode::XlsWriterFailed);
-            EXPECT_TRUE(error.Detail.contains("conversion failed"));
-            EXPECT_EQ(FileBytes(path), original);
-            continue;
-        }
-        ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
-        const auto sheet = Reopen(path);
-        ASSERT_TRUE(sheet);
-        EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
-        EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
+        EXPECT_EQ(error.Code, WorkbookErrorCode::XlsWriterFailed);
+        EXPECT_TRUE(error.Detail.contains(c.detail)) << error.Detail.toStdString();
+        EXPECT_EQ(FileBytes(path), original);
     }
 }
 
