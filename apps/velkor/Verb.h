@@ -12,7 +12,8 @@
 
 namespace velkor {
 class TRecordStore;
-}
+struct TToleranceBand;
+}  // namespace velkor
 
 namespace velkor::cli {
 
@@ -86,6 +87,8 @@ inline const TVerbOption PressureUnitOption{"pressure-unit", "N"};
 // The valve cache folder of --cache, or the one every verb shares by default
 // (the current folder, or the XDG data folder when installed).
 QString TakeCacheFolder(const Args& args);
+// The tolerance band of --band LOW,HIGH (percent; default -10,10).
+TToleranceBand TakeBand(const Args& args);
 // Reads a record file; false, with the reason on stderr, when it cannot.
 bool ReadRecordFileOrSay(TRecordStore& store, const QString& path);
 // Text from a file or the instrument, safe for a terminal: control characters

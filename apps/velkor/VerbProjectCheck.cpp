@@ -118,6 +118,19 @@ void PrintReadable(const CheckInput& in, const std::vector<TBranchCheck>& checks
     std::cout << "Verdict:      " << ProjectVerdictText(summary.Verdict) << "\n";
 }
 
+}  // namespace
+
+TToleranceBand TakeBand(const Args& args) {
+    const std::string text = TakeOption(args, "--band", "-10,10");
+    const auto band = ParseBand(QString::fromStdString(text));
+    if (!band)
+        UsageError("--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 (\"" +
+                   text + "\")");
+    return *band;
+}
+
+namespace {
+
 int Check(const Args& args) {
     const bool json = TakeFlag(args, "--json");
     // Design flows are planned in l/h; coarser units would show them as 0.0.
@@ -126,18 +139,14 @@ int Check(const Args& args) {
     TDeviceTextCodec codec;
     codec.DeviceLanguage =
         static_cast<std::uint16_t>(TakeIntOption(args, "--device-language", 3, 0, 65535));
-    const std::string bandText = TakeOption(args, "--band", "-10,10");
-    const auto band = ParseBand(QString::fromStdString(bandText));
-    if (!band)
-        UsageError("--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 (\"" +
-                   bandText + "\")");
+    const TToleranceBand band = TakeBand(args);
     if (args.size() != 1) UsageError("project check needs one FILE.proj");
     const QString path = QString::fromStdString(args.front());
 
     TProjectDocument document;
     const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
     if (!read) return Fail(read.Reason);
-    const CheckInput in{document.Project(), codec, *band, flowUnit};
+    const CheckInput in{document.Project(), codec, band, flowUnit};
     const std::vector<TBranchCheck> checks = CheckProject(in.Project, in.Band);
     const TCheckSummary summary = Summarize(checks);
     if (json)

@@ -99,6 +99,34 @@ void LoadValvesOrSay(TValveDatabase& valves, const QString& cache) {
               << "; the valve names stay empty (read it with 'velkor valves --read')" << std::endl;
 }
 
+// A project file read for a report: the report's language current, the
+// project's texts read in it, the valve names from the cache.
+struct ReportProject {
+    std::unique_ptr<TLanguages> Languages;
+    std::optional<TCatalogScope> Catalog;
+    TDeviceTextCodec Codec;
+    TProjectDocument Document;
+    TValveDatabase Valves{Codec};
+};
+
+// Nothing, with the reason on stderr, when the language or the file fails.
+std::unique_ptr<ReportProject> ReadReportProject(int language, const QString& path,
+                                                 const QString& cache) {
+    auto source = std::make_unique<ReportProject>();
+    source->Languages = LoadLanguage(language);
+    if (!source->Languages) return nullptr;
+    source->Catalog.emplace(*source->Languages);
+    source->Codec.ApplyInterfaceLanguage(language);
+    const TProjectFileResult read =
+        ReadProjectFile(source->Document.Project(), path, source->Codec);
+    if (!read) {
+        Fail(read.Reason);
+        return nullptr;
+    }
+    LoadValvesOrSay(source->Valves, cache);
+    return source;
+}
+
 int ProjectReport(const Args& given) {
     const Args& args = given;
     const ReportOutput output = TakeOutput(args, "project report");
@@ -107,20 +135,13 @@ int ProjectReport(const Args& given) {
     const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project report", "FILE.proj");
 
-    const auto languages = LoadLanguage(language);
-    if (!languages) return 1;
-    const TCatalogScope catalog(*languages);
-    TDeviceTextCodec codec;
-    codec.ApplyInterfaceLanguage(language);
-    TProjectDocument document;
-    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) return Fail(read.Reason);
-    TValveDatabase valves(codec);
-    LoadValvesOrSay(valves, cache);
+    const auto source = ReadReportProject(language, path, cache);
+    if (!source) return 1;
     TReport report;
     QuietHost host;
     try {
-        BuildProjectReport(report, {document.Project(), codec, valves, flowUnit}, &host);
+        BuildProjectReport(
+            report, {source->Document.Project(), source->Codec, source->Valves, flowUnit}, &host);
     } catch (const OperationStopped&) {
         return 1;
     }
@@ -155,29 +176,16 @@ int ProjectHandover(const Args& args) {
     if (pdf.isEmpty()) UsageError("project handover needs --pdf OUT.pdf");
     const UnitOptions units = TakeUnitOptions(args);
     const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
-    const std::string bandText = TakeOption(args, "--band", "-10,10");
-    const auto band = ParseBand(QString::fromStdString(bandText));
-    if (!band)
-        UsageError("--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 (\"" +
-                   bandText + "\")");
+    const TToleranceBand band = TakeBand(args);
     const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project handover", "FILE.proj");
 
-    const auto languages = LoadLanguage(language);
-    if (!languages) return 1;
-    const TCatalogScope catalog(*languages);
-    TDeviceTextCodec codec;
-    codec.ApplyInterfaceLanguage(language);
-    TProjectDocument document;
-    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) return Fail(read.Reason);
-    TValveDatabase valves(codec);
-    LoadValvesOrSay(valves, cache);
-
-    THandoverInput input(document.Project(), codec, valves);
+    const auto source = ReadReportProject(language, path, cache);
+    if (!source) return 1;
+    THandoverInput input(source->Document.Project(), source->Codec, source->Valves);
     input.Units.FlowUnit = units.Flow;
     input.Units.PressureUnit = units.Pressure;
-    input.Band = *band;
+    input.Band = band;
     input.Engineer = QString::fromStdString(TakeOption(args, "--engineer", ""));
     input.Company = QString::fromStdString(TakeOption(args, "--company", ""));
     for (const std::string& record : args.Values("--record")) {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <filesystem>
 
+#include "CliRunner.h"
 #include "HandoverFixture.h"
 #include "ProjectFile.h"
 #include "RecordFile.h"
@@ -14,22 +14,9 @@
 namespace velkor::test {
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun RunVelkor(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(VELKOR_CLI, arguments);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+CliRun RunTool(const QStringList& arguments) {
+    const TempDir dir;
+    return RunVelkor(arguments, "", dir);
 }
 
 QString WriteRecord(const QString& path, const QString& description, int samples) {
@@ -64,14 +51,14 @@ TEST_F(HandoverCli, ReportOfTheProjectWithEveryRecordGiven) {
     const QString first = WriteRecord(PathText(dir / "a.r780"), "Riser north", 300);
     const QString second = WriteRecord(PathText(dir / "b.r780"), "Riser south", 200);
     const QString pdf = PathText(dir / "handover.pdf");
-    const TRun run = RunVelkor({"project", "handover", project, "--pdf", pdf, "--record", first,
+    const CliRun run = RunTool({"project", "handover", project, "--pdf", pdf, "--record", first,
                                 "--record", second, "--engineer", "Jana Horakova", "--company",
                                 "Hydronika", "--band", "-5,5"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const auto info = ReadPdfInfo(pdf);
     ASSERT_TRUE(info);
-    EXPECT_TRUE(run.Out.contains(QStringLiteral("%1 pages").arg(info->Pages)))
-        << run.Out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("%1 pages").arg(info->Pages)))
+        << run.out.toStdString();
     const auto pages = PdfPages(pdf);
     ASSERT_TRUE(pages);
     const QString all = pages->join('\f');
@@ -101,8 +88,8 @@ TEST_F(HandoverCli, FailuresWriteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TRun run = RunVelkor(c.Arguments);
-        EXPECT_EQ(run.ExitCode, c.Status) << run.Err.toStdString();
+        const CliRun run = RunTool(c.Arguments);
+        EXPECT_EQ(run.exitCode, c.Status) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
 }

@@ -7,10 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <utility>
 #include <vector>
 
+#include "CliRunner.h"
 #include "ProjectDocument.h"
 #include "ProjectFile.h"
 #include "TempDir.h"
@@ -22,21 +22,9 @@ namespace {
 using test::PathText;
 using test::TempDir;
 
-struct TRun {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-TRun RunCheck(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LC_ALL", "C");
-    process.setProcessEnvironment(environment);
-    process.start(VELKOR_CLI, QStringList{"project", "check"} + arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+test::CliRun RunCheck(const QStringList& arguments) {
+    const TempDir dir;
+    return test::RunVelkor(QStringList{"project", "check"} + arguments, "", dir);
 }
 
 // A project file of branches given as (requested, final) flows in l/h.
@@ -81,8 +69,8 @@ TEST(ProjectCheck, ExitStatusSaysWhetherTheProjectIsBalanced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TRun run = RunCheck(c.Arguments);
-        EXPECT_EQ(run.ExitCode, c.Status) << run.Out.toStdString() << run.Err.toStdString();
+        const test::CliRun run = RunCheck(c.Arguments);
+        EXPECT_EQ(run.exitCode, c.Status) << run.out.toStdString() << run.err.toStdString();
     }
 }
 
@@ -90,9 +78,9 @@ TEST(ProjectCheck, TableNamesEachBranchsVerdictAndTheSummaryTheWhole) {
     TempDir dir;
     const QString path =
         WriteProject(dir, "p.proj", {{200, 200}, {200, 260}, {200, 100}, {200, NoValue}});
-    const TRun run = RunCheck({path});
-    EXPECT_EQ(run.ExitCode, 3);
-    const QStringList lines = run.Out.split('\n');
+    const test::CliRun run = RunCheck({path});
+    EXPECT_EQ(run.exitCode, 3);
+    const QStringList lines = run.out.split('\n');
     const auto lineOf = [&lines](const QString& start) {
         for (const QString& line : lines)
             if (line.startsWith(start)) return line;
@@ -104,17 +92,17 @@ TEST(ProjectCheck, TableNamesEachBranchsVerdictAndTheSummaryTheWhole) {
     EXPECT_TRUE(lineOf("4 ").endsWith("Not measured"));
     EXPECT_EQ(lineOf("Verdict:").simplified(), "Verdict: Not balanced");
     EXPECT_TRUE(lineOf("Largest deviations:").contains("#3 -50.0 %  #2 +30.0 %"));
-    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
 }
 
 TEST(ProjectCheck, JsonCarriesEveryFigure) {
     TempDir dir;
     const QString path = WriteProject(dir, "p.proj", {{200, 170}, {100, NoValue}, {0, 50}});
-    const TRun run = RunCheck({path, "--json"});
-    EXPECT_EQ(run.ExitCode, 3);
+    const test::CliRun run = RunCheck({path, "--json"});
+    EXPECT_EQ(run.exitCode, 3);
     QJsonParseError error{};
-    const QJsonObject json = QJsonDocument::fromJson(run.Out.toUtf8(), &error).object();
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.Out.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
     EXPECT_EQ(json["project"].toString(), "Clinic");
     EXPECT_EQ(json["band"]["lower_percent"].toDouble(), -10);
     const QJsonArray branches = json["branches"].toArray();
