@@ -68,6 +68,7 @@ void TMainF::UpdateCommands() {
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
 
     setWindowTitle(doc_.WindowTitle(Translate("New project")));
+    ApplyOperationLock();
 }
 
 void TMainF::EnableMenus(bool enable) {
@@ -78,6 +79,7 @@ void TMainF::EnableMenus(bool enable) {
     for (const TFeatureCommand& command : commands_)
         if (!command.Enabled) command.Item->setEnabled(enable);
     if (enable) UpdateCommands();
+    ApplyOperationLock();
 }
 
 void TMainF::RegisterCommand(QAction* item, const std::function<void()>& handler,
@@ -109,7 +111,7 @@ bool TMainF::AskToSave() {
             Translate("Save now to Velkor10?"), Translate("Project was not saved to Velkor10"),
             PromptIcon::Question, buttons);
         if (answer == PromptButton::Cancel) return false;
-        if (answer == PromptButton::Yes && !SaveToDevice()) return false;
+        if (answer == PromptButton::Yes && !SaveToDevice(true)) return false;
     }
     return true;
 }

@@ -1,61 +1,115 @@
-// The project transfers to and from the instrument.
+// The device commands: they run on the session's worker thread while the
+// window stays live, shows progress and offers Cancel, and locks only what
+// conflicts with the running operation.
 
+#include <QAction>
+#include <QComboBox>
 #include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include "Lang.h"
 #include "MainF.h"
-#include "ProjectTransfer.h"
 
 namespace velkor {
 
-namespace {
-
-class TMainViews : public TProjectViews {
-  public:
-    explicit TMainViews(TMainF& window) : window_(window) {}
-    void RefreshTree() override { window_.RefreshTree(); }
-    void ShowBranchPage(int branch) override { window_.ShowBranchPage(branch); }
-    void ShowProjectPage() override { window_.ShowProjectPage(); }
-    void UpdateCommands() override { window_.UpdateCommands(); }
-
-  private:
-    TMainF& window_;
-};
-
-}  // namespace
-
-void TMainF::actReadProjectExecute() {
-    if (!AskToSave()) return;
-    bool opened = false;
-    RunDeviceCommand([this, &opened] {
-        TMainViews views(*this);
-        const ProjectTransferResult read = ReadProjectFromDevice(
-            {ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_);
-        if (!read.Transferred) return;
-        // Page edits begun on the project that was replaced are dropped.
-        ProjectConfirmPending = false;
-        BranchConfirmPending = false;
-        NewBranchPending = false;
-        diaSaveChangesPrj->hide();
-        diaSaveChangesBranch->hide();
-        UpdateTreeLock();
-        opened = true;
+void TMainF::ConnectDesk() {
+    connect(desk_.get(), &TDeskSession::Status, this,
+            [this](const QString& text, StatusKind) { SetStatus(text); });
+    connect(desk_.get(), &TDeskSession::Progress, OperationProgress, &QProgressBar::setValue);
+    connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
+    connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
+    connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
+    connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectRead);
+    connect(desk_.get(), &TDeskSession::ProjectChanged, this, [this] {
+        RefreshTree();
+        UpdateCommands();
     });
-    if (opened) FocusProjectNode();
+    connect(CancelButton, &QPushButton::clicked, desk_.get(), &TDeskSession::Cancel);
 }
 
-void TMainF::actSaveProjectV780Execute() { SaveToDevice(); }
+void TMainF::FollowBusy(bool busy) {
+    OperationProgress->setValue(0);
+    OperationProgress->setVisible(busy);
+    CancelButton->setVisible(busy);
+    if (busy) {
+        ApplyOperationLock();
+        return;
+    }
+    // Give back what the lock took.
+    mOpenPrjFromDevice->setEnabled(true);
+    Button1->setEnabled(true);
+    UpdateTreeLock();
+    UpdateCommands();
+    if (closeAfterSession_) {
+        closeAfterSession_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
 
-bool TMainF::SaveToDevice() {
-    if (doc_.Untitled || !FinishPageEdits()) return false;
-    bool saved = false;
-    RunDeviceCommand([this, &saved] {
-        TMainViews views(*this);
-        saved =
-            SaveProjectToDevice({ctx_.Session, ctx_.Config, ctx_.Codec, ctx_.Prompt, views}, doc_)
-                .Transferred;
-    });
-    return saved;
+void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
+    // The status keeps the instrument's words; the cause behind them (a
+    // damaged frame, silence, an unplugged cable) is one hover away.
+    if (outcome.Failure) StatusBar1->setToolTip(outcome.Failure->Cause);
+}
+
+// The project read replaced the one shown: page edits begun on the old one
+// are dropped, and the keyboard lands on the new project's line.
+void TMainF::FollowProjectRead() {
+    ProjectConfirmPending = false;
+    BranchConfirmPending = false;
+    NewBranchPending = false;
+    diaSaveChangesPrj->hide();
+    diaSaveChangesBranch->hide();
+    RefreshTree();
+    if (BranchCount(doc_.Project()) > 0) ShowBranchPage(0);
+    ShowProjectPage();
+    UpdateCommands();
+    UpdateTreeLock();
+    FocusProjectNode();
+}
+
+void TMainF::ApplyOperationLock() {
+    if (!desk_->Busy()) return;
+    // The link is taken, and the codec's language is in the work's hands.
+    for (QAction* item :
+         {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice, mLanguage})
+        item->setEnabled(false);
+    Button1->setEnabled(false);
+    if (!desk_->ProjectHeld()) return;
+    // Nothing may replace or edit the project being read or written.
+    for (QAction* item :
+         {mNewPrj, mOpenPrj, mImportXLS, mAddBranch, mAddBranch2, mDeleteBranch, mDeleteBranch2,
+          mMoveBranchUp, mMoveBranchUp2, mMoveBranchDown, mMoveBranchDown2})
+        item->setEnabled(false);
+    for (QWidget* field :
+         {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
+          static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
+        field->setEnabled(false);
+    for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(false);
+}
+
+void TMainF::Button1Click() { desk_->TestConnection(); }
+
+void TMainF::actReadValvesExecute() { desk_->ReadValves(); }
+
+void TMainF::actReadProjectExecute() {
+    if (desk_->Busy() || !AskToSave()) return;
+    desk_->ReadProject();
+}
+
+void TMainF::actSaveProjectV780Execute() { SaveToDevice(false); }
+
+bool TMainF::SaveToDevice(bool wait) {
+    if (doc_.Untitled || desk_->Busy() || !FinishPageEdits()) return false;
+    if (!desk_->WriteProject()) return false;
+    if (!wait) return true;
+    desk_->WaitForEnd();
+    return desk_->LastOutcome().Transferred;
 }
 
 }  // namespace velkor

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -91,7 +92,13 @@ void TValueRow::SetVisible(bool visible) const {
 }
 
 TMainF::TMainF(TMainContext context, QWidget* parent)
-    : QMainWindow(parent), ctx_(std::move(context)) {
+    : QMainWindow(parent),
+      ctx_(std::move(context)),
+      desk_(std::make_unique<TDeskSession>(
+          TDeskContext{ctx_.Valves, ctx_.Config, ctx_.Codec, ctx_.Prompt, ctx_.Session,
+                       ctx_.CacheFolder.isEmpty() ? QStringLiteral(".") : ctx_.CacheFolder})),
+      doc_(desk_->Document()),
+      records_(desk_->Records()) {
     ctx_.Session.SetStatus(*this);
     connect(&ctx_.Events, &TProgramEvents::UnitsChanged, this, &TMainF::FollowUnits);
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::FollowLanguage);
@@ -121,6 +128,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     RegisterRecordCommands();
     RegisterWorkbookCommands();
     RegisterPrintCommands();
+    ConnectDesk();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // A first size that grows with the desktop's font.
     const QFontMetrics metrics = fontMetrics();
@@ -167,6 +175,16 @@ void TMainF::BuildFrame() {
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
+    OperationProgress = new QProgressBar(this);
+    OperationProgress->setObjectName("OperationProgress");
+    OperationProgress->setRange(0, 100);
+    OperationProgress->setMaximumWidth(fontMetrics().averageCharWidth() * 24);
+    OperationProgress->hide();
+    CancelButton = new QPushButton(this);
+    CancelButton->setObjectName("CancelButton");
+    CancelButton->hide();
+    statusBar()->addPermanentWidget(OperationProgress);
+    statusBar()->addPermanentWidget(CancelButton);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -488,6 +506,7 @@ void TMainF::SetDesignCaptions() {
     for (QPushButton* b : {diaOk, diaBrOk}) b->setText("Ok");
     for (QPushButton* b : {diaCancel, diaBrCancel}) b->setText("Cancel");
     Button1->setText("Test USB");
+    CancelButton->setText("Cancel");
     diaVersion->setText(" Version " + QString(ProgramVersion));
 }
 

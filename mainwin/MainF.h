@@ -6,8 +6,10 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "BranchFields.h"
+#include "DeskSession.h"
 #include "DeviceSession.h"
 #include "ProjectDocument.h"
 #include "Records.h"
@@ -20,6 +22,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
@@ -99,7 +102,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     const TSettings& Settings() const { return ctx_.Settings; }
     TSettings& Settings() { return ctx_.Settings; }
     QString StatusText() const;
-    bool SessionRunning() const { return ctx_.Session.Busy(); }
+    // A device command runs, on this thread or the session's worker.
+    bool SessionRunning() const { return ctx_.Session.Busy() || desk_->Busy(); }
+    // The session under the window: the project, the records, the device commands.
+    TDeskSession& Desk() { return *desk_; }
 
     // Start and end of the program.
     void LoadSettings();
@@ -193,6 +199,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QWidget* TabPrj = nullptr;
     QWidget* TabBranch = nullptr;
     QLabel* StatusBar1 = nullptr;
+    // Shown only while an operation runs.
+    QProgressBar* OperationProgress = nullptr;
+    QPushButton* CancelButton = nullptr;
     QTimer* TimerStart = nullptr;
 
     QLabel* diaProjectProperties = nullptr;
@@ -244,9 +253,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
 
   private:
     TMainContext ctx_;
-    TProjectDocument doc_;
+    std::unique_ptr<TDeskSession> desk_;
+    TProjectDocument& doc_;
     // The records read, shown by the records window.
-    TRecordStore records_;
+    TRecordStore& records_;
     TRecordsF* recordsWindow_ = nullptr;
     // Items whose features have not registered them; they stay disabled.
     QList<QAction*> featureItems_;
@@ -292,10 +302,18 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Its statuses go to the given window, or to this one.
     void RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status = nullptr);
     void SetSessionLock(bool locked);
+    // Follows the session: statuses, progress, the lock, what an operation brought.
+    void ConnectDesk();
+    void FollowBusy(bool busy);
+    void FollowOperationEnd(const TOperationOutcome& outcome);
+    void FollowProjectRead();
+    // Turns off what conflicts with the running operation (never turns anything on).
+    void ApplyOperationLock();
     bool SaveTo(const QString& path);
     bool Save();
     bool SaveAs();
-    bool SaveToDevice();
+    // Starts the write; with wait, returns once it ended, true when written.
+    bool SaveToDevice(bool wait);
     void RegisterRecordCommands();
     void RegisterWorkbookCommands();
     bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);

@@ -483,6 +483,7 @@ void TMainF::ApplyLanguage() {
     InstallQtTranslations(ctx_.Languages);
     diaVersion->setText(TranslateSpaced("Version") + ProgramVersion);
     Button1->setText(Translate("Test USB"));
+    CancelButton->setText(Translate("Cancel"));
 
     mFile->setTitle(Translate("File"));
     mProjects->setText(Translate("-------- Projects --------"));

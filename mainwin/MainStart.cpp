@@ -63,7 +63,9 @@ StartOutcome TMainF::TimerStartTimer() {
     if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
         ctx_.Prompt.Inform(Translate("Connect device and press Ok"),
                            Translate("Reading Valves from device"));
+        // The first start waits for the database; the window stays live meanwhile.
         actReadValvesExecute();
+        desk_->WaitForEnd();
         // A cache that cannot be written does not end the program: the
         // database read from the instrument serves this run.
         cacheUnwritten = !ctx_.Valves.LoadValveCache(ctx_.CacheFolder);
@@ -105,7 +107,24 @@ void TMainF::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The link belongs to the running session: close once it has ended.
+    // A close asked for again while the operation winds down.
+    if (closeAfterSession_) {
+        event->ignore();
+        return;
+    }
+    // The session's operation ends first: stopped the way Cancel stops it
+    // (a write asks once more), then the window closes.
+    if (desk_->Busy()) {
+        event->ignore();
+        if (ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
+                                 QString(ProgramTitle)) &&
+            desk_->Busy()) {
+            closeAfterSession_ = true;
+            desk_->Cancel();
+        }
+        return;
+    }
+    // The link belongs to a command running on this thread: close once it has ended.
     if (ctx_.Session.Busy()) {
         closeAfterSession_ = true;
         event->ignore();
@@ -131,8 +150,8 @@ void TMainF::SetSessionLock(bool locked) {
 }
 
 void TMainF::RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status) {
-    // Refused while another window's command runs.
-    if (!ctx_.Session.SetStatus(status ? *status : *this)) return;
+    // Refused while another command runs, here or on the session's worker.
+    if (desk_->Busy() || !ctx_.Session.SetStatus(status ? *status : *this)) return;
     {
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
@@ -145,17 +164,6 @@ void TMainF::RunDeviceCommand(const std::function<void()>& command, TDeviceStatu
         closeAfterSession_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
-}
-
-void TMainF::Button1Click() {
-    RunDeviceCommand([this] { TestConnection(ctx_.Session); });
-}
-
-void TMainF::actReadValvesExecute() {
-    RunDeviceCommand([this] {
-        const ValveReadResult read = ReadValveDatabase(ctx_.Session, ctx_.Valves, ctx_.CacheFolder);
-        if (read.Session == SessionResult::Done) FillManufacturers();
-    });
 }
 
 void TMainF::ShowStatus(const QString& text, StatusKind) {

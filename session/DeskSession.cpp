@@ -58,10 +58,12 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
     };
     outcome_ = TOperationOutcome{};
     outcome_.Command = command;
-    if (!runner_.Start(QString::fromLatin1(CommandName(command)), onWorker, done, stopAt))
-        return false;
+    // Set before the start: views following BusyChanged(true) see what runs.
     running_ = command;
-    return true;
+    if (runner_.Start(QString::fromLatin1(CommandName(command)), onWorker, done, stopAt))
+        return true;
+    running_ = DeskCommand::None;
+    return false;
 }
 
 void TDeskSession::Cancel() { runner_.Cancel(); }

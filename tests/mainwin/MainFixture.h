@@ -112,6 +112,9 @@ class MainWindowTest : public ::testing::Test {
 
     TProject& Project() { return win->Project(); }
 
+    // Device commands return at once; this waits for the one running to end.
+    void Finish() { win->Desk().WaitForEnd(); }
+
     // A branch with a name and a valve, values empty.
     void AddBranchEntry(const QString& name, int valve = 0) {
         TProject& p = Project();

@@ -11,6 +11,8 @@ class TTestMainF : public TMainF {
     using TMainF::TMainF;
 
     using TMainF::Button1;
+    using TMainF::CancelButton;
+    using TMainF::OperationProgress;
     using TMainF::diaBranchConfirm;
     using TMainF::diaBranchManCapt;
     using TMainF::diaBranchManufacturer;

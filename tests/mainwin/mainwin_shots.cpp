@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     win.show();
     if (win.TimerStartTimer() != StartOutcome::Ready) return 1;
     win.actReadProjectExecute();
+    win.Desk().WaitForEnd();
     win.PrjTree->topLevelItem(0)->child(2)->setExpanded(true);
 
     for (const auto& [language, name] :

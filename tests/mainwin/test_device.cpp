@@ -30,9 +30,11 @@ class DeviceCommandsTest : public MainWindowTest {
 
 TEST_F(DeviceCommandsTest, TestUsbReportsTheConnection) {
     win->Button1Click();
+    Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     instrument = false;
     win->Button1Click();
+    Finish();
     EXPECT_EQ(win->StatusText(), "Device is not connected!");
     EXPECT_TRUE(win->menuBar()->isEnabled());
 }
@@ -51,6 +53,7 @@ TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
         emulator.Faults = {};
         c.Plan(emulator.Faults);
         win->Button1Click();
+        Finish();
         EXPECT_EQ(win->StatusText(), "Device is not responding!");
         EXPECT_TRUE(win->StatusBar1->toolTip().contains(c.Cause))
             << win->StatusBar1->toolTip().toStdString();
@@ -58,6 +61,7 @@ TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
     // A later status is not explained by an old cause.
     emulator.Faults = {};
     win->Button1Click();
+    Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     EXPECT_TRUE(win->StatusBar1->toolTip().isEmpty());
 }
@@ -65,6 +69,7 @@ TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
 TEST_F(DeviceCommandsTest, ReadingTheDemoProjectBindsItToTheInstrument) {
     const sim::DemoSummary demo = sim::SeedDemo(emulator);
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(win->StatusText(), "The project was successfully read");
     EXPECT_EQ(BranchCount(Project()), demo.branches);
     EXPECT_TRUE(win->Document().DeviceBound);
@@ -83,6 +88,7 @@ TEST_F(DeviceCommandsTest, ReadingGivesTheTreeTheKeyboardOnTheProject) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
     win->Button1->setFocus();
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(QApplication::focusWidget(), win->PrjTree);
     EXPECT_EQ(win->PrjTree->currentItem(), Root());
     EXPECT_EQ(win->StatusText(), "The project was successfully read");
@@ -100,6 +106,7 @@ TEST_F(DeviceCommandsTest, ReadingAsksAboutPendingPageEdits) {
     prompt.Clear();
     prompt.Script(PromptButton::Cancel);
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Confirm changes ?"});
     EXPECT_TRUE(win->BranchConfirmPending);
     EXPECT_EQ(win->diaBranchName->text(), "Unconfirmed");
@@ -109,6 +116,7 @@ TEST_F(DeviceCommandsTest, ReadingAsksAboutPendingPageEdits) {
     prompt.Script(PromptButton::No);
     prompt.Script(PromptButton::No);
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(prompt.ShownTexts().value(0), "Confirm changes ?");
     EXPECT_EQ(BranchCount(Project()), demo.branches);
     EXPECT_FALSE(win->BranchConfirmPending);
@@ -122,6 +130,7 @@ TEST_F(DeviceCommandsTest, EmptyInstrumentLeavesTheProject) {
     MakeBranches(2);
     emulator.Eeprom().Write(256, std::vector<std::uint8_t>(100, 0));  // no projects
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no projects in device"});
     EXPECT_EQ(BranchCount(Project()), 2);
     EXPECT_TRUE(win->Document().Untitled);
@@ -156,9 +165,11 @@ TEST_F(DeviceCommandsTest, ProjectSurvivesFileAndInstrument) {
     win->actOpenPrjFileExecute();
     prompt.Script(PromptButton::Yes);  // overwrite the instrument's project
     win->actSaveProjectV780Execute();
+    Finish();
     EXPECT_EQ(win->StatusText(), "The project was successfully written");
     win->actNewPrjExecute();
     win->actReadProjectExecute();
+    Finish();
 
     const TProject& back = Project();
     ASSERT_EQ(BranchCount(back), 2);
@@ -180,6 +191,7 @@ TEST_F(DeviceCommandsTest, ProjectSurvivesFileAndInstrument) {
 TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
     sim::SeedDemo(emulator);
     win->actReadProjectExecute();
+    Finish();
     SelectBranch(0);
     Type(win->diaBranchName, "Renamed");
     win->diaBrOkClick();
@@ -190,6 +202,7 @@ TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
     EXPECT_EQ(prompt.ShownTexts().first(), "Save now to Velkor10?");
     EXPECT_EQ(win->StatusText(), "New project");
     win->actReadProjectExecute();
+    Finish();
     EXPECT_EQ(BranchName(Project().Branches[0], codec), "Renamed");
 }
 

@@ -203,24 +203,26 @@ TEST_F(StartTest, ClosingAModifiedUntitledProjectStaysOpenWhenTheSaveIsCancelled
     EXPECT_TRUE(QFile::exists(Path("velkordesk.ini")));
 }
 
-// A close that arrives while a device session processes events waits for the
-// session: the link is not torn down under it, and the window closes after.
-TEST_F(StartTest, CloseDuringASessionWaitsForItsEnd) {
+// A close during an operation asks first: No keeps the window and lets the
+// operation end; Yes stops it the way Cancel does and closes once it ended.
+TEST_F(StartTest, CloseDuringAnOperationAsksThenStopsAndCloses) {
     Start();
     instrument = true;
     win->show();
-    bool closedDuringSession = false, menusLocked = false;
-    QTimer::singleShot(0, win.get(), [&] {
-        menusLocked = !win->menuBar()->isEnabled() && !win->Button1->isEnabled();
-        win->close();
-        closedDuringSession = win->SessionRunning() && win->isVisible();
-    });
-    win->Button1Click();
-    EXPECT_TRUE(menusLocked);  // no second command can start meanwhile
-    EXPECT_TRUE(closedDuringSession);
-    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(win->isVisible());
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        prompt.Clear();
+        prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
+        win->Button1Click();
+        ASSERT_TRUE(win->SessionRunning());
+        EXPECT_FALSE(win->Button1->isEnabled());  // no second device command meanwhile
+        EXPECT_TRUE(win->CancelButton->isVisible());
+        EXPECT_FALSE(win->close());
+        EXPECT_EQ(prompt.ShownTexts(), QStringList{"An operation is running. Stop it and close?"});
+        Finish();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(win->isVisible(), !stop);
+    }
 }
 
 }  // namespace
