@@ -59,7 +59,11 @@ QString ReaderFailure(const THelperResult& run) {
 }  // namespace
 
 QString DefaultXlsReader() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velkor-xls-read"));
+    // Without an application object (fuzz harnesses), the running program's own file.
+    const QString folder = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath()
+                               : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return QDir(folder).filePath(QStringLiteral("velkor-xls-read"));
 }
 
 std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Open(const QString& path, const QString& sheetName,
