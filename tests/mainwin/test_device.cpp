@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -278,6 +279,46 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     EXPECT_TRUE(win->RecordsWindow()->isVisible());
     EXPECT_EQ(win->RecordsWindow()->StatusText(), "Done");
     win->RecordsWindow()->close();
+}
+
+// While the project is written only what conflicts is locked; Cancel asks,
+// stops between whole pieces and the status names what the instrument holds.
+TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrumentHolds) {
+    sim::SeedDemo(emulator);
+    win->actReadProjectExecute();
+    Finish();
+    MakeBranches(48);
+    win->Document().Changed();
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    prompt.Script(PromptButton::Yes);  // stop, leaving the instrument's project incomplete
+    bool lockedWhileWriting = false, liveWhileWriting = false;
+    auto* once = new QObject(win.get());
+    QObject::connect(&win->Desk(), &TDeskSession::Progress, once, [&, once](int percent) {
+        if (percent < 1) return;
+        lockedWhileWriting = !win->mNewPrj->isEnabled() && !win->mAddBranch->isEnabled() &&
+                             !win->diaProjectName->isEnabled() && !win->Button1->isEnabled() &&
+                             !win->mOpenPrjFromDevice->isEnabled();
+        liveWhileWriting = win->PrjTree->isEnabled() && win->menuBar()->isEnabled() &&
+                           win->mSaveAsPrj->isEnabled() && !win->OperationProgress->isHidden();
+        win->CancelButton->click();
+        delete once;
+    });
+    win->actSaveProjectV780Execute();
+    Finish();
+    EXPECT_TRUE(lockedWhileWriting);
+    EXPECT_TRUE(liveWhileWriting);
+    EXPECT_EQ(prompt.ShownTexts().value(1),
+              "Stop writing? The project in the device will be incomplete.");
+    EXPECT_EQ(win->StatusText(), "Writing stopped - the project in the device is incomplete!");
+    EXPECT_TRUE(win->Document().Modified);
+    EXPECT_TRUE(win->OperationProgress->isHidden());
+    EXPECT_TRUE(win->Button1->isEnabled());
+    EXPECT_TRUE(win->mNewPrj->isEnabled());
+    EXPECT_TRUE(win->diaProjectName->isEnabled());
+    win->Button1Click();
+    Finish();
+    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
 }
 
 }  // namespace
