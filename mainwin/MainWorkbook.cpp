@@ -2,9 +2,9 @@
 // Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...".
 
 #include <QCloseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStatusBar>
 #include <QTimer>
 
 #include "Lang.h"
@@ -21,23 +21,28 @@ QString WorkbookFilter() {
 }
 
 // The window while a workbook command runs: its progress in the status bar
-// with a Cancel button beside it (Esc presses it), and a close of the window
-// taken as a stop, after which the window closes as usual.
+// beside the window's Cancel button (Esc presses it), and a close of the
+// window taken as a stop, after which the window closes as usual.
 class TWorkbookHost : public QObject, public TOperationHost {
   public:
-    explicit TWorkbookHost(TMainF& window)
-        : window_(window), cancel_(new QPushButton(Translate("Cancel"), window.statusBar())) {
-        cancel_->setObjectName(QStringLiteral("workbookCancel"));
-        cancel_->setShortcut(Qt::Key_Escape);
-        window.statusBar()->addPermanentWidget(cancel_);
-        cancel_->show();
-        QObject::connect(cancel_, &QPushButton::clicked, this, [this] { stop_ = true; });
+    TWorkbookHost(TMainF& window, QProgressBar& progress, QPushButton& cancel)
+        : window_(window), progress_(progress), cancel_(cancel) {
+        // Lines and seconds are counted in the status text; the bar only shows work.
+        progress_.setRange(0, 0);
+        progress_.show();
+        cancel_.setShortcut(Qt::Key_Escape);
+        cancel_.show();
+        clicked_ =
+            QObject::connect(&cancel_, &QPushButton::clicked, this, [this] { stop_ = true; });
         window.installEventFilter(this);
     }
     ~TWorkbookHost() override {
         window_.removeEventFilter(this);
-        window_.statusBar()->removeWidget(cancel_);
-        delete cancel_;
+        QObject::disconnect(clicked_);
+        cancel_.setShortcut({});
+        cancel_.hide();
+        progress_.hide();
+        progress_.setRange(0, 100);
         if (closeAfter_) QTimer::singleShot(0, &window_, &QWidget::close);
     }
     TWorkbookHost(const TWorkbookHost&) = delete;
@@ -59,7 +64,9 @@ class TWorkbookHost : public QObject, public TOperationHost {
 
   private:
     TMainF& window_;
-    QPushButton* cancel_;
+    QProgressBar& progress_;
+    QPushButton& cancel_;
+    QMetaObject::Connection clicked_;
     bool stop_ = false;
     bool closeAfter_ = false;
 };
@@ -80,7 +87,7 @@ bool TMainF::RunWorkbookCommand(
     {
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        TWorkbookHost host(*this);
+        TWorkbookHost host(*this, *OperationProgress, *CancelButton);
         error = command({ctx_.Settings.Workbook, ctx_.Valves, ctx_.Codec, host});
     }
     if (!error.Failed()) return true;

@@ -132,7 +132,7 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
         bool cancelShown = false;
         QTimer::singleShot(1500, win.get(), [&] {
             shown = win->StatusText();
-            auto* cancel = win->findChild<QPushButton*>("workbookCancel");
+            auto* cancel = win->findChild<QPushButton*>("CancelButton");
             cancelShown = cancel && !cancel->isHidden() && cancel->isEnabled();
             if (byClosing)
                 win->close();
@@ -147,7 +147,7 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
         EXPECT_EQ(FileBytes(target), before);
         EXPECT_TRUE(prompt.Shown().back().text.endsWith("was stopped. Nothing was changed."))
             << prompt.Shown().back().text.toStdString();
-        EXPECT_FALSE(win->findChild<QPushButton*>("workbookCancel"));
+        EXPECT_TRUE(win->findChild<QPushButton*>("CancelButton")->isHidden());
         EXPECT_TRUE(win->menuBar()->isEnabled());
     }
 }
