@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "Lang.h"
-#include "RecordOpen.h"
 #include "ProgramEvents.h"
+#include "RecordOpen.h"
 #include "Records.h"
 #include "RecordsWindow.h"
 #include "ScriptedPrompt.h"
