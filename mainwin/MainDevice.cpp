@@ -25,10 +25,8 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
     connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectRead);
-    connect(desk_.get(), &TDeskSession::ProjectChanged, this, [this] {
-        RefreshTree();
-        UpdateCommands();
-    });
+    // A write changes the document's state only: the title and the commands.
+    connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::UpdateCommands);
     connect(CancelButton, &QPushButton::clicked, desk_.get(), &TDeskSession::Cancel);
 }
 
