@@ -53,6 +53,7 @@ void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
     // The status keeps the instrument's words; the cause behind them (a
     // damaged frame, silence, an unplugged cable) is one hover away.
     if (outcome.Failure) StatusBar1->setToolTip(outcome.Failure->Cause);
+    if (outcome.Command == DeskCommand::ReadRecords) FollowRecordRead(outcome);
 }
 
 // The project read replaced the one shown: page edits begun on the old one

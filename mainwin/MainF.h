@@ -307,6 +307,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void FollowBusy(bool busy);
     void FollowOperationEnd(const TOperationOutcome& outcome);
     void FollowProjectRead();
+    void FollowRecordRead(const TOperationOutcome& outcome);
     // Turns off what conflicts with the running operation (never turns anything on).
     void ApplyOperationLock();
     bool SaveTo(const QString& path);

@@ -42,8 +42,12 @@ bool TMainF::ReadRecords(TDeviceStatus* status) {
     return chosen;
 }
 
-void TMainF::actReadRecordsExecute() {
-    if (!ReadRecords(nullptr)) return;
+void TMainF::actReadRecordsExecute() { desk_->ReadRecords(); }
+
+// A whole read from the main window: the user picks one of the records.
+void TMainF::FollowRecordRead(const TOperationOutcome& outcome) {
+    if (!outcome.Transferred || !PickRecord(records_)) return;
+    SetStatus(ChosenRecordStatus(ctx_.Session, outcome.Records));
     ShowRecord();
     // The read's last word, where the user now looks.
     recordsWindow_->ShowStatus(StatusText(), StatusKind::Step);

@@ -32,7 +32,12 @@ TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
     qRegisterMetaType<TOperationOutcome>();
     connect(&runner_, &TOperationRunner::Status, this, &TDeskSession::Status);
     connect(&runner_, &TOperationRunner::Progress, this, &TDeskSession::Progress);
-    connect(&runner_, &TOperationRunner::BusyChanged, this, &TDeskSession::BusyChanged);
+    // The outcome follows the end of Busy: a view may then start the next
+    // step (a dialog, another command) with the window already unlocked.
+    connect(&runner_, &TOperationRunner::BusyChanged, this, [this](bool busy) {
+        emit BusyChanged(busy);
+        if (!busy) emit OperationEnded(outcome_);
+    });
 }
 
 TDeskSession::~TDeskSession() = default;
@@ -54,7 +59,6 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
         if (adopt) adopt(outcome_);
         if (outcome_.Session == SessionResult::Stopped) ShowStopped(outcome_);
         running_ = DeskCommand::None;
-        emit OperationEnded(outcome_);
     };
     outcome_ = TOperationOutcome{};
     outcome_.Command = command;

@@ -101,7 +101,7 @@ class TDeskSession : public QObject {
     void BusyChanged(bool busy);
     void Status(const QString& text, velkor::StatusKind kind);
     void Progress(int percent);
-    // After whatever the operation produced was taken in; before BusyChanged(false).
+    // After whatever the operation produced was taken in, right after BusyChanged(false).
     void OperationEnded(const velkor::TOperationOutcome& outcome);
 
   private:

@@ -96,10 +96,14 @@ RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& c,
     RecordReadResult result = ReadRecords(c);
     if (result.Records == 0 || !choose || !choose(c.Store)) return result;
     result.Chosen = true;
-    const QString note = LeftOutNote(c.Session, result);
-    c.Session.Show(c.Session.Translate("The record was successfully read") +
-                   (note.isEmpty() ? QString() : QStringLiteral(" - ") + note));
+    c.Session.Show(ChosenRecordStatus(c.Session, result));
     return result;
+}
+
+QString ChosenRecordStatus(const TDeviceSession& session, const RecordReadResult& read) {
+    const QString note = LeftOutNote(session, read);
+    return session.Translate("The record was successfully read") +
+           (note.isEmpty() ? QString() : QStringLiteral(" - ") + note);
 }
 
 }  // namespace velkor

@@ -73,5 +73,8 @@ void AdoptRecords(const TRecordTransferContext& context, TRecordRead& read);
 // is to show the chosen record.
 RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& context,
                                        const RecordChooser& choose);
+// The status after a record was chosen from a read: "The record was
+// successfully read", with what the store had no room for.
+QString ChosenRecordStatus(const TDeviceSession& session, const RecordReadResult& read);
 
 }  // namespace velkor

@@ -223,6 +223,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
             return choose && store.SelectRecord(0);
         };
         win->actReadRecordsExecute();
+        Finish();
         EXPECT_EQ(offered, demo.records);
         EXPECT_TRUE(prompt.ShownTexts().isEmpty()) << prompt.ShownTexts().join('|').toStdString();
         EXPECT_EQ(records->isVisible(), choose);
@@ -243,6 +244,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
 TEST_F(DeviceCommandsTest, RecordReadWithoutRecordsSaysSo) {
     win->PickRecord = [](TRecordStore&) { return true; };
     win->actReadRecordsExecute();
+    Finish();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no records in device"});
     EXPECT_EQ(win->Records().RecordCount(), 0);
 }
@@ -252,6 +254,7 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     sim::SeedDemo(emulator);
     win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
     win->actReadRecordsExecute();
+    Finish();
     win->RecordsWindow()->close();
     const QString saved = Path("saved.r780");
     ASSERT_TRUE(WriteRecordFile(win->Records(), saved));

@@ -177,6 +177,29 @@ TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
     EXPECT_TRUE(session.Document().DeviceBound);
 }
 
+// A records read stopped halfway leaves the store as it was; read whole, it
+// replaces it.
+TEST_F(DeskSessionTest, ACancelledRecordReadLeavesTheStore) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
+    int replaced = 0;
+    QObject::connect(&session, &TDeskSession::RecordsReplaced, [&] { ++replaced; });
+    const TOperationOutcome whole = Finish(session.ReadRecords());
+    EXPECT_EQ(whole.Records.Records, demo.records);
+    EXPECT_EQ(replaced, 1);
+    const int samples = session.Records().SampleCount();
+
+    // A long stream of chunks that are not erased: the read runs for seconds.
+    emulator.Flash().Write(record_area::Start,
+                           std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
+    CancelAt(1);
+    const TOperationOutcome read = Finish(session.ReadRecords());
+    EXPECT_EQ(read.Session, SessionResult::Stopped);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(session.Records().RecordCount(), demo.records);
+    EXPECT_EQ(session.Records().SampleCount(), samples);
+    ExpectInstrumentAnswers();
+}
+
 // Cancel during a write asks first; Yes stops after the piece in flight, so
 // the instrument holds whole pieces only and the status says it is
 // incomplete; No lets the write run to its end.
