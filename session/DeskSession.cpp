@@ -72,8 +72,12 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
 
 void TDeskSession::Cancel() { runner_.Cancel(); }
 
-TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt) {
-    return {ctx_.Device, ctx_.Config, ctx_.Codec, prompt, noViews_};
+void TDeskSession::AdoptDeviceLanguage(const TDeviceTextCodec& workCodec) {
+    ctx_.Codec.DeviceLanguage = workCodec.DeviceLanguage;
+}
+
+TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt, TDeviceTextCodec& codec) {
+    return {ctx_.Device, ctx_.Config, codec, prompt, noViews_};
 }
 
 void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
@@ -116,16 +120,18 @@ bool TDeskSession::ReadValves() {
 bool TDeskSession::ReadProject() {
     // Entries beyond the branch count keep what they held: the read builds on a copy.
     auto current = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
     auto read = std::make_shared<TProjectRead>();
     return Start(
         DeskCommand::ReadProject,
-        [this, current, read] {
-            *read = ReadDeviceProject(TransferContext(workerPrompt_), *current);
+        [this, current, codec, read] {
+            *read = ReadDeviceProject(TransferContext(workerPrompt_, *codec), *current);
             return read->Session;
         },
-        [this, read](TOperationOutcome& outcome) {
+        [this, codec, read](TOperationOutcome& outcome) {
+            AdoptDeviceLanguage(*codec);
             if (outcome.Session != SessionResult::Done || !read->Project) return;
-            AdoptDeviceProject(TransferContext(ctx_.Prompt), document_, *read->Project);
+            AdoptDeviceProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_, *read->Project);
             outcome.Transferred = true;
             emit ProjectReplaced();
         });
@@ -148,20 +154,22 @@ bool TDeskSession::MayStopWriting(WriteStage stage) {
 
 bool TDeskSession::WriteProject() {
     auto project = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
     auto written = std::make_shared<ProjectTransferResult>();
     return Start(
         DeskCommand::WriteProject,
-        [this, project, written] {
-            TProjectTransferContext context = TransferContext(workerPrompt_);
+        [this, project, codec, written] {
+            TProjectTransferContext context = TransferContext(workerPrompt_, *codec);
             context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
             *written = WriteDeviceProject(context, *project);
             return written->Session;
         },
-        [this, written](TOperationOutcome& outcome) {
+        [this, codec, written](TOperationOutcome& outcome) {
+            AdoptDeviceLanguage(*codec);
             outcome.InstrumentIncomplete =
                 outcome.Session == SessionResult::Stopped && written->Begun;
             if (outcome.Session != SessionResult::Done || !written->Transferred) return;
-            AdoptWrittenProject(TransferContext(ctx_.Prompt), document_);
+            AdoptWrittenProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_);
             outcome.Transferred = true;
             emit ProjectChanged();
         },

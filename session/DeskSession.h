@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "DeviceSession.h"
+#include "DeviceText.h"
 #include "OperationRunner.h"
 #include "OwnerPrompt.h"
 #include "ProjectDocument.h"
@@ -121,7 +122,11 @@ class TDeskSession : public QObject {
     using Work = std::function<SessionResult()>;
     using Adopt = std::function<void(TOperationOutcome&)>;
     bool Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt = StopAt::AnyTurn);
-    TProjectTransferContext TransferContext(TPrompt& prompt);
+    TProjectTransferContext TransferContext(TPrompt& prompt, TDeviceTextCodec& codec);
+    // The work reads the configuration into a codec of its own (the window
+    // decodes names meanwhile); the instrument's language it found is taken
+    // over afterwards, whatever the end.
+    void AdoptDeviceLanguage(const TDeviceTextCodec& workCodec);
     bool MayStopWriting(WriteStage stage);
     void ShowStopped(const TOperationOutcome& outcome);
 
