@@ -12,7 +12,6 @@ class TTestMainF : public TMainF {
 
     using TMainF::Button1;
     using TMainF::CancelButton;
-    using TMainF::OperationProgress;
     using TMainF::diaBranchConfirm;
     using TMainF::diaBranchManCapt;
     using TMainF::diaBranchManufacturer;
@@ -41,6 +40,7 @@ class TTestMainF : public TMainF {
     using TMainF::InitialFlow;
     using TMainF::InitialPresetting;
     using TMainF::InitialPressure;
+    using TMainF::OperationProgress;
     using TMainF::PageEdit;
     using TMainF::PrjTree;
     using TMainF::PrjTreePopup;
