@@ -133,19 +133,13 @@ void TMainF::actOpenPrjFileExecute() {
     const std::optional<QString> path =
         ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), ProjectFilter());
     if (!path) return;
-    // Read into a copy: a file that cannot be read leaves the project whole.
-    auto fresh = std::make_unique<TProject>(doc_.Project());
-    const TProjectFileResult read = ReadProjectFile(*fresh, *path, ctx_.Codec);
+    const TProjectFileResult read = desk_->OpenProjectFile(*path);
     if (!read) {
         ctx_.Prompt.Inform(TranslateFileError(read.Error),
                            Translate("Cannot open the project file"), PromptIcon::Error);
         return;
     }
-    doc_.Project() = *fresh;
-    doc_.OpenedFile(*path);
-    ShowWholeProject();
     FillingPages = false;
-    FocusProjectNode();
     SetStatus(Translate("Project opened"));
 }
 
@@ -172,16 +166,15 @@ void TMainF::FocusProjectNode() {
     PrjTree->setFocus(Qt::OtherFocusReason);
 }
 
-// Writes the project file; on failure says which file and why, and the
-// project stays modified.
-bool TMainF::SaveTo(const QString& path) {
-    const TProjectFileResult written = doc_.WriteProjectFile(path, ctx_.Codec);
+// On a failed write says which file and why; the project stays modified.
+bool TMainF::Saved(const TProjectFileResult& written) {
     if (!written) {
         ctx_.Prompt.Inform(TranslateFileError(written.Error),
                            Translate("Cannot save the project file"), PromptIcon::Error);
         UpdateCommands();
         return false;
     }
+    SetStatus(Translate("Project saved"));
     return true;
 }
 
@@ -189,23 +182,14 @@ void TMainF::actSaveExecute() { Save(); }
 
 void TMainF::actSaveAsExecute() { SaveAs(); }
 
-bool TMainF::Save() {
-    if (!SaveTo(doc_.DocumentName)) return false;
-    UpdateCommands();
-    SetStatus(Translate("Project saved"));
-    return true;
-}
+bool TMainF::Save() { return Saved(desk_->SaveProjectFile()); }
 
 bool TMainF::SaveAs() {
     std::optional<QString> path = ctx_.Prompt.SaveFileName(
         TranslateEllipsis("Save as"), SuggestedFileName(doc_), ProjectFilter());
     if (!path || path->isEmpty()) return false;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".proj");
-    if (!SaveTo(*path)) return false;
-    doc_.SavedAs(*path);
-    UpdateCommands();
-    SetStatus(Translate("Project saved"));
-    return true;
+    return Saved(desk_->SaveProjectFileAs(*path));
 }
 
 void TMainF::actAddBranchExecute() {

@@ -24,7 +24,7 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
     connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
-    connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectRead);
+    connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectReplaced);
     // A write changes the document's state only: the title and the commands.
     connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::UpdateCommands);
     connect(CancelButton, &QPushButton::clicked, desk_.get(), &TDeskSession::Cancel);
@@ -56,9 +56,9 @@ void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
     if (outcome.Command == DeskCommand::ReadRecords) FollowRecordRead(outcome);
 }
 
-// The project read replaced the one shown: page edits begun on the old one
-// are dropped, and the keyboard lands on the new project's line.
-void TMainF::FollowProjectRead() {
+// A project read or opened replaced the one shown: page edits begun on the
+// old one are dropped, and the keyboard lands on the new project's line.
+void TMainF::FollowProjectReplaced() {
     ProjectConfirmPending = false;
     BranchConfirmPending = false;
     NewBranchPending = false;

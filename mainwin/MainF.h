@@ -306,11 +306,12 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void ConnectDesk();
     void FollowBusy(bool busy);
     void FollowOperationEnd(const TOperationOutcome& outcome);
-    void FollowProjectRead();
+    void FollowProjectReplaced();
     void FollowRecordRead(const TOperationOutcome& outcome);
     // Turns off what conflicts with the running operation (never turns anything on).
     void ApplyOperationLock();
-    bool SaveTo(const QString& path);
+    // Says so when a file command's write failed; true when it succeeded.
+    bool Saved(const TProjectFileResult& written);
     bool Save();
     bool SaveAs();
     // Starts the write; with wait, returns once it ended, true when written.

@@ -92,6 +92,31 @@ void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
     emit Status(text, outcome.InstrumentIncomplete ? StatusKind::Failure : StatusKind::Step);
 }
 
+TProjectFileResult TDeskSession::OpenProjectFile(const QString& path) {
+    auto fresh = std::make_unique<TProject>(document_.Project());
+    const TProjectFileResult read = ReadProjectFile(*fresh, path, ctx_.Codec);
+    if (!read) return read;
+    document_.Project() = *fresh;
+    document_.OpenedFile(path);
+    emit ProjectReplaced();
+    return read;
+}
+
+TProjectFileResult TDeskSession::SaveProjectFile() {
+    const TProjectFileResult written =
+        document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
+    if (written) emit ProjectChanged();
+    return written;
+}
+
+TProjectFileResult TDeskSession::SaveProjectFileAs(const QString& path) {
+    const TProjectFileResult written = document_.WriteProjectFile(path, ctx_.Codec);
+    if (!written) return written;
+    document_.SavedAs(path);
+    emit ProjectChanged();
+    return written;
+}
+
 bool TDeskSession::TestConnection() {
     return Start(DeskCommand::TestConnection,
                  [this] { return velkor::TestConnection(ctx_.Device); }, {});

@@ -67,6 +67,13 @@ class TDeskSession : public QObject {
     TDeviceSession& Device() { return ctx_.Device; }
     const QString& CacheFolder() const { return ctx_.CacheFolder; }
 
+    // The file commands, done at once. Open reads into a copy that replaces
+    // the project only when the whole file was read (ProjectReplaced); Save
+    // writes the document's own file, SaveAs a new one (ProjectChanged).
+    TProjectFileResult OpenProjectFile(const QString& path);
+    TProjectFileResult SaveProjectFile();
+    TProjectFileResult SaveProjectFileAs(const QString& path);
+
     // The device commands. Each returns at once; false (nothing started)
     // while another operation or device session runs. OperationEnded tells
     // how it ended.
@@ -95,7 +102,7 @@ class TDeskSession : public QObject {
 
   signals:
     void ProjectReplaced();
-    // The document's state changed (the project was written to the instrument).
+    // The document's state changed (the project was saved or written to the instrument).
     void ProjectChanged();
     void ValvesReplaced();
     void RecordsReplaced();

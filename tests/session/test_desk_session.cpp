@@ -109,6 +109,35 @@ class DeskSessionTest : public ::testing::Test {
     }
 };
 
+// The file commands: a file that cannot be read or written changes nothing.
+TEST_F(DeskSessionTest, FileCommandsReplaceOrSaveOnlyWhenWhole) {
+    int replaced = 0, changed = 0;
+    QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
+    QObject::connect(&session, &TDeskSession::ProjectChanged, [&] { ++changed; });
+    TProjectDocument& document = session.Document();
+    MakeProject(document.Project(), 3, 2.0);
+    document.Changed();
+    const QString saved = CacheFolder() + "/three.proj";
+    EXPECT_FALSE(session.SaveProjectFileAs(CacheFolder() + "/missing/three.proj"));
+    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(session.SaveProjectFileAs(saved));
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(document.DocumentName, saved);
+    EXPECT_FALSE(document.Modified);
+
+    MakeProject(document.Project(), 5, 9.0);
+    QFile damaged(CacheFolder() + "/damaged.proj");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("<not a project");
+    damaged.close();
+    EXPECT_FALSE(session.OpenProjectFile(damaged.fileName()));
+    EXPECT_EQ(BranchCount(document.Project()), 5);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_TRUE(session.OpenProjectFile(saved));
+    EXPECT_EQ(BranchCount(document.Project()), 3);
+    EXPECT_EQ(replaced, 1);
+}
+
 TEST_F(DeskSessionTest, AWholeValveReadReplacesTheTablesAndWritesTheCache) {
     WriteValveDatabase(emulator, {NumberedMaker("Alpha", 3), NumberedMaker("Beta", 2)});
     int replaced = 0;
