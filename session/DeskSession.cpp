@@ -191,8 +191,14 @@ bool TDeskSession::WriteProject() {
         },
         [this, codec, written](TOperationOutcome& outcome) {
             AdoptDeviceLanguage(*codec);
-            outcome.InstrumentIncomplete =
-                outcome.Session == SessionResult::Stopped && written->Begun;
+            // Stopped or failed after the configuration was written.
+            outcome.InstrumentIncomplete = written->Begun && !written->Transferred;
+            if (outcome.Session == SessionResult::Failed && outcome.InstrumentIncomplete &&
+                outcome.Failure)
+                emit Status(
+                    outcome.Failure->Status + " " +
+                        ctx_.Device.TranslateBang("The project in the device is incomplete"),
+                    StatusKind::Failure);
             if (outcome.Session != SessionResult::Done || !written->Transferred) return;
             AdoptWrittenProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_);
             outcome.Transferred = true;

@@ -47,7 +47,7 @@ struct TOperationOutcome {
     SessionResult Session = SessionResult::Failed;
     // The project, valve database or records were taken in, or the project written.
     bool Transferred = false;
-    // A write stopped after it had begun: the instrument's project is incomplete.
+    // A write stopped or failed after it had begun: the instrument's project is incomplete.
     bool InstrumentIncomplete = false;
     ValveReadResult Valves;
     RecordReadResult Records;

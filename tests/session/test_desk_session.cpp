@@ -277,6 +277,22 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
     }
 }
 
+// A write the instrument breaks off (unplugged) says what the instrument holds.
+TEST_F(DeskSessionTest, AWriteThatFailsHalfwayNamesTheInstrumentsState) {
+    MakeProject(session.Document().Project(), 60, 5.0);
+    session.Document().Changed();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    emulator.Faults.vanishAfter = 40;
+    const TOperationOutcome write = Finish(session.WriteProject());
+    EXPECT_EQ(write.Session, SessionResult::Failed);
+    EXPECT_TRUE(write.InstrumentIncomplete);
+    EXPECT_EQ(statuses.last(),
+              "Device is not responding! The project in the device is incomplete!");
+    EXPECT_TRUE(session.Document().Modified);
+    emulator.Faults.vanishAfter.reset();
+    ExpectInstrumentAnswers();
+}
+
 // Questions the work asks come on the session's thread, and the thread's
 // events flow while the instrument is read.
 TEST_F(DeskSessionTest, TheOwnersThreadStaysLiveAndAnswersTheQuestions) {
