@@ -102,13 +102,18 @@ void TMainF::actImportXLSExecute() {
         TranslateEllipsis("Import from Qalvixcalc engineer"), QString(), WorkbookFilter());
     if (!path) return;
     // The project is replaced only once the workbook was read whole.
+    QString note;
     if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
-            return ImportWorkbook(exchange, *path, doc_.Project());
+            TWorkbookError imported = ImportWorkbook(exchange, *path, doc_.Project());
+            note = imported.Note;
+            return imported;
         }))
         return;
     doc_.ImportedFromWorkbook(*path);
     ShowWholeProject();
-    SetStatus(Translate("The project was successfully imported."));
+    // A note (cells read as empty) stays beside the success, not hidden by it.
+    const QString done = Translate("The project was successfully imported.");
+    SetStatus(note.isEmpty() ? done : done + u' ' + note);
 }
 
 void TMainF::actExportXLS2Execute() {

@@ -6,11 +6,11 @@
 namespace velkor {
 
 TWorkbookError WorkbookFailure(WorkbookErrorCode code, const QString& path, const QString& detail) {
-    return {code, path, detail, {}};
+    return {code, path, detail, {}, {}};
 }
 
 TWorkbookError WorkbookFileFailure(const TFileError& file) {
-    return {WorkbookErrorCode::File, file.Path, file.Detail, file};
+    return {WorkbookErrorCode::File, file.Path, file.Detail, file, {}};
 }
 
 const char* WorkbookErrorText(const TWorkbookError& error) {

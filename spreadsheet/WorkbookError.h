@@ -30,6 +30,9 @@ struct TWorkbookError {
     // What the reader found wrong, in English; never holds the password.
     QString Detail;
     TFileError File;
+    // On success: what the user should still know (cells that were read as
+    // empty), translated, for the status that reports the success.
+    QString Note;
 
     bool Failed() const { return Code != WorkbookErrorCode::None; }
 };

@@ -276,6 +276,7 @@ TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& 
         ReadBranch(exchange, lines, row, fresh->Branches[std::size_t(r)]);
         fresh->Branch_Count = std::int16_t(r + 1);
     }
+    QString note;
     if (!lines.Uncalculated.isEmpty()) {
         lines.Uncalculated.removeDuplicates();
         const QString cells = CellList(lines.Uncalculated);
@@ -285,12 +286,14 @@ TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& 
                 QStringLiteral("no branch could be read: the formulas of %1 have no calculated "
                                "value; open and save the workbook in a spreadsheet program")
                     .arg(cells));
-        exchange.Host.ShowStatus(TranslateColon("Cells without a calculated value") + cells,
-                                 StatusKind::Step);
+        note = TranslateColon("Cells without a calculated value") + cells;
+        exchange.Host.ShowStatus(note, StatusKind::Step);
     }
     SetLocked(*fresh, true);
     project = *fresh;
-    return {};
+    TWorkbookError done;
+    done.Note = note;
+    return done;
 }
 
 TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,

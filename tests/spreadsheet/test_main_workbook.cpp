@@ -54,6 +54,15 @@ TEST_F(MainWorkbook, ImportMakesALockedProjectNamedAfterTheWorkbook) {
     EXPECT_TRUE(win->menuBar()->isEnabled());
 }
 
+// Cells read as empty are named beside the success, not hidden behind it.
+TEST_F(MainWorkbook, ImportNamesCellsWithoutACalculatedValue) {
+    Import(CopyOf("uncalculated-some.xlsx", "Written by a script.xlsx"));
+    EXPECT_EQ(BranchCount(Project()), 2);
+    EXPECT_EQ(win->StatusText(),
+              "The project was successfully imported. Cells without a "
+              "calculated value: B10, Q11");
+}
+
 TEST_F(MainWorkbook, ImportAsksTheSaveQuestionBeforeTheFileDialog) {
     AddBranchEntry("Mine");
     win->Document().Changed();
