@@ -13,6 +13,7 @@
 #include "OperationHost.h"
 #include "Project.h"
 #include "SafeSave.h"
+#include "TempNames.h"
 #include "ValveDatabase.h"
 #include "XlsWorkbook.h"
 #include "XlsxWorkbook.h"
@@ -173,7 +174,9 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
     if (!TXlsWorkbook::Open(path, SheetName, exchange.Limits, exchange.XlsReader, exchange.Host,
                             error))
         return error;
-    QTemporaryDir temp;
+    // Named so that one a killed run left behind (LibreOffice's profile among
+    // it) is known and removed at a later start.
+    const QTemporaryDir temp(TempFolderTemplate(XlsTempPrefix));
     if (!temp.isValid())
         return WorkbookFailure(WorkbookErrorCode::XlsWriterFailed, path, temp.errorString());
     const QString asPackage =
