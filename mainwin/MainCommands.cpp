@@ -23,9 +23,8 @@ namespace {
 
 QString ProjectFilter() { return FileFilter("Project files", QStringLiteral("*.proj")); }
 
-// The name Save as suggests: the file's own, or a name made from the
-// document's in which characters that common file systems refuse (the ":" of
-// "Velkor 10: ...", a "/" in the project name) become "_".
+}  // namespace
+
 QString SuggestedFileName(const TProjectDocument& document) {
     if (document.HasFile) return document.DocumentName;
     QString name = document.DocumentName;
@@ -33,8 +32,6 @@ QString SuggestedFileName(const TProjectDocument& document) {
         if (QStringView(u"<>:\"/\\|?*").contains(c) || c.unicode() < 0x20) c = u'_';
     return name;
 }
-
-}  // namespace
 
 void TMainF::UpdateCommands() {
     const TProject& project = doc_.Project();
@@ -72,9 +69,9 @@ void TMainF::UpdateCommands() {
 }
 
 void TMainF::EnableMenus(bool enable) {
-    for (QAction* item :
-         {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch, mDeleteBranch,
-          mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage, mPrint, mUnits, mLanguage})
+    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch,
+                          mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage,
+                          mPrint, mUnits, mLanguage, mCommissioning})
         item->setEnabled(enable && !featureItems_.contains(item));
     for (const TFeatureCommand& command : commands_)
         if (!command.Enabled) command.Item->setEnabled(enable);

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "CommissioningDialog.h"
 #include "Lang.h"
 #include "LanguageDialog.h"
 #include "Logo.h"
@@ -33,6 +34,7 @@
 #include "ProgramEvents.h"
 #include "Selunit.h"
 #include "Units.h"
+#include "VerdictIcons.h"
 #include "WindowPlace.h"
 
 namespace velkor {
@@ -83,6 +85,21 @@ QAction* Heading(QMenu* menu, const char* name) {
     return action;
 }
 
+// A field the program fills and the user reads: reachable by Tab, not editable.
+QLineEdit* ReadOnlyField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::TabFocus);
+    return field;
+}
+
+QLabel* IconLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    const int size = label->fontMetrics().height();
+    label->setFixedSize(size, size);
+    return label;
+}
+
 }  // namespace
 
 void TValueRow::SetVisible(bool visible) const {
@@ -106,6 +123,14 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
     ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
     ChooseMargins = [this](TPageMargins& margins) { return ChoosePageMargins(this, margins); };
+    ChooseCommissioning = [this](TCommissioningSettings& settings) {
+        return EditCommissioning(this, settings);
+    };
+    for (int v = 0; v < FlowVerdictCount; ++v)
+        verdictIcons_[v] = VerdictIcon(static_cast<FlowVerdict>(v));
+    for (const ProjectVerdict v :
+         {ProjectVerdict::Balanced, ProjectVerdict::NotBalanced, ProjectVerdict::NothingToCheck})
+        projectVerdictIcons_[static_cast<std::size_t>(v)] = ProjectVerdictIcon(v);
     // The unit dialog is created with the window and lives as long.
     auto* unitDialog = new TFUnitSel(this);
     ChooseUnits = [unitDialog](int& flow, int& pressure) {
@@ -128,6 +153,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     RegisterRecordCommands();
     RegisterWorkbookCommands();
     RegisterPrintCommands();
+    RegisterHandoverCommands();
     ConnectDesk();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // A first size that grows with the desktop's font.
@@ -286,7 +312,57 @@ QWidget* TMainF::BuildProjectPage() {
     diaDate->setFocusPolicy(Qt::TabFocus);
     AddField(grid, 0, diaPrjNameCapt, diaProjectName);
     AddField(grid, 1, diaPrjDateCapt, diaDate);
+    BuildSummary(grid, 2);
     return page;
+}
+
+// The project page's summary of the check: the band, the overall verdict, a
+// count per verdict and the largest deviations.
+void TMainF::BuildSummary(QGridLayout* grid, int row) {
+    QWidget* page = grid->parentWidget();
+    diaSummaryHeading = new QLabel(page);
+    QFont bold = diaSummaryHeading->font();
+    bold.setBold(true);
+    diaSummaryHeading->setFont(bold);
+    diaSummaryHeading->setContentsMargins(0, diaSummaryHeading->fontMetrics().height() / 2, 0, 0);
+    grid->addWidget(diaSummaryHeading, row++, 0, 1, 3);
+    diaBandCapt = new QLabel(page);
+    diaBand = ReadOnlyField(page);
+    AddField(grid, row++, diaBandCapt, diaBand);
+    diaVerdictCapt = new QLabel(page);
+    diaVerdict = ReadOnlyField(page);
+    diaVerdictIcon = IconLabel(page);
+    grid->addWidget(diaVerdictIcon, row, 2);
+    AddField(grid, row++, diaVerdictCapt, diaVerdict);
+    for (int v = 0; v < FlowVerdictCount; ++v) {
+        diaCountCapts[v] = new QLabel(page);
+        diaCounts[v] = ReadOnlyField(page);
+        auto* icon = IconLabel(page);
+        icon->setPixmap(verdictIcons_[v].pixmap(icon->size()));
+        grid->addWidget(icon, row, 2);
+        AddField(grid, row++, diaCountCapts[v], diaCounts[v]);
+    }
+    diaDeviationsCapt = new QLabel(page);
+    diaDeviationsCapt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    diaDeviations = new QLabel(page);
+    grid->addWidget(diaDeviationsCapt, row, 0);
+    grid->addWidget(diaDeviations, row, 1, 1, 2);
+}
+
+// Beside the final flow: its ratio to the requested flow, the verdict's mark
+// and its text.
+void TMainF::BuildVerdictRow(QGridLayout* grid, int row) {
+    diaBranchRatioCapt = new QLabel;
+    diaBranchRatio = ReadOnlyField(nullptr);
+    AddField(grid, row, diaBranchRatioCapt, diaBranchRatio);
+    auto* verdict = new QWidget;
+    auto* line = new QHBoxLayout(verdict);
+    line->setContentsMargins(0, 0, 0, 0);
+    diaBranchVerdictIcon = IconLabel(verdict);
+    diaBranchVerdict = new QLabel(verdict);
+    line->addWidget(diaBranchVerdictIcon);
+    line->addWidget(diaBranchVerdict, 1);
+    grid->addWidget(verdict, row, 2);
 }
 
 TValueRow TMainF::AddValueRow(QGridLayout* grid, int row) {
@@ -329,11 +405,12 @@ QWidget* TMainF::BuildBranchPage() {
     RequestedFlow = AddValueRow(grid, 3);
     InitialFlow = AddValueRow(grid, 4);
     FinalFlow = AddValueRow(grid, 5);
-    InitialPresetting = AddValueRow(grid, 6);
-    FinalPresetting = AddValueRow(grid, 7);
+    BuildVerdictRow(grid, 6);
+    InitialPresetting = AddValueRow(grid, 7);
+    FinalPresetting = AddValueRow(grid, 8);
     // The pressures are filled and checked but never shown.
-    InitialPressure = AddValueRow(grid, 8);
-    FinalPressure = AddValueRow(grid, 9);
+    InitialPressure = AddValueRow(grid, 9);
+    FinalPressure = AddValueRow(grid, 10);
     InitialPressure.SetVisible(false);
     FinalPressure.SetVisible(false);
     return page;
@@ -349,6 +426,7 @@ void TMainF::BuildMenus() {
     mSaveAsPrj = Item(mFile, "mSaveAsPrj");
     mImportXLS = Item(mFile, "mImportXLS");
     mExportXLS2 = Item(mFile, "mExportXLS2");
+    mHandover = Item(mFile, "mHandover");
     mProjects = Heading(mFile, "mProjects");
     mOpenPrjFromDevice = Item(mFile, "mOpenPrjFromDevice");
     mSaveProjectToDevice = Item(mFile, "mSaveProjectToDevice");
@@ -374,6 +452,7 @@ void TMainF::BuildMenus() {
     mOptions = bar->addMenu(QString());
     mUnits = Item(mOptions, "mUnits");
     mLanguage = Item(mOptions, "mLanguage");
+    mCommissioning = Item(mOptions, "mCommissioning");
 
     // The desktop's standard keys (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Shift+S,
     // Ctrl+P, Ctrl+Q).
@@ -385,8 +464,8 @@ void TMainF::BuildMenus() {
     mExit->setShortcut(QKeySequence::Quit);
 
     // Records, printing and the workbook exchange register these themselves.
-    featureItems_ = {mImportXLS, mExportXLS2,  mOpenRec, mOpenRecordFromDevice,
-                     mPrint,     mSetupPrinter};
+    featureItems_ = {mImportXLS, mExportXLS2,   mOpenRec, mOpenRecordFromDevice,
+                     mPrint,     mSetupPrinter, mHandover};
     for (QAction* action : featureItems_) action->setEnabled(false);
     mSave->setEnabled(false);
 
@@ -404,6 +483,7 @@ void TMainF::BuildMenus() {
     connect(mSetupPage, &QAction::triggered, this, &TMainF::mSetupPageClick);
     connect(mUnits, &QAction::triggered, this, &TMainF::actUnitsExecute);
     connect(mLanguage, &QAction::triggered, this, &TMainF::actLanguageExecute);
+    connect(mCommissioning, &QAction::triggered, this, &TMainF::actCommissioningExecute);
     connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
 }
 
@@ -490,6 +570,8 @@ void TMainF::SetDesignCaptions() {
     mPrint->setText("Print...");
     mUnits->setText("Flow and pressure units");
     mLanguage->setText("Language...");
+    mCommissioning->setText("Commissioning...");
+    mHandover->setText("Commissioning report...");
     PageEdit->setTabText(0, "   -  Project  -   ");
     PageEdit->setTabText(1, "   -  Branch  -   ");
     diaProjectProperties->setText("Project properties");
@@ -507,6 +589,7 @@ void TMainF::SetDesignCaptions() {
     for (QPushButton* b : {diaCancel, diaBrCancel}) b->setText("Cancel");
     Button1->setText("Test USB");
     CancelButton->setText("Cancel");
+    SetCommissioningCaptions();
     diaVersion->setText(" Version " + QString(ProgramVersion));
 }
 

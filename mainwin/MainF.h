@@ -3,16 +3,19 @@
 // and branch pages on the right, the menus and the commands that act on the
 // one project in memory.
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
 #include "BranchFields.h"
+#include "Commissioning.h"
 #include "DeskSession.h"
 #include "DeviceSession.h"
 #include "ProjectDocument.h"
 #include "Records.h"
+#include "ReportRecordsDialog.h"
 #include "Settings.h"
 
 class QAction;
@@ -61,6 +64,11 @@ struct TMainContext {
 
 enum class StartOutcome { Ready, Terminate };
 
+// The name Save as suggests: the file's own, or a name made from the
+// document's in which characters that common file systems refuse (the ":" of
+// "Velkor 10: ...", a "/" in the project name) become "_".
+QString SuggestedFileName(const TProjectDocument& document);
+
 inline constexpr char ProgramTitle[] = "Velkor 10 User Software";
 inline constexpr char ProgramVersion[] = "0.2.4";
 
@@ -90,6 +98,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::function<bool(TRecordStore& store)> PickRecord;
     // ChooseMargins: true when the user confirmed the page set-up.
     std::function<bool(TPageMargins& margins)> ChooseMargins;
+    // ChooseCommissioning: true when the user confirmed the band and names.
+    std::function<bool(TCommissioningSettings& settings)> ChooseCommissioning;
+    // PickReportRecords: true when the user confirmed; Checked marks the records to include.
+    std::function<bool(std::vector<TReportRecordChoice>& choices)> PickReportRecords;
 
     // A feature (records, printing, the workbook exchange) gives one of its
     // menu items its handler and, where it has one, its enable rule, asked at
@@ -153,6 +165,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actMoveBranchDownExecute();
     void actUnitsExecute();
     void actLanguageExecute();
+    // Options > Commissioning...: the band of the check and the report's names.
+    void actCommissioningExecute();
+    // File > Commissioning report...: the handover PDF of the project.
+    void actHandoverExecute();
     // What the window does when another window changed the units or language.
     void FollowUnits();
     void FollowLanguage();
@@ -209,6 +225,17 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QLineEdit* diaProjectName = nullptr;
     QLabel* diaPrjDateCapt = nullptr;
     QLineEdit* diaDate = nullptr;
+    // The commissioning check of the whole project, read-only.
+    QLabel* diaSummaryHeading = nullptr;
+    QLabel* diaBandCapt = nullptr;
+    QLineEdit* diaBand = nullptr;
+    QLabel* diaVerdictCapt = nullptr;
+    QLineEdit* diaVerdict = nullptr;
+    QLabel* diaVerdictIcon = nullptr;
+    std::array<QLabel*, FlowVerdictCount> diaCountCapts{};
+    std::array<QLineEdit*, FlowVerdictCount> diaCounts{};
+    QLabel* diaDeviationsCapt = nullptr;
+    QLabel* diaDeviations = nullptr;
     QFrame* diaSaveChangesPrj = nullptr;
     QLabel* diaPrjConfirm = nullptr;
     QPushButton* diaCancel = nullptr;
@@ -224,6 +251,11 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     TValueRow RequestedFlow, InitialFlow, FinalFlow;
     TValueRow InitialPresetting, FinalPresetting;
     TValueRow InitialPressure, FinalPressure;
+    // Beside the final flow: its ratio to the requested flow and the verdict.
+    QLabel* diaBranchRatioCapt = nullptr;
+    QLineEdit* diaBranchRatio = nullptr;
+    QLabel* diaBranchVerdictIcon = nullptr;
+    QLabel* diaBranchVerdict = nullptr;
     QFrame* diaSaveChangesBranch = nullptr;
     QLabel* diaBranchConfirm = nullptr;
     QPushButton* diaBrCancel = nullptr;
@@ -239,7 +271,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QAction *mAddBranch = nullptr, *mDeleteBranch = nullptr, *mMoveBranchUp = nullptr,
             *mMoveBranchDown = nullptr;
     QAction *mSetupPrinter = nullptr, *mSetupPage = nullptr, *mPrint = nullptr;
-    QAction *mUnits = nullptr, *mLanguage = nullptr;
+    QAction *mUnits = nullptr, *mLanguage = nullptr, *mCommissioning = nullptr;
+    QAction* mHandover = nullptr;
     QAction *mAddBranch2 = nullptr, *mDeleteBranch2 = nullptr, *mMoveBranchUp2 = nullptr,
             *mMoveBranchDown2 = nullptr;
 
@@ -247,6 +280,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool ProjectConfirmPending = false;
     bool BranchConfirmPending = false;
     bool NewBranchPending = false;
+    // The failure a test injects into the report's save.
+    TSaveFault HandoverFault;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -265,6 +300,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
         std::function<bool()> Enabled;
     };
     std::vector<TFeatureCommand> commands_;
+    // One icon per verdict, shared by every line that shows it.
+    std::array<QIcon, FlowVerdictCount> verdictIcons_;
+    std::array<QIcon, 3> projectVerdictIcons_;
     bool closeAfterSession_ = false;
     bool closing_ = false;
     bool terminated_ = false;
@@ -275,6 +313,14 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QGridLayout* BuildPage(QWidget* page, QLabel*& heading, QFrame* confirm);
     QWidget* BuildProjectPage();
     QWidget* BuildBranchPage();
+    void BuildSummary(QGridLayout* grid, int row);
+    void BuildVerdictRow(QGridLayout* grid, int row);
+    const TToleranceBand& Band() const { return ctx_.Settings.Commissioning.Band; }
+    // The verdict marks of the tree's branch lines and the project line.
+    void MarkVerdicts(QTreeWidgetItem* root, const std::vector<TBranchCheck>& checks);
+    void ShowSummary(const std::vector<TBranchCheck>& checks);
+    void ShowBranchVerdict(int index);
+    void SetCommissioningCaptions();
     TValueRow AddValueRow(QGridLayout* grid, int row);
     // The rows of the branch values, in the order of BranchFields.
     std::array<TValueRow*, BranchFieldCount> ValueRows();
@@ -323,6 +369,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // The tree takes the keyboard on the project line, as after a project was opened.
     void FocusProjectNode();
     void RegisterPrintCommands();
+    void RegisterHandoverCommands();
+    // The records the user ticked for the report; false when cancelled.
+    bool ChooseHandoverRecords(std::vector<THandoverRecord>& records);
     // The instrument read and the choice of a record; true when one was chosen.
     bool ReadRecords(TDeviceStatus* status);
     void ShowRecord();

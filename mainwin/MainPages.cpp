@@ -137,6 +137,7 @@ void TMainF::RefreshTree() {
         lines << node;
     }
     root->addChildren(lines);
+    MarkVerdicts(root, CheckProject(project, Band()));
 
     // A rebuild must not count as the user's selection, and keeps the
     // branches the user opened and the line selected.
@@ -181,6 +182,7 @@ void TMainF::ShowProjectPage() {
     const FlagScope filling(FillingPages);
     diaProjectName->setText(ProjectName(doc_.Project(), ctx_.Codec));
     diaDate->setText(LastChange(doc_.Project(), ctx_.Codec));
+    ShowSummary(CheckProject(doc_.Project(), Band()));
     PageEdit->setCurrentWidget(TabPrj);
 }
 
@@ -215,6 +217,7 @@ void TMainF::ShowBranchPage(int index) {
         rows[i]->Shown = ShownValue(BranchFields[i], BranchValue(b, BranchFields[i]), u);
         rows[i]->Edit->setText(rows[i]->Shown);
     }
+    ShowBranchVerdict(index);
     PageEdit->setCurrentWidget(TabBranch);
 }
 
@@ -526,6 +529,7 @@ void TMainF::ApplyLanguage() {
     FinalPresetting.Caption->setText(Translate("Final presetting"));
     mImportXLS->setText(TranslateEllipsis("Import from Qalvixcalc engineer"));
     mExportXLS2->setText(TranslateEllipsis("Export to Qalvixcalc engineer"));
+    SetCommissioningCaptions();
 
     PrjTree->setAccessibleName(Translate("Project tree"));
     // Alt+letter for every menu in every language.

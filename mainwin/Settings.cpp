@@ -3,12 +3,58 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 #include "AppFolders.h"
 #include "IniText.h"
 #include "Units.h"
 
 namespace velkor {
+
+namespace {
+
+constexpr char CommissioningSection[] = "Commissioning";
+
+// Percentages as C numbers, whatever the locale: the file travels between desks.
+std::optional<double> ReadPercent(const TIniTexts& ini, const char* key) {
+    bool ok = false;
+    const double value = ini.Text(CommissioningSection, key, {}).trimmed().toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+TCommissioningSettings ReadCommissioning(const TIniTexts& ini) {
+    TCommissioningSettings settings;
+    const TToleranceBand band{ReadPercent(ini, "BandLower").value_or(settings.Band.LowerPercent),
+                              ReadPercent(ini, "BandUpper").value_or(settings.Band.UpperPercent)};
+    if (IsValidBand(band)) settings.Band = band;
+    settings.Engineer = ini.Text(CommissioningSection, "Engineer", {});
+    settings.Company = ini.Text(CommissioningSection, "Company", {});
+    return settings;
+}
+
+// A key goes into the file once it differs from its default; one the file
+// holds is kept current, so that going back to the default is written too.
+QList<TIniValue> CommissioningValues(const TCommissioningSettings& settings, const QString& path) {
+    const TIniTexts ini(path);
+    const TCommissioningSettings defaults;
+    const auto percent = [](double value) { return QString::number(value, 'g', 10); };
+    const struct {
+        const char* Key;
+        QString Value, Default;
+    } keys[] = {
+        {"BandLower", percent(settings.Band.LowerPercent), percent(defaults.Band.LowerPercent)},
+        {"BandUpper", percent(settings.Band.UpperPercent), percent(defaults.Band.UpperPercent)},
+        {"Engineer", settings.Engineer, defaults.Engineer},
+        {"Company", settings.Company, defaults.Company}};
+    QList<TIniValue> values;
+    const QString absent = QStringLiteral("\n");  // no value the file can hold
+    for (const auto& key : keys)
+        if (key.Value != key.Default || ini.Text(CommissioningSection, key.Key, absent) != absent)
+            values.append({CommissioningSection, key.Key, key.Value});
+    return values;
+}
+
+}  // namespace
 
 QString DefaultSettingsPath() {
     return AppFoldersFor(QCoreApplication::applicationFilePath()).SettingsFile;
@@ -26,6 +72,7 @@ TSettings LoadSettings(const QString& path) {
     settings.Workbook = ReadWorkbookSettings(ini);
     settings.Windows = {ini.Text("Windows", "Main", {}), ini.Text("Windows", "Records", {}),
                         ini.Text("Windows", "Preview", {})};
+    settings.Commissioning = ReadCommissioning(ini);
     return settings;
 }
 
@@ -42,6 +89,7 @@ TFileError SaveSettings(const TSettings& settings, const QString& path, const TS
          {std::pair{"Main", windows.Main}, std::pair{"Records", windows.Records},
           std::pair{"Preview", windows.Preview}})
         if (!geometry.isEmpty()) values.append({"Windows", key, geometry});
+    values << CommissioningValues(settings.Commissioning, path);
     return WriteIniValues(path, values, fault);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "Commissioning.h"
 #include "FileError.h"
 #include "PrintSettings.h"
 #include "SafeSave.h"
@@ -18,6 +19,13 @@ struct TWindowGeometries {
     QString Main, Records, Preview;
 };
 
+// The commissioning check's band and who signs the handover report.
+struct TCommissioningSettings {
+    TToleranceBand Band;
+    QString Engineer;
+    QString Company;
+};
+
 struct TSettings {
     int FlowUnit = 1;      // m3/min
     int PressureUnit = 2;  // kPa
@@ -25,15 +33,19 @@ struct TSettings {
     TPageMargins Margins;
     TWorkbookSettings Workbook;
     TWindowGeometries Windows;
+    TCommissioningSettings Commissioning;
 };
 
 // The program file's path with ".ini" in place of its extension.
 QString DefaultSettingsPath();
 
 // Missing file or keys give the defaults; the unit indices are clamped to
-// their lists, everything else is used as read.
+// their lists, a band that is no valid band gives the default band,
+// everything else is used as read.
 TSettings LoadSettings(const QString& path);
-// Writes the units, the language, the four margins and the windows' geometry; the error is empty
+// Writes the units, the language, the four margins, the windows' geometry and
+// the commissioning keys (those the file holds or that differ from their
+// defaults); the error is empty
 // when the file was written (or already held them). The fault is for tests.
 TFileError SaveSettings(const TSettings& settings, const QString& path,
                         const TSaveFault& fault = {});

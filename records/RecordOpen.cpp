@@ -74,10 +74,6 @@ TRecordOpenF::TRecordOpenF(QWidget* parent) : QDialog(parent) {
     CmShow();
 }
 
-namespace {
-
-// Two lines: the record's name and valve, then when it began, how long it
-// ran and how many samples it holds.
 QString RecordLine(const TZaznam& header, const TRecordSummary& summary) {
     const QString valve = (header.Valve_Manufacturer + u' ' + header.Valve_Type).trimmed();
     QString first = header.Description;
@@ -91,8 +87,6 @@ QString RecordLine(const TZaznam& header, const TRecordSummary& summary) {
                  QString::number(summary.Samples);
     return first + u'\n' + facts.join(QStringLiteral("  \u00b7  "));
 }
-
-}  // namespace
 
 void TRecordOpenF::FillRecords(const TRecordStore& store) {
     RecordListView->clear();

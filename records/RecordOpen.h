@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include "Records.h"
+
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -41,6 +43,10 @@ class TRecordOpenF : public QDialog {
   private:
     int SelectedIndex() const;
 };
+
+// Two lines: the record's name and valve, then when it began, how long it
+// ran and how many samples it holds.
+QString RecordLine(const TZaznam& header, const TRecordSummary& summary);
 
 // Lets the user choose one of the store's records and makes it current. False
 // when the dialog is cancelled; then nothing changes.

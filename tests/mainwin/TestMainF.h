@@ -12,18 +12,25 @@ class TTestMainF : public TMainF {
 
     using TMainF::Button1;
     using TMainF::CancelButton;
+    using TMainF::diaBand;
     using TMainF::diaBranchConfirm;
     using TMainF::diaBranchManCapt;
     using TMainF::diaBranchManufacturer;
     using TMainF::diaBranchName;
     using TMainF::diaBranchNameCapt;
     using TMainF::diaBranchProperties;
+    using TMainF::diaBranchRatio;
     using TMainF::diaBranchType;
     using TMainF::diaBranchTypeCapt;
+    using TMainF::diaBranchVerdict;
+    using TMainF::diaBranchVerdictIcon;
     using TMainF::diaBrCancel;
     using TMainF::diaBrOk;
     using TMainF::diaCancel;
+    using TMainF::diaCountCapts;
+    using TMainF::diaCounts;
     using TMainF::diaDate;
+    using TMainF::diaDeviations;
     using TMainF::diaOk;
     using TMainF::diaPanelBo;
     using TMainF::diaPrjConfirm;
@@ -33,10 +40,12 @@ class TTestMainF : public TMainF {
     using TMainF::diaProjectProperties;
     using TMainF::diaSaveChangesBranch;
     using TMainF::diaSaveChangesPrj;
+    using TMainF::diaVerdict;
     using TMainF::diaVersion;
     using TMainF::FinalFlow;
     using TMainF::FinalPresetting;
     using TMainF::FinalPressure;
+    using TMainF::HandoverFault;
     using TMainF::InitialFlow;
     using TMainF::InitialPresetting;
     using TMainF::InitialPressure;
@@ -52,12 +61,14 @@ class TTestMainF : public TMainF {
 
     using TMainF::mAddBranch;
     using TMainF::mAddBranch2;
+    using TMainF::mCommissioning;
     using TMainF::mDeleteBranch;
     using TMainF::mDeleteBranch2;
     using TMainF::mEdit;
     using TMainF::mExit;
     using TMainF::mExportXLS2;
     using TMainF::mFile;
+    using TMainF::mHandover;
     using TMainF::mImportXLS;
     using TMainF::mLanguage;
     using TMainF::mMoveBranchDown;

@@ -80,8 +80,11 @@ TEST_F(KeyboardTest, EveryVisibleMenuItemHasItsOwnLetterInEveryLanguage) {
 TEST_F(KeyboardTest, TabGoesFromTheTreeToThePagesAndOnlyThenToTestUsb) {
     ShowActive();
     win->PrjTree->setFocus();
-    const QList<QWidget*> expected{win->PageEdit->tabBar(), win->diaProjectName, win->diaDate,
-                                   win->Button1, win->PrjTree};
+    // The commissioning summary's read-only fields are read on the way.
+    QList<QWidget*> expected{win->PageEdit->tabBar(), win->diaProjectName, win->diaDate,
+                             win->diaBand, win->diaVerdict};
+    for (QLineEdit* count : win->diaCounts) expected << count;
+    expected << win->Button1 << win->PrjTree;
     QList<QWidget*> walked;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -1,0 +1,15 @@
+#pragma once
+// Options > Commissioning...: the tolerance band of the commissioning check
+// and the engineer and company named on the handover report.
+
+#include <QWidget>
+
+#include "Settings.h"
+
+namespace velkor {
+
+// True when the user confirmed; the settings then hold the choice (the band
+// a valid one, the names without outer blanks).
+bool EditCommissioning(QWidget* parent, TCommissioningSettings& settings);
+
+}  // namespace velkor

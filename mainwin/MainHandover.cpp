@@ -1,0 +1,84 @@
+// File > Commissioning report...: the records to include, the PDF's name,
+// then the handover report of the project as the window shows it.
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "HandoverReport.h"
+#include "Lang.h"
+#include "MainF.h"
+#include "Prompt.h"
+
+namespace velkor {
+
+namespace {
+
+QString PdfFilter() { return FileFilter("PDF files", QStringLiteral("*.pdf")); }
+
+// Beside the project file, named after it; for a project from the instrument
+// its document name in the current folder.
+QString SuggestedReportName(const TProjectDocument& document) {
+    const QFileInfo file(SuggestedFileName(document));
+    return QDir(file.path()).filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+}  // namespace
+
+void TMainF::RegisterHandoverCommands() {
+    PickReportRecords = [this](std::vector<TReportRecordChoice>& choices) {
+        return ChooseReportRecords(this, choices);
+    };
+    RegisterCommand(
+        mHandover, [this] { actHandoverExecute(); },
+        [this] { return !doc_.Untitled && !desk_->ProjectHeld(); });
+}
+
+bool TMainF::ChooseHandoverRecords(std::vector<THandoverRecord>& records) {
+    const QString folder =
+        doc_.HasFile ? QFileInfo(doc_.DocumentName).absolutePath() : QDir::currentPath();
+    // A record file opened later replaced the instrument's samples in the store.
+    const bool instrument =
+        records_.RecordCount() > 0 && records_.CurrentRecord >= 0 &&
+        records_.CurrentRecord < records_.RecordCount() &&
+        records_.Headers()[std::size_t(records_.CurrentRecord)] == records_.CurrentHeader;
+    const TRecordStore none;
+    const TRecordStore& read = instrument ? records_ : none;
+    std::vector<TReportRecordChoice> choices = ReportRecordChoices(folder, read);
+    // Nothing to choose from: straight on to the file's name.
+    if (choices.empty()) return true;
+    if (!PickReportRecords || !PickReportRecords(choices)) return false;
+    for (TReportRecordChoice& choice : choices)
+        if (choice.Checked && choice.Problem.isEmpty()) records.push_back(std::move(choice.Record));
+    return true;
+}
+
+void TMainF::actHandoverExecute() {
+    if (doc_.Untitled || desk_->ProjectHeld() || !FinishPageEdits()) return;
+    std::vector<THandoverRecord> records;
+    if (!ChooseHandoverRecords(records)) return;
+    std::optional<QString> path = ctx_.Prompt.SaveFileName(
+        TranslateEllipsis("Commissioning report"), SuggestedReportName(doc_), PdfFilter());
+    if (!path || path->isEmpty()) return;
+    if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");
+
+    THandoverInput input(doc_.Project(), ctx_.Codec, ctx_.Valves);
+    input.Units = ctx_.Units;
+    input.Band = Band();
+    input.Engineer = ctx_.Settings.Commissioning.Engineer;
+    input.Company = ctx_.Settings.Commissioning.Company;
+    input.Records = std::move(records);
+    TFileError error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteHandoverReport(input, *path, error, nullptr, HandoverFault);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        ctx_.Prompt.Inform(TranslateFileError(error), Translate("Cannot save the report"),
+                           PromptIcon::Error);
+        return;
+    }
+    SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(*path)));
+}
+
+}  // namespace velkor

@@ -1,0 +1,29 @@
+#pragma once
+// The records a commissioning report may include: the record files of the
+// project's folder and the records read from the instrument in this session,
+// each ticked or not; and the dialog in which the user ticks them.
+
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "HandoverReport.h"
+
+namespace velkor {
+
+struct TReportRecordChoice {
+    QString Label;    // what the list shows (may hold a line break)
+    QString Problem;  // why it cannot go into the report; empty when it can
+    bool Checked = false;
+    THandoverRecord Record;
+};
+
+// The *.r780 files of the folder by name, each read (one that does not read
+// is offered with its problem, never ticked), then every record of the store.
+std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
+                                                     const TRecordStore& store);
+
+// True when the user confirmed; the choices' Checked then hold the ticks.
+bool ChooseReportRecords(QWidget* parent, std::vector<TReportRecordChoice>& choices);
+
+}  // namespace velkor

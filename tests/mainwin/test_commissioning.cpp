@@ -1,0 +1,340 @@
+// The commissioning check in the main window: its settings, the verdict marks
+// of the tree with what screen readers hear, the ratio and verdict of the
+// branch page, the project page's summary, and the handover report command.
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "BranchFields.h"
+#include "MainFixture.h"
+#include "RecordFile.h"
+#include "VerdictIcons.h"
+
+namespace velkor::test {
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+TEST(CommissioningSettingsTest, KeysRoundTripAndABadBandGivesTheDefault) {
+    TempDir dir;
+    const QString path = QString::fromStdString((dir.Path() / "velkordesk.ini").string());
+    TSettings settings;
+    settings.Commissioning = {
+        {-5.5, 15}, QStringLiteral("Jana Horáková; K\\2"), QStringLiteral("Hydronika, s.r.o.")};
+    ASSERT_FALSE(SaveSettings(settings, path).Failed());
+    const TCommissioningSettings read = LoadSettings(path).Commissioning;
+    EXPECT_EQ(read.Band.LowerPercent, -5.5);
+    EXPECT_EQ(read.Band.UpperPercent, 15);
+    EXPECT_EQ(read.Engineer, settings.Commissioning.Engineer);
+    EXPECT_EQ(read.Company, settings.Commissioning.Company);
+
+    // Back to the defaults: the file's keys follow, they are not left behind.
+    settings.Commissioning = {};
+    ASSERT_FALSE(SaveSettings(settings, path).Failed());
+    const TCommissioningSettings back = LoadSettings(path).Commissioning;
+    EXPECT_EQ(back.Band.LowerPercent, -10);
+    EXPECT_EQ(back.Band.UpperPercent, 10);
+    EXPECT_EQ(back.Engineer, "");
+
+    const struct {
+        const char* Lines;
+        double Lower, Upper;
+    } cases[] = {{"BandLower=-120\nBandUpper=5\n", -10, 10},  // below -100 %
+                 {"BandLower=3\nBandUpper=5\n", -10, 10},     // the band misses 0 %
+                 {"BandLower=ten\nBandUpper=5\n", -10, 5},    // no number: that edge's default
+                 {"BandLower=-2.5\n", -2.5, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[Commissioning]\n") + c.Lines);
+        file.close();
+        const TToleranceBand band = LoadSettings(path).Commissioning.Band;
+        EXPECT_EQ(band.LowerPercent, c.Lower);
+        EXPECT_EQ(band.UpperPercent, c.Upper);
+    }
+}
+
+// A site with one branch of each verdict, flows in l/h.
+class CommissioningTest : public MainWindowTest {
+  protected:
+    struct Flows {
+        const char* Name;
+        double Requested, Final;
+        FlowVerdict Verdict;
+    };
+    static constexpr Flows Site[] = {{"Within", 100, 105, FlowVerdict::Within},
+                                     {"Over", 100, 120, FlowVerdict::Over},
+                                     {"Under", 200, 150, FlowVerdict::Under},
+                                     {"Unmeasured", 100, NoValue, FlowVerdict::NotMeasured},
+                                     {"Undesigned", NoValue, 80, FlowVerdict::NoDesignFlow}};
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+        units.FlowUnit = 5;  // l/h
+        for (const Flows& f : Site) {
+            AddBranchEntry(f.Name, 1);
+            TBranch& b = Project().Branches[BranchCount(Project()) - 1];
+            SetBranchValue(b, RequestFlowField, f.Requested);
+            SetBranchValue(b, FinalFlowField, f.Final);
+        }
+        win->RefreshTree();
+        win->ShowProjectPage();
+        win->UpdateCommands();
+    }
+
+    QString Heard(QTreeWidgetItem* line) {
+        return line->data(0, Qt::AccessibleTextRole).toString();
+    }
+    static QImage Mark(const QIcon& icon) { return icon.pixmap(16).toImage(); }
+    int Count(FlowVerdict v) { return win->diaCounts[std::size_t(v)]->text().toInt(); }
+
+    // Types the final flow into the branch page and confirms it.
+    void ConfirmFinalFlow(int branch, const QString& flow) {
+        SelectBranch(branch);
+        Type(win->FinalFlow.Edit, flow);
+        win->diaBrOkClick();
+        ASSERT_FALSE(win->BranchConfirmPending);
+    }
+};
+
+TEST_F(CommissioningTest, TreeMarksEachBranchWithAnIconAndAText) {
+    for (const int language : {0, 1}) {  // English, Czech
+        SCOPED_TRACE(language);
+        win->ChooseLanguage = [this, language] {
+            languages.SetCurrentLanguage(language);
+            return true;
+        };
+        win->actLanguageExecute();
+        for (int i = 0; i < int(std::size(Site)); ++i) {
+            SCOPED_TRACE(Site[i].Name);
+            QTreeWidgetItem* line = BranchNode(i);
+            const QString verdict = Translate(VerdictText(Site[i].Verdict));
+            EXPECT_TRUE(Heard(line).startsWith(line->text(0) + ", " + verdict))
+                << Heard(line).toStdString();
+            EXPECT_TRUE(line->toolTip(0).startsWith(verdict));
+            EXPECT_EQ(Mark(line->icon(0)), Mark(VerdictIcon(Site[i].Verdict)));
+        }
+        EXPECT_EQ(Heard(Root()), Root()->text(0) + ", " + Translate("Not balanced"));
+    }
+    // Each verdict its own shape, not only its own colour: no two marks alike.
+    for (int a = 0; a < FlowVerdictCount; ++a)
+        for (int b = a + 1; b < FlowVerdictCount; ++b)
+            EXPECT_NE(Mark(VerdictIcon(FlowVerdict(a))), Mark(VerdictIcon(FlowVerdict(b))));
+    EXPECT_TRUE(Heard(BranchNode(1)).endsWith(QLocale().toString(120.0, 'f', 1) + " %"));
+}
+
+TEST_F(CommissioningTest, BranchPageShowsTheRatioAndVerdictBesideTheFinalFlow) {
+    const struct {
+        int Branch;
+        const char* Ratio;
+        const char* Verdict;
+    } cases[] = {{0, "105.0 %", "Within tolerance"},
+                 {2, "75.0 %", "Flow too low"},
+                 {3, "", "Not measured"},
+                 {4, "", "No design flow"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Branch);
+        SelectBranch(c.Branch);
+        EXPECT_EQ(win->diaBranchRatio->text(), c.Ratio);
+        EXPECT_TRUE(win->diaBranchRatio->isReadOnly());
+        EXPECT_EQ(win->diaBranchVerdict->text(), c.Verdict);
+        EXPECT_EQ(win->diaBranchRatio->accessibleDescription(), c.Verdict);
+        EXPECT_FALSE(win->diaBranchVerdictIcon->pixmap().isNull());
+    }
+}
+
+TEST_F(CommissioningTest, ProjectPageSummarisesTheCheck) {
+    EXPECT_EQ(win->diaBand->text(), "-10 % to +10 %");
+    EXPECT_EQ(win->diaVerdict->text(), "Not balanced");
+    for (const Flows& f : Site) EXPECT_EQ(Count(f.Verdict), 1) << f.Name;
+    // Largest first: Under at -25 %, then Over at +20 %.
+    const QStringList deviations = win->diaDeviations->text().split('\n');
+    ASSERT_GE(deviations.size(), 2);
+    EXPECT_TRUE(deviations[0].startsWith("Under: -25.0 %")) << deviations[0].toStdString();
+    EXPECT_TRUE(deviations[1].startsWith("Over: +20.0 %")) << deviations[1].toStdString();
+}
+
+// A confirmed page, a deleted or moved branch and a new band: the marks, the
+// page and the summary follow at once.
+TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
+    ConfirmFinalFlow(2, "195");
+    EXPECT_TRUE(Heard(BranchNode(2)).contains("Within tolerance"));
+    EXPECT_EQ(win->diaBranchVerdict->text(), "Within tolerance");
+    win->ShowProjectPage();
+    EXPECT_EQ(Count(FlowVerdict::Under), 0);
+    EXPECT_EQ(Count(FlowVerdict::Within), 2);
+
+    SelectBranch(1);
+    win->actMoveBranchUpExecute();
+    EXPECT_TRUE(Heard(BranchNode(0)).contains("Flow too high"));
+    EXPECT_TRUE(Heard(BranchNode(1)).contains("Within tolerance"));
+
+    SelectBranch(3);  // not measured
+    prompt.Script(PromptButton::Yes);
+    win->actDeleteBranchExecute();
+    SelectBranch(0);  // over
+    prompt.Script(PromptButton::Yes);
+    win->actDeleteBranchExecute();
+    win->ShowProjectPage();
+    EXPECT_EQ(win->diaVerdict->text(), "Balanced");
+    EXPECT_TRUE(Heard(Root()).endsWith("Balanced"));
+
+    // A narrower band from Options: the same flows judged again.
+    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+        s.Band = {-1, 1};
+        return true;
+    };
+    win->mCommissioning->trigger();
+    EXPECT_EQ(win->diaBand->text(), "-1 % to +1 %");
+    EXPECT_EQ(win->diaVerdict->text(), "Not balanced");
+    EXPECT_TRUE(Heard(BranchNode(0)).contains("Flow too high"));
+}
+
+TEST_F(CommissioningTest, OptionsKeepOnlyAValidBandAndWriteItAtClose) {
+    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+        s.Band = {5, 10};  // misses 0 %
+        s.Engineer = "Someone";
+        return true;
+    };
+    win->mCommissioning->trigger();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"The tolerance band must hold 0 %"});
+    EXPECT_EQ(win->Settings().Commissioning.Engineer, "");
+
+    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+        s.Band = {-5, 8};
+        s.Engineer = "Jana Horáková";
+        s.Company = "Hydronika";
+        return true;
+    };
+    win->mCommissioning->trigger();
+    win->Document().Modified = false;
+    win->CmClose();
+    const TCommissioningSettings saved = LoadSettings(Path("velkordesk.ini")).Commissioning;
+    EXPECT_EQ(saved.Band.LowerPercent, -5);
+    EXPECT_EQ(saved.Band.UpperPercent, 8);
+    EXPECT_EQ(saved.Engineer, "Jana Horáková");
+    EXPECT_EQ(saved.Company, "Hydronika");
+}
+
+// The report of a project kept on disk, with a record file of its folder and
+// the records the instrument gave in this session to choose from.
+class HandoverCommandTest : public CommissioningTest {
+  protected:
+    void SetUp() override {
+        CommissioningTest::SetUp();
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            GTEST_SKIP() << "poppler-utils (pdftotext) missing";
+        win->Settings().Commissioning.Engineer = "Jana Horakova";
+        ASSERT_TRUE(win->Desk().SaveProjectFileAs(Path("site.proj")));
+        win->UpdateCommands();
+        WriteRecord("pump.r780", "Pump room");
+        QFile damaged(Path("damaged.r780"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a record");
+    }
+
+    void WriteRecord(const char* name, const QString& description) {
+        TRecordStore store;
+        store.AddHeader({description, "Maker", "Type", "2.50", 0, 0, 20});
+        for (int i = 0; i < 30; ++i)
+            store.AddSample({0, "01.12.2026", QString("08:%1:00").arg(i, 2, 10, QChar('0')),
+                             QString::number(10000 + 100 * i), QString::number(300 + i)});
+        store.SelectRecord(0);
+        ASSERT_TRUE(WriteRecordFile(store, Path(name)));
+    }
+
+    // Ticks the choices whose label holds one of the names.
+    void Tick(const QStringList& names) {
+        win->PickReportRecords = [this, names](std::vector<TReportRecordChoice>& choices) {
+            offered.clear();
+            for (TReportRecordChoice& c : choices) {
+                offered << c.Label.section('\n', 0, 0) + (c.Problem.isEmpty() ? "" : " (bad)");
+                for (const QString& name : names) c.Checked = c.Checked || c.Label.contains(name);
+            }
+            return true;
+        };
+    }
+
+    QString PdfText(const QString& path) {
+        QProcess tool;
+        tool.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+        return tool.waitForFinished(60000) ? QString::fromUtf8(tool.readAllStandardOutput())
+                                           : QString();
+    }
+
+    QStringList offered;
+};
+
+TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
+    TRecordStore& read = win->Records();
+    read.AddHeader({"Riser 7", "Maker", "Type", "1.00", 0, 0, 20});
+    read.AddSample({0, "02.12.2026", "09:00:00", "12000", "410"});
+    read.SelectRecord(0);
+    Tick({"pump.r780", "Riser 7", "damaged.r780"});
+    prompt.Script(std::optional<QString>(Path("handover")));
+    ASSERT_TRUE(win->mHandover->isEnabled());
+    win->mHandover->trigger();
+
+    EXPECT_EQ(offered,
+              (QStringList{"damaged.r780 (bad)", "pump.r780", "Read from the instrument"}));
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].kind, ShownPrompt::Kind::SaveFile);
+    EXPECT_EQ(prompt.Shown()[0].suggested, Path("site.pdf"));
+    const QString text = PdfText(Path("handover.pdf"));
+    EXPECT_TRUE(text.contains("Jana Horakova"));
+    EXPECT_TRUE(text.contains("Record: Pump room"));
+    EXPECT_TRUE(text.contains("Record: Riser 7"));
+    EXPECT_EQ(win->StatusText(), "Report saved: " + Path("handover.pdf"));
+}
+
+TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
+    Tick({});
+    const struct {
+        const char* Name;
+        TSaveFault Fault;
+    } cases[] = {{"write", {.FailAfterBytes = 100}},
+                 {"fsync", {.FailSync = true}},
+                 {"rename", {.FailCommit = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString pdf = Path("old.pdf");
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the report of last week");
+        old.close();
+        prompt.Clear();
+        prompt.Script(std::optional<QString>(pdf));
+        win->HandoverFault = c.Fault;
+        win->actHandoverExecute();
+        ASSERT_EQ(prompt.Shown().size(), 2);
+        EXPECT_EQ(prompt.Shown()[1].title, "Cannot save the report");
+        EXPECT_EQ(prompt.Shown()[1].icon, PromptIcon::Error);
+        EXPECT_TRUE(prompt.Shown()[1].text.contains("old.pdf"))
+            << prompt.Shown()[1].text.toStdString();
+        EXPECT_EQ(Contents(pdf), "the report of last week");
+    }
+}
+
+TEST_F(HandoverCommandTest, OnlyAnOpenProjectHasAReportAndCancelWritesNothing) {
+    win->PickReportRecords = [](std::vector<TReportRecordChoice>&) { return false; };
+    win->actHandoverExecute();
+    EXPECT_TRUE(prompt.Shown().isEmpty());  // no save dialog after a cancelled choice
+    Tick({});
+    prompt.Script(std::optional<QString>{});
+    win->actHandoverExecute();
+    EXPECT_FALSE(QFile::exists(Path("site.pdf")));
+
+    win->actNewPrjExecute();
+    EXPECT_FALSE(win->mHandover->isEnabled());
+}
+
+}  // namespace
+}  // namespace velkor::test
