@@ -20,6 +20,18 @@ namespace {
 
 const QColor Background(165, 194, 226);
 
+// Velkorflash has no message catalog: its texts are English.
+const char* const StopQuestion =
+    "Stop the upgrade? The firmware in the instrument will be incomplete, and the instrument "
+    "must be upgraded again before it is used.";
+const char* const CloseQuestion =
+    "An upgrade is running. Stop it and close? The firmware in the instrument will be "
+    "incomplete, and the instrument must be upgraded again before it is used.";
+const char* const StoppedIncomplete =
+    "Upgrade stopped. The firmware in the instrument is incomplete: upgrade the instrument "
+    "again before it is used.";
+const char* const StoppedUnchanged = "Upgrade stopped. The instrument was not changed.";
+
 const char* const Instructions[] = {
     "Velkor 10 - firmware upgrade to version 1.3.2",
     "----------------------------------------------------------------------",
@@ -103,6 +115,11 @@ void TMainF::CreateControls() {
     Send->installEventFilter(this);
     connect(Send, &QPushButton::clicked, this, &TMainF::SendClick);
 
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setGeometry(155, 376, 83, 28);
+    CancelButton->hide();
+    connect(CancelButton, &QPushButton::clicked, this, &TMainF::CancelClick);
+
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setGeometry(4, 408, 321, 17);
     ProgressBar1->setRange(0, 100);
@@ -126,6 +143,10 @@ void TMainF::CreateControls() {
 
     setTabOrder(Send, Memo1);
     Send->setFocus();
+
+    connect(&runner_, &TOperationRunner::Status, this,
+            [this](const QString& text, StatusKind) { ShowStatus(text); });
+    connect(&runner_, &TOperationRunner::Progress, this, &TMainF::ShowProgress);
 }
 
 void TMainF::SetClientWidth(int width) {
@@ -134,17 +155,48 @@ void TMainF::SetClientWidth(int width) {
 }
 
 void TMainF::SendClick() {
-    // The window serves events during the passes: a second press must not
-    // start a second upgrade inside the first.
-    if (procedure_) return;
+    // A second press must not start a second upgrade beside the first.
+    if (runner_.Busy()) return;
+    auto result = std::make_shared<upgrade::UpgradeResult>();
+    const auto work = [this, result](TOperationHost& host) {
+        upgrade::TUpgradeProcedure procedure(script_, host);
+        procedure.MakeDriver = makeDriver_;
+        procedure.MayStop = [this](bool flashChanged) { return MayStop(flashChanged); };
+        *result = procedure.Run();
+    };
+    const auto done = [this, result](OperationEnd) { Finished(*result); };
+    if (!runner_.Start(QStringLiteral("Upgrade"), work, done, StopAt::Boundaries)) return;
     Send->setEnabled(false);
-    upgrade::TUpgradeProcedure procedure(script_, *this);
-    procedure.MakeDriver = makeDriver_;
-    procedure_ = &procedure;
-    const upgrade::UpgradeResult result = procedure.Run();
-    procedure_ = nullptr;
+    CancelButton->setEnabled(true);
+    CancelButton->show();
+    CancelButton->setFocus();
+}
+
+void TMainF::CancelClick() {
+    if (!runner_.Busy()) return;
+    // Enabled again if the user lets the upgrade go on.
+    CancelButton->setEnabled(false);
+    runner_.Cancel();
+}
+
+bool TMainF::MayStop(bool flashChanged) {
+    if (!runner_.CancelRequested()) return false;
+    if (!flashChanged || closing_) return true;
+    bool stop = true;  // also when the question cannot be asked any more
+    runner_.AskOwner([this, &stop] {
+        stop =
+            prompt_.Message(QString::fromLatin1(StopQuestion), windowTitle(), PromptIcon::Question,
+                            {PromptButton::Yes, PromptButton::No}) == PromptButton::Yes;
+        if (!stop) CancelButton->setEnabled(true);
+    });
+    if (!stop) runner_.KeepGoing();
+    return stop;
+}
+
+void TMainF::Finished(const upgrade::UpgradeResult& result) {
+    CancelButton->hide();
     Send->setEnabled(true);
-    if (closeRequested_) {
+    if (closing_) {
         QCoreApplication::exit(1);
         return;
     }
@@ -157,17 +209,20 @@ void TMainF::Report(const upgrade::UpgradeResult& result) {
         prompt_.Inform(
             QStringLiteral("The device was upgraded succesfully.\r\rDisconnect the device."),
             QStringLiteral("Message"));
+    else if (result.stopped)
+        prompt_.Inform(
+            QString::fromLatin1(result.flashChanged ? StoppedIncomplete : StoppedUnchanged),
+            QStringLiteral("Message"),
+            result.flashChanged ? PromptIcon::Warning : PromptIcon::Information);
     else  // the reason the command line prints too
         prompt_.Inform(QStringLiteral("Upgrade failed") +
                            (result.failure.isEmpty() ? QString() : "\n\n" + result.failure),
                        QStringLiteral("Error"), PromptIcon::Error);
 }
 
-void TMainF::ShowStatus(const QString& text, StatusKind) { StatusBar1->showMessage(text); }
+void TMainF::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }
 
 void TMainF::ShowProgress(int percent) { ProgressBar1->setValue(percent); }
-
-void TMainF::ProcessEvents() { QCoreApplication::processEvents(); }
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Send && event->type() == QEvent::KeyPress)
@@ -185,12 +240,20 @@ bool TMainF::CmButKey(const QString& key) {
 void TMainF::closeEvent(QCloseEvent* event) { CmClose(event); }
 
 void TMainF::CmClose(QCloseEvent* event) {
-    if (procedure_) {
-        // Stop at the next block boundary so the link is closed cleanly; the
-        // program then ends from SendClick.
-        closeRequested_ = true;
+    if (runner_.Busy()) {
+        // Asked first; the upgrade then stops between whole blocks and the
+        // program ends from Finished.
         event->ignore();
-        return;
+        if (closing_) return;
+        const bool stop =
+            prompt_.Message(QString::fromLatin1(CloseQuestion), windowTitle(), PromptIcon::Question,
+                            {PromptButton::Yes, PromptButton::No}) == PromptButton::Yes;
+        if (!stop) return;
+        closing_ = true;
+        if (runner_.Busy()) {
+            runner_.Cancel();
+            return;
+        }  // it ended while the question was open
     }
     event->accept();
     QCoreApplication::exit(1);

@@ -4,10 +4,11 @@
 
 #include <QIODevice>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <memory>
 
-#include "OperationHost.h"
+#include "OperationRunner.h"
 #include "Prompt.h"
 #include "UsbDriver.h"
 
@@ -25,9 +26,10 @@ struct UpgradeResult;
 
 namespace velkor::flash {
 
-// The window is the upgrade's host: status line, progress bar, a turn for
-// its events, and a stop when it is closed.
-class TMainF : public QWidget, public TOperationHost {
+// The upgrade runs on a worker thread, so the window stays live: it follows
+// the status and progress, and Cancel (or closing) stops the upgrade between
+// whole flash blocks after a question.
+class TMainF : public QWidget {
     Q_OBJECT
   public:
     static constexpr int NarrowWidth = 342;
@@ -47,16 +49,18 @@ class TMainF : public QWidget, public TOperationHost {
     QProgressBar* ProgressBar1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QPlainTextEdit* Vstupni1 = nullptr;
+    QPushButton* CancelButton = nullptr;  // shown while an upgrade runs
 
-    bool UpgradeRunning() const { return procedure_ != nullptr; }
+    bool UpgradeRunning() const { return runner_.Busy(); }
+    // Keeps the window's events flowing until the running upgrade has ended.
+    void WaitForUpgrade() { runner_.WaitForEnd(); }
 
-    void ShowStatus(const QString& text, StatusKind kind) override;
-    void ShowProgress(int percent) override;
-    void ProcessEvents() override;
-    bool StopRequested() const override { return closeRequested_; }
+    void ShowStatus(const QString& text);
+    void ShowProgress(int percent);
 
   public slots:
     void SendClick();
+    void CancelClick();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,15 +72,21 @@ class TMainF : public QWidget, public TOperationHost {
     void SetClientWidth(int width);
     bool CmButKey(const QString& key);
     void CmClose(QCloseEvent* event);
+    void Finished(const upgrade::UpgradeResult& result);
     void Report(const upgrade::UpgradeResult& result);
+    // On the worker, at a turn or a block boundary: true stops the upgrade.
+    bool MayStop(bool flashChanged);
 
     QIODevice& script_;
     TPrompt& prompt_;
     DriverFactory makeDriver_;
-    upgrade::TUpgradeProcedure* procedure_ = nullptr;
     // Qt's own buttons in the desktop's language; the window's texts stay English.
     std::unique_ptr<QTranslator> qtTexts_;
-    bool closeRequested_ = false;
+    // The user chose to close during an upgrade: it stops without a second
+    // question and the program ends when it has.
+    std::atomic<bool> closing_{false};
+    // Last: it goes first, stopping a running upgrade that uses the rest.
+    TOperationRunner runner_;
 };
 
 }  // namespace velkor::flash

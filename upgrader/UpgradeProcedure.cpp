@@ -16,6 +16,7 @@ void TUpgradeProcedure::SetStatus(const QString& text) { host_.ShowStatus(text, 
 UpgradeResult TUpgradeProcedure::Run() {
     UpgradeResult result;
     shown_ = {-1, {}};
+    flashChanged_ = false;
     // A new link for every run; it is closed and dropped whatever happens.
     auto link = std::make_unique<TFix64>(command::PingFlash);
     try {
@@ -31,10 +32,12 @@ UpgradeResult TUpgradeProcedure::Run() {
         RunPasses(*link, result);
         result.succeeded = true;
     } catch (const OperationStopped&) {
+        result.stopped = true;
         result.failure = QString::fromLatin1(procedure_text::Stopped);
     } catch (const std::exception& e) {
         result.failure = QString::fromUtf8(e.what());
     }
+    result.flashChanged = flashChanged_;
     SetStatus(QString());
     link->Close(0);
     link.reset();
@@ -58,6 +61,7 @@ void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {
     TLinkSink sink(link);
     pass_ = std::make_unique<TUpgradeScript>(script_, sink);
     pass_->Yield = [this] { YieldOrStop(); };
+    pass_->Boundary = [this] { AtBlockBoundary(); };
     const auto drop = qScopeGuard([this] { pass_.reset(); });
     pass_->FirmwareToProgram = false;
     pass_->ScriptPass(PassMode::Writing);
@@ -72,6 +76,13 @@ void TUpgradeProcedure::YieldOrStop() {
     ShowProgress();
     host_.ProcessEvents();
     if (host_.StopRequested()) throw OperationStopped{};
+    // Nothing in the flash changed yet: a stop may end even a reply's wait.
+    if (!flashChanged_ && MayStop && MayStop(false)) throw OperationStopped{};
+}
+
+void TUpgradeProcedure::AtBlockBoundary() {
+    if (MayStop && MayStop(flashChanged_)) throw OperationStopped{};
+    if (pass_->WritePass) flashChanged_ = true;
 }
 
 // Only what changed reaches the host: the passes yield every 1000 bytes.

@@ -23,8 +23,12 @@ inline constexpr const char* Stopped = "Upgrade stopped";
 
 struct UpgradeResult {
     bool succeeded = false;
+    bool stopped = false;     // MayStop or the host ended it
     bool programmed = false;  // command 200 was sent
-    QString failure;          // the failure's own text, for logs and the command line
+    // An erase or block was sent: unless the upgrade succeeded, the
+    // instrument's firmware is incomplete and must be upgraded again.
+    bool flashChanged = false;
+    QString failure;  // the failure's own text, for logs and the command line
 };
 
 struct Progress {
@@ -54,12 +58,19 @@ class TUpgradeProcedure {
     // The driver of each new link; empty: chosen by the environment.
     std::function<std::unique_ptr<TUsbDriver>()> MakeDriver;
 
+    // Asked at every turn until the flash is first changed, then only
+    // between whole blocks and erases (flashChanged true); true stops the
+    // upgrade there. Empty: only the host's StopRequested stops it.
+    std::function<bool(bool flashChanged)> MayStop;
+
   private:
     void Connect(TFix64& link);
     void RunPasses(TFix64& link, UpgradeResult& result);
     void SetStatus(const QString& text);
     // The host's turn; throws when a stop was requested.
     void YieldOrStop();
+    // Before every block and erase: a stop there leaves no block half written.
+    void AtBlockBoundary();
 
     void ShowProgress();
 
@@ -67,6 +78,7 @@ class TUpgradeProcedure {
     TOperationHost& host_;
     std::unique_ptr<TUpgradeScript> pass_;
     Progress shown_{-1, {}};
+    bool flashChanged_ = false;
 };
 
 }  // namespace velkor::upgrade

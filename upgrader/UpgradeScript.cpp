@@ -116,6 +116,7 @@ void TUpgradeScript::FlushBlock() {
         if (Yield) Yield();
         transferCounter_ = 0;
     }
+    if (Boundary) Boundary();
     if (WritePass) {
         sink_.WriteBlock(CurrentAddress, {block_.data(), static_cast<std::size_t>(n)});
     } else {
@@ -177,7 +178,9 @@ void TUpgradeScript::Directive() {
 
 void TUpgradeScript::Erase() {
     const std::int32_t number = ReadNumber();
-    if (WritePass) sink_.Erase(static_cast<std::uint8_t>(number));
+    if (!WritePass) return;
+    if (Boundary) Boundary();
+    sink_.Erase(static_cast<std::uint8_t>(number));
 }
 
 void TUpgradeScript::Fill() {

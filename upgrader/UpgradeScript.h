@@ -52,6 +52,9 @@ class TUpgradeScript {
 
     // Called from FlushBlock whenever more than YieldEvery bytes have passed.
     std::function<void()> Yield;
+    // Called before every block and erase is sent: the only places where the
+    // memory holds whole blocks, so where an upgrade may stop.
+    std::function<void()> Boundary;
 
     bool WritePass = true;
     std::uint32_t CurrentAddress = 0;

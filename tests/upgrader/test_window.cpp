@@ -1,5 +1,5 @@
 // Velkorflash's window: layout, Start with its outcomes, progress, the script
-// view and closing during an upgrade.
+// view, Cancel between flash blocks and closing during an upgrade.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "AccessibleNames.h"
 #include "EmulatorDriver.h"
@@ -26,18 +30,95 @@ using upgrade::test::HexData;
 using upgrade::test::MemoryScript;
 
 const QString Success = "The device was upgraded succesfully.\r\rDisconnect the device.";
+const QString StopQuestion =
+    "Stop the upgrade? The firmware in the instrument will be incomplete, and the instrument "
+    "must be upgraded again before it is used.";
+const QString StoppedIncomplete =
+    "Upgrade stopped. The firmware in the instrument is incomplete: upgrade the instrument "
+    "again before it is used.";
+const QString StoppedUnchanged = "Upgrade stopped. The instrument was not changed.";
+
+// Holds the worker inside one frame's write (a block in flight) until the
+// test releases it, so that Cancel lands at a known place.
+struct Gate {
+    std::atomic<int> holdAt{-1};  // the write to hold, counted from 0; -1: none
+    std::atomic<int> writes{0};
+    std::atomic<bool> held{false};
+    std::atomic<int> pauseMs{0};  // before every write: a slower instrument
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void Pass() {
+        if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (writes++ != holdAt) return;
+        std::unique_lock lock(mutex);
+        held = true;
+        opened.wait(lock, [this] { return open; });
+        held = false;
+    }
+    void Release() {
+        const std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+class GatedDriver : public sim::TEmulatorDriver {
+  public:
+    GatedDriver(sim::TEmulator& emulator, Gate& gate) : TEmulatorDriver(emulator), gate_(gate) {}
+    bool Write(DriverHandle handle, const std::uint8_t* block, std::uint16_t timeoutMs) override {
+        gate_.Pass();
+        return TEmulatorDriver::Write(handle, block, timeoutMs);
+    }
+
+  private:
+    Gate& gate_;
+};
 
 class FlashWindow : public ::testing::Test {
   protected:
     // Long enough for the window to get several chances to run per pass.
-    MemoryScript script{"$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(6000)};
+    static constexpr std::uint32_t DataAddress = 0x20000;
+    static constexpr int DataSize = 6000;
+    MemoryScript script{"$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(DataSize)};
     sim::TEmulator emulator;
     TScriptedPrompt prompt;
-    int linksMade = 0;
+    Gate gate;
+    std::atomic<int> linksMade = 0;  // counted on the worker
     TMainF window{script.Device(), prompt, [this] {
                       ++linksMade;
-                      return std::make_unique<sim::TEmulatorDriver>(emulator);
+                      return std::make_unique<GatedDriver>(emulator, gate);
                   }};
+
+    // A failed check must not leave the worker held while the window goes.
+    void TearDown() override { gate.Release(); }
+
+    void Start() {
+        window.Send->click();
+        window.WaitForUpgrade();
+    }
+
+    // Every block of the data is either written whole or still erased, and
+    // the written ones come first: the upgrade stopped between blocks.
+    int WholeBlocksWritten() {
+        const QByteArray hex = HexData(DataSize);
+        int written = 0;
+        bool erasedSeen = false;
+        for (int at = 0; at < DataSize; at += upgrade::TUpgradeScript::BlockSize) {
+            const int n = std::min(upgrade::TUpgradeScript::BlockSize, DataSize - at);
+            upgrade::test::Bytes expected(n);
+            for (int i = 0; i < n; ++i) expected[i] = static_cast<std::uint8_t>(at + i);
+            upgrade::test::Bytes flash(n);
+            emulator.Flash().Read(DataAddress + at, flash);
+            const bool erased = flash == upgrade::test::Repeat(n, 0xFF);
+            EXPECT_TRUE(erased || flash == expected) << "block at " << at << " is half written";
+            EXPECT_FALSE(erasedSeen && !erased) << "block at " << at << " after an erased one";
+            erasedSeen = erasedSeen || erased;
+            if (!erased) ++written;
+        }
+        return written;
+    }
 
     // Runs fn at each chance the window gets while Start runs.
     void DuringUpgrade(std::function<void()> fn) {
@@ -92,7 +173,7 @@ TEST_F(FlashWindow, OpensNarrowWithTheInstructions) {
 }
 
 TEST_F(FlashWindow, StartUpgradesProgramsAndReportsSuccess) {
-    window.Send->click();
+    Start();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
     EXPECT_EQ(prompt.Shown().value(0).title, "Message");
     EXPECT_EQ(emulator.ProgramCount(), 1u);
@@ -101,7 +182,7 @@ TEST_F(FlashWindow, StartUpgradesProgramsAndReportsSuccess) {
 
 TEST_F(FlashWindow, FailureIsReportedAndTheNextStartBeginsAfresh) {
     emulator.Faults.noReply = true;
-    window.Send->click();
+    Start();
     ASSERT_EQ(prompt.ShownTexts().size(), 1);
     EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Upgrade failed\n\n"));
     EXPECT_TRUE(prompt.ShownTexts()[0].endsWith("USB Device not found."))
@@ -111,19 +192,22 @@ TEST_F(FlashWindow, FailureIsReportedAndTheNextStartBeginsAfresh) {
 
     emulator.Faults.noReply = false;
     prompt.Clear();
-    window.Send->click();
+    Start();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
     EXPECT_EQ(linksMade, 2);
 }
 
 TEST_F(FlashWindow, SecondPressDuringAnUpgradeStartsNothing) {
     bool enabledWhileRunning = true;
+    gate.holdAt = 10;
     DuringUpgrade([&] {
+        if (!gate.held) return;
         enabledWhileRunning = enabledWhileRunning && window.Send->isEnabled();
         window.Send->click();
         window.SendClick();
+        gate.Release();
     });
-    window.Send->click();
+    Start();
     EXPECT_FALSE(enabledWhileRunning);
     EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
     EXPECT_EQ(emulator.ProgramCount(), 1u);
@@ -133,11 +217,13 @@ TEST_F(FlashWindow, SecondPressDuringAnUpgradeStartsNothing) {
 
 TEST_F(FlashWindow, ProgressFillsTheFirstHalfWhileWritingAndTheSecondWhileVerifying) {
     QList<std::pair<QString, int>> seen;
-    DuringUpgrade([&] {
-        if (!window.StatusBar1->currentMessage().startsWith("Firmware")) return;  // connecting
-        seen.append({window.StatusBar1->currentMessage(), window.ProgressBar1->value()});
-    });
-    window.Send->click();
+    // The bar moves first, so it matches every text the status line shows.
+    QObject::connect(window.StatusBar1, &QStatusBar::messageChanged, &window,
+                     [&](const QString& text) {
+                         if (text.startsWith("Firmware"))  // not connecting
+                             seen.append({text, window.ProgressBar1->value()});
+                     });
+    Start();
     bool writing = false;
     bool verifying = false;
     for (const auto& [text, bar] : seen) {
@@ -177,10 +263,16 @@ TEST_F(FlashWindow, ClosingEndsTheProgramWithStatusOneIdleOrMidUpgrade) {
     EXPECT_EQ(QCoreApplication::exec(), 1);
 
     window.show();
-    DuringUpgrade([this] { window.close(); });
+    gate.holdAt = 10;
+    DuringUpgrade([this] {
+        if (!gate.held) return;
+        window.close();  // asks, then stops between blocks
+        gate.Release();
+    });
     QTimer::singleShot(0, window.Send, &QPushButton::click);
     EXPECT_EQ(QCoreApplication::exec(), 1);
     EXPECT_EQ(emulator.ProgramCount(), 0u);
+    EXPECT_FALSE(window.UpgradeRunning());
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }
 
@@ -195,6 +287,7 @@ TEST(FlashWindowScriptFault, FaultOnTheLastLineFailsWithoutTouchingTheInstrument
     TMainF window(script.Device(), prompt,
                   [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); });
     window.Send->click();
+    window.WaitForUpgrade();
     ASSERT_EQ(prompt.ShownTexts().size(), 1);
     EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Upgrade failed\n\n"));
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
@@ -216,12 +309,104 @@ TEST(FlashWindowScriptView, ShowsCentralEuropeanBytesAsTheirLetters) {
     EXPECT_EQ(script.Device().pos(), 0);  // the passes read it from the start
 }
 
-TEST_F(FlashWindow, ClosingDuringAnUpgradeStopsItWithoutProgramming) {
-    DuringUpgrade([&] { window.close(); });
-    window.Send->click();
-    EXPECT_TRUE(prompt.Shown().isEmpty());
+TEST_F(FlashWindow, ClosingDuringAnUpgradeAsksAndStopsBetweenBlocks) {
+    const QString closeQuestion =
+        "An upgrade is running. Stop it and close? The firmware in the instrument will be "
+        "incomplete, and the instrument must be upgraded again before it is used.";
+    gate.holdAt = 20;
+    prompt.Script(PromptButton::No);  // first the upgrade goes on
+    prompt.Script(PromptButton::Yes);
+    int closes = 0;
+    DuringUpgrade([&] {
+        if (!gate.held) return;
+        window.close();
+        if (++closes == 2) gate.Release();
+    });
+    // The program's own loop: closing ends it.
+    QTimer::singleShot(0, window.Send, &QPushButton::click);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+    EXPECT_EQ(prompt.ShownTexts(), (QStringList{closeQuestion, closeQuestion}));
     EXPECT_EQ(emulator.ProgramCount(), 0u);
+    EXPECT_GT(WholeBlocksWritten(), 0);
     EXPECT_FALSE(window.UpgradeRunning());
+}
+
+// Cancel while a block is in flight: the block ends whole, and the upgrade
+// stops at the next boundary when the user confirms.
+TEST_F(FlashWindow, CancelStopsBetweenWholeBlocksAndSaysTheFirmwareIsIncomplete) {
+    window.show();
+    gate.holdAt = 20;
+    int turnsWhileHeld = 0;
+    int paintsWhileHeld = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        const Gate* gate;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && gate->held) ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paintsWhileHeld;
+    counter.gate = &gate;
+    window.StatusBar1->installEventFilter(&counter);
+    DuringUpgrade([&] {
+        if (!gate.held) return;
+        EXPECT_TRUE(window.CancelButton->isVisible());
+        window.StatusBar1->update();
+        if (++turnsWhileHeld < 5) return;  // the window's loop runs while the worker waits
+        window.CancelButton->click();
+        EXPECT_FALSE(window.CancelButton->isEnabled());
+        gate.Release();
+    });
+    prompt.Script(PromptButton::Yes);
+    Start();
+    EXPECT_EQ(prompt.ShownTexts(), (QStringList{StopQuestion, StoppedIncomplete}));
+    EXPECT_GT(paintsWhileHeld, 0);
+    EXPECT_EQ(emulator.ProgramCount(), 0u);
+    // The ping, the erase, then the blocks up to the held one and the one after.
+    EXPECT_EQ(WholeBlocksWritten(), gate.holdAt - 2 + 1);
+    EXPECT_FALSE(window.CancelButton->isVisible());
+    ExpectIdle();
+
+    // The instrument answers the next command: a new upgrade runs through.
+    prompt.Clear();
+    Start();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{Success});
+    EXPECT_EQ(emulator.ProgramCount(), 1u);
+}
+
+TEST_F(FlashWindow, CancelAnsweredNoLetsTheUpgradeFinish) {
+    gate.holdAt = 20;
+    bool enabledAgain = false;
+    DuringUpgrade([&] {
+        if (gate.held) {
+            window.CancelButton->click();
+            gate.Release();
+        } else if (!prompt.Shown().isEmpty()) {
+            enabledAgain = enabledAgain || window.CancelButton->isEnabled();
+        }
+    });
+    prompt.Script(PromptButton::No);
+    Start();
+    EXPECT_EQ(prompt.ShownTexts(), (QStringList{StopQuestion, Success}));
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_EQ(emulator.ProgramCount(), 1u);
+}
+
+// Before the first erase nothing in the instrument changed: Cancel needs no
+// question and stops even while a reply is awaited.
+TEST_F(FlashWindow, CancelWhileConnectingStopsAtOnceAndChangesNothing) {
+    gate.holdAt = 0;  // the first connection test
+    DuringUpgrade([&] {
+        if (!gate.held) return;
+        window.CancelButton->click();
+        gate.Release();
+    });
+    Start();
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{StoppedUnchanged});
+    EXPECT_EQ(WholeBlocksWritten(), 0);
+    EXPECT_EQ(gate.writes, 1);
+    ExpectIdle();
 }
 
 }  // namespace
