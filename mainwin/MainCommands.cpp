@@ -25,12 +25,14 @@ QString ProjectFilter() { return FileFilter("Project files", QStringLiteral("*.p
 
 }  // namespace
 
-QString SuggestedFileName(const TProjectDocument& document) {
-    if (document.HasFile) return document.DocumentName;
-    QString name = document.DocumentName;
+QString SafeFileName(QString name) {
     for (QChar& c : name)
         if (QStringView(u"<>:\"/\\|?*").contains(c) || c.unicode() < 0x20) c = u'_';
     return name;
+}
+
+QString SuggestedFileName(const TProjectDocument& document) {
+    return document.HasFile ? document.DocumentName : SafeFileName(document.DocumentName);
 }
 
 void TMainF::UpdateCommands() {

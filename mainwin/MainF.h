@@ -64,9 +64,10 @@ struct TMainContext {
 
 enum class StartOutcome { Ready, Terminate };
 
-// The name Save as suggests: the file's own, or a name made from the
-// document's in which characters that common file systems refuse (the ":" of
-// "Velkor 10: ...", a "/" in the project name) become "_".
+// The name with the characters that common file systems refuse (the ":" of
+// "Velkor 10: ...", a "/" in a project name) as "_".
+QString SafeFileName(QString name);
+// The name Save as suggests: the file's own, or the document's made safe.
 QString SuggestedFileName(const TProjectDocument& document);
 
 inline constexpr char ProgramTitle[] = "Velkor 10 User Software";

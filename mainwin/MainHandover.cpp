@@ -18,8 +18,10 @@ namespace {
 QString PdfFilter() { return FileFilter("PDF files", QStringLiteral("*.pdf")); }
 
 // Beside the project file, named after it; for a project from the instrument
-// its document name in the current folder.
-QString SuggestedReportName(const TProjectDocument& document) {
+// the project's name in the current folder.
+QString SuggestedReportName(const TProjectDocument& document, const QString& projectName) {
+    if (!document.HasFile && !projectName.trimmed().isEmpty())
+        return SafeFileName(projectName.trimmed()) + QStringLiteral(".pdf");
     const QFileInfo file(SuggestedFileName(document));
     return QDir(file.path()).filePath(file.completeBaseName() + QStringLiteral(".pdf"));
 }
@@ -59,7 +61,8 @@ void TMainF::actHandoverExecute() {
     std::vector<THandoverRecord> records;
     if (!ChooseHandoverRecords(records)) return;
     std::optional<QString> path = ctx_.Prompt.SaveFileName(
-        TranslateEllipsis("Commissioning report"), SuggestedReportName(doc_), PdfFilter());
+        TranslateEllipsis("Commissioning report"),
+        SuggestedReportName(doc_, ProjectName(doc_.Project(), ctx_.Codec)), PdfFilter());
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");
 

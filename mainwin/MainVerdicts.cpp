@@ -26,6 +26,12 @@ QString VerdictWithRatio(const TBranchCheck& check) {
     return ratio.isEmpty() ? verdict : verdict + QStringLiteral(", ") + ratio;
 }
 
+// A read-only text too long for its field shows its beginning, not its end.
+void ShowFromStart(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
 QString SignedPercent(double value) {
     return (value > 0 ? QStringLiteral("+") : QString()) + QLocale().toString(value, 'f', 1) +
            QStringLiteral(" %");
@@ -52,8 +58,8 @@ void TMainF::MarkVerdicts(QTreeWidgetItem* root, const std::vector<TBranchCheck>
 
 void TMainF::ShowSummary(const std::vector<TBranchCheck>& checks) {
     const TCheckSummary summary = Summarize(checks, ShownDeviations);
-    diaBand->setText(BandText(Band()));
-    diaVerdict->setText(Translate(ProjectVerdictText(summary.Verdict)));
+    ShowFromStart(diaBand, BandText(Band()));
+    ShowFromStart(diaVerdict, Translate(ProjectVerdictText(summary.Verdict)));
     diaVerdictIcon->setPixmap(
         projectVerdictIcons_[static_cast<std::size_t>(summary.Verdict)].pixmap(
             diaVerdictIcon->size()));

@@ -64,7 +64,8 @@ bool ChooseReportRecords(QWidget* parent, std::vector<TReportRecordChoice>& choi
     auto* list = new QListWidget(&dialog);
     list->setAccessibleName(label->text());
     const QFontMetrics metrics = list->fontMetrics();
-    list->setMinimumSize(metrics.averageCharWidth() * 70, metrics.height() * 14);
+    // Three lines a record, their facts in full, five records in sight.
+    list->setMinimumSize(metrics.averageCharWidth() * 100, metrics.height() * 18);
     list->setAlternatingRowColors(true);
     for (const TReportRecordChoice& choice : choices) {
         auto* item = new QListWidgetItem(choice.Label, list);

@@ -154,6 +154,7 @@ TEST_F(CommissioningTest, BranchPageShowsTheRatioAndVerdictBesideTheFinalFlow) {
 TEST_F(CommissioningTest, ProjectPageSummarisesTheCheck) {
     EXPECT_EQ(win->diaBand->text(), "-10 % to +10 %");
     EXPECT_EQ(win->diaVerdict->text(), "Not balanced");
+    EXPECT_EQ(win->diaVerdict->cursorPosition(), 0);  // a long verdict shows its beginning
     for (const Flows& f : Site) EXPECT_EQ(Count(f.Verdict), 1) << f.Name;
     // Largest first: Under at -25 %, then Over at +20 %.
     const QStringList deviations = win->diaDeviations->text().split('\n');
@@ -321,6 +322,19 @@ TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
             << prompt.Shown()[1].text.toStdString();
         EXPECT_EQ(Contents(pdf), "the report of last week");
     }
+}
+
+// Not "Velkor 10_ Site_2.pdf": the project's own name, made safe for a file.
+TEST_F(HandoverCommandTest, AProjectFromTheInstrumentSuggestsItsName) {
+    TProjectDocument& document = win->Document();
+    document.HasFile = false;
+    document.DeviceBound = true;
+    document.DocumentName = "Velkor 10: Site/2";
+    SetProjectName(Project(), codec, "Site/2");
+    Tick({});
+    win->actHandoverExecute();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].suggested, "Site_2.pdf");
 }
 
 TEST_F(HandoverCommandTest, OnlyAnOpenProjectHasAReportAndCancelWritesNothing) {
