@@ -2,14 +2,15 @@
 // then the handover report of the project as the window shows it.
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "HandoverReport.h"
 #include "Lang.h"
 #include "MainF.h"
 #include "Prompt.h"
+#include "WindowHost.h"
 
 namespace velkor {
 
@@ -73,9 +74,17 @@ void TMainF::actHandoverExecute() {
     input.Company = ctx_.Settings.Commissioning.Company;
     input.Records = std::move(records);
     TFileError error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = WriteHandoverReport(input, *path, error, nullptr, HandoverFault);
-    QApplication::restoreOverrideCursor();
+    bool written = false;
+    try {
+        // The window keeps its turns: nothing may change the project meanwhile.
+        SetSessionLock(true);
+        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
+        TWindowHost host(*this, *OperationProgress, *CancelButton);
+        written = WriteHandoverReport(input, *path, error, &host, HandoverFault);
+    } catch (const OperationStopped&) {
+        SetStatus(Translate("Stopped - nothing was changed"));
+        return;
+    }
     if (!written) {
         ctx_.Prompt.Inform(TranslateFileError(error), Translate("Cannot save the report"),
                            PromptIcon::Error);

@@ -5,8 +5,11 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "BranchFields.h"
 #include "MainFixture.h"
@@ -199,6 +202,16 @@ TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
     EXPECT_TRUE(Heard(BranchNode(0)).contains("Flow too high"));
 }
 
+TEST_F(CommissioningTest, AProjectOpenedBringsItsVerdicts) {
+    ASSERT_TRUE(win->Desk().SaveProjectFileAs(Path("site.proj")));
+    win->actNewPrjExecute();
+    EXPECT_EQ(win->diaVerdict->text(), "No branch has a design flow");
+    prompt.Script(std::optional<QString>(Path("site.proj")));
+    win->actOpenPrjFileExecute();
+    EXPECT_TRUE(Heard(BranchNode(1)).contains("Flow too high"));
+    EXPECT_EQ(win->diaVerdict->text(), "Not balanced");
+}
+
 TEST_F(CommissioningTest, OptionsKeepOnlyAValidBandAndWriteItAtClose) {
     win->ChooseCommissioning = [](TCommissioningSettings& s) {
         s.Band = {5, 10};  // misses 0 %
@@ -322,6 +335,23 @@ TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
             << prompt.Shown()[1].text.toStdString();
         EXPECT_EQ(Contents(pdf), "the report of last week");
     }
+}
+
+// Cancel in the status bar (pressed here at the report's first turn) stops it.
+TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
+    const QString pdf = Path("old.pdf");
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the report of last week");
+    old.close();
+    Tick({});
+    prompt.Script(std::optional<QString>(pdf));
+    QTimer::singleShot(0, win->CancelButton, &QPushButton::click);
+    win->actHandoverExecute();
+    EXPECT_EQ(win->StatusText(), "Stopped - nothing was changed");
+    EXPECT_EQ(Contents(pdf), "the report of last week");
+    EXPECT_FALSE(win->CancelButton->isVisibleTo(win.get()));
+    EXPECT_TRUE(win->menuBar()->isEnabled());
 }
 
 // Not "Velkor 10_ Site_2.pdf": the project's own name, made safe for a file.
