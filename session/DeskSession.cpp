@@ -62,6 +62,7 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
     };
     outcome_ = TOperationOutcome{};
     outcome_.Command = command;
+    stopConfirmed_ = false;
     // Set before the start: views following BusyChanged(true) see what runs.
     running_ = command;
     if (runner_.Start(QString::fromLatin1(CommandName(command)), onWorker, done, stopAt))
@@ -70,7 +71,11 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
     return false;
 }
 
-void TDeskSession::Cancel() { runner_.Cancel(); }
+void TDeskSession::Cancel(bool confirmed) {
+    if (!runner_.Busy()) return;
+    if (confirmed) stopConfirmed_ = true;
+    runner_.Cancel();
+}
 
 void TDeskSession::AdoptDeviceLanguage(const TDeviceTextCodec& workCodec) {
     ctx_.Codec.DeviceLanguage = workCodec.DeviceLanguage;
@@ -164,7 +169,8 @@ bool TDeskSession::ReadProject() {
 
 bool TDeskSession::MayStopWriting(WriteStage stage) {
     if (!runner_.CancelRequested()) return false;
-    if (stage == WriteStage::Before) return true;  // nothing written yet
+    if (stage == WriteStage::Before || stopConfirmed_)
+        return true;   // nothing written yet, or the user chose already
     bool stop = true;  // also when the question cannot be asked any more
     const TDeviceSession& device = ctx_.Device;
     runner_.AskOwner([&] {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,8 +94,10 @@ class TDeskSession : public QObject {
         return running_ == DeskCommand::ReadProject || running_ == DeskCommand::WriteProject;
     }
     // Reads stop at once; a write that has begun asks first and stops only
-    // between whole pieces. Harmless when idle.
-    void Cancel();
+    // between whole pieces. confirmed: the user already chose to stop (a
+    // terminal's Ctrl-C), so the write stops there without a question.
+    // Harmless when idle.
+    void Cancel(bool confirmed = false);
     bool CancelRequested() const { return runner_.CancelRequested(); }
     // Keeps events flowing until the running operation has ended.
     void WaitForEnd() { runner_.WaitForEnd(); }
@@ -143,6 +146,7 @@ class TDeskSession : public QObject {
     TProjectViews noViews_;  // windows follow the signals instead
     OwnerHost ownerHost_{*this};
     DeskCommand running_ = DeskCommand::None;
+    std::atomic<bool> stopConfirmed_{false};  // read by the worker
     TOperationOutcome outcome_;
     TOwnerPrompt workerPrompt_{runner_, ctx_.Prompt};
     // Last: it goes first, waiting for a running work that uses the rest.

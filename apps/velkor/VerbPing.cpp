@@ -1,6 +1,6 @@
 // velkor ping: the connection test ("Test USB") as a device session.
 
-#include "TerminalDevice.h"
+#include "TerminalSession.h"
 #include "Verb.h"
 
 namespace velkor::cli {
@@ -9,8 +9,10 @@ namespace {
 
 int Ping(const Args& args) {
     if (!args.empty()) UsageError("ping takes no arguments");
-    TTerminalDevice device;
-    return TestConnection(device.session) == SessionResult::Done ? 0 : 1;
+    TTerminalSession t(0);
+    return t.Run([](TDeskSession& s) { return s.TestConnection(); }).Session == SessionResult::Done
+               ? 0
+               : 1;
 }
 
 const VerbRegistration registration("ping", "ping                      check the connection", {},

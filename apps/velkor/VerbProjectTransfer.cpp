@@ -2,38 +2,16 @@
 // a ".proj" file.
 
 #include <QDir>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "ProjectDocument.h"
 #include "ProjectFile.h"
-#include "ProjectTransfer.h"
-#include "Prompt.h"
-#include "TerminalDevice.h"
-#include "TerminalPrompt.h"
+#include "TerminalSession.h"
 #include "Verb.h"
 
 namespace velkor::cli {
 
 namespace {
-
-struct Transfer {
-    TTerminalDevice device;
-    TDeviceSession& session = device.session;
-    DeviceConfig config;
-    TDeviceTextCodec codec;
-    TTerminalPrompt prompt;
-    TProjectViews views;
-    TProjectDocument document;
-
-    explicit Transfer(bool yes, int language) : prompt(yes) {
-        codec.DeviceLanguage = std::uint16_t(language);
-    }
-    TProjectTransferContext Context() { return {session, config, codec, prompt, views}; }
-};
 
 QString FileArgument(const Args& args, const char* verb) {
     if (args.size() != 1) UsageError(std::string(verb) + " needs one FILE.proj");
@@ -44,10 +22,10 @@ int Pull(const Args& given) {
     const Args& args = given;
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     const QString path = FileArgument(args, "project pull");
-    Transfer t(false, language);
-    const ProjectTransferResult result = ReadProjectFromDevice(t.Context(), t.document);
-    if (!result.Transferred) return 1;
-    const TProjectFileResult saved = WriteProjectFile(t.document.Project(), path, t.codec);
+    TTerminalSession t(language);
+    if (!t.Run([](TDeskSession& s) { return s.ReadProject(); }).Transferred) return 1;
+    const TProjectFileResult saved =
+        WriteProjectFile(t.Session().Document().Project(), path, t.Codec());
     if (!saved) return Fail(saved.Reason);
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
@@ -58,14 +36,13 @@ int Push(const Args& given) {
     const bool yes = TakeFlag(args, "--yes");
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     const QString path = FileArgument(args, "project push");
-    Transfer t(yes, language);
-    const TProjectFileResult opened = ReadProjectFile(t.document.Project(), path, t.codec);
+    TTerminalSession t(language, yes);
+    const TProjectFileResult opened = t.Session().OpenProjectFile(path);
     if (!opened) return Fail(opened.Reason);
-    t.document.OpenedFile(path);
-    const ProjectTransferResult result = SaveProjectToDevice(t.Context(), t.document);
-    if (result.Session == SessionResult::Done && !result.Transferred)
+    const TOperationOutcome& written = t.Run([](TDeskSession& s) { return s.WriteProject(); });
+    if (written.Session == SessionResult::Done && !written.Transferred)
         std::cerr << "Nothing was written" << std::endl;
-    return result.Transferred ? 0 : 1;
+    return written.Transferred ? 0 : 1;
 }
 
 const VerbRegistration pull("project pull",

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "DeviceText.h"
-#include "Prompt.h"
 #include "RecordFile.h"
-#include "RecordTransfer.h"
 #include "Records.h"
-#include "TerminalDevice.h"
-#include "TerminalPrompt.h"
+#include "TerminalSession.h"
 #include "Units.h"
 #include "Verb.h"
 
@@ -37,19 +34,18 @@ bool ReadRecordFileOrSay(TRecordStore& store, const QString& path) {
 
 namespace {
 
+// The instrument's records, read through the session; its messages (no
+// records) go to standard error.
 struct DeviceRecords {
-    TTerminalDevice device;
-    TDeviceSession& session = device.session;
-    TDeviceTextCodec codec;
-    // The record read only informs; its messages go to standard error.
-    TTerminalPrompt prompt{false, std::cerr};
-    TRecordStore store;
+    TTerminalSession terminal;
+    TRecordStore& store = terminal.Session().Records();
 
-    explicit DeviceRecords(int language) { codec.DeviceLanguage = std::uint16_t(language); }
+    explicit DeviceRecords(int language) : terminal(language) {}
     // True when records were read.
     bool Read() {
-        const RecordReadResult read = ReadRecords({session, codec, prompt, store});
-        return read.Session == SessionResult::Done && read.Records > 0;
+        const TOperationOutcome& read =
+            terminal.Run([](TDeskSession& s) { return s.ReadRecords(); });
+        return read.Session == SessionResult::Done && read.Records.Records > 0;
     }
 };
 

@@ -7,7 +7,7 @@
 #include "AppFolders.h"
 #include "DeviceText.h"
 #include "FileError.h"
-#include "TerminalDevice.h"
+#include "TerminalSession.h"
 #include "ValveDatabase.h"
 #include "Verb.h"
 
@@ -39,16 +39,14 @@ int Valves(const Args& given) {
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     if (!args.empty()) UsageError("unexpected argument '" + args.front() + "'");
 
-    TDeviceTextCodec codec;
-    codec.DeviceLanguage = std::uint16_t(language);
-    TValveDatabase database(codec);
+    TTerminalSession t(language, false, folder);
+    TValveDatabase& database = t.Valves();
     if (read) {
-        TTerminalDevice device;
-        const ValveReadResult result = ReadValveDatabase(device.session, database, folder);
+        const TOperationOutcome& outcome = t.Run([](TDeskSession& s) { return s.ReadValves(); });
         if (database.CacheError.Failed())
             std::fprintf(stderr, "velkor: %s\n",
                          EnglishMessage(database.CacheError).toUtf8().constData());
-        if (result.Session != SessionResult::Done || !result.CacheWritten) return 1;
+        if (outcome.Valves.Session != SessionResult::Done || !outcome.Valves.CacheWritten) return 1;
     } else if (!database.LoadValveCache(folder)) {
         std::fprintf(stderr,
                      "velkor: no valve cache in %s (manufacturers.bin and valves.bin); "

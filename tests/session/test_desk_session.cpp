@@ -79,13 +79,14 @@ class DeskSessionTest : public ::testing::Test {
     }
 
     // Cancel once the operation's progress reached the percent.
-    void CancelAt(int percent) {
+    void CancelAt(int percent, bool confirmed = false) {
         auto* once = new QObject(&session);
-        QObject::connect(&session, &TDeskSession::Progress, once, [this, percent, once](int p) {
-            if (p < percent) return;
-            session.Cancel();
-            once->deleteLater();
-        });
+        QObject::connect(&session, &TDeskSession::Progress, once,
+                         [this, percent, once, confirmed](int p) {
+                             if (p < percent) return;
+                             session.Cancel(confirmed);
+                             once->deleteLater();
+                         });
     }
 
     // The instrument answers the command after an operation.
@@ -275,6 +276,38 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
         }
         ExpectInstrumentAnswers();
     }
+}
+
+// A cancel the user confirmed already (a terminal's Ctrl-C) stops a write
+// between whole pieces without a question; the next write asks again.
+TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
+    constexpr int Branches = 60;
+    const std::uint32_t length = Branches * BranchSize;
+    MakeProject(session.Document().Project(), Branches, 6.0);
+    session.Document().Changed();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    CancelAt(5, /*confirmed=*/true);
+    const TOperationOutcome write = Finish(session.WriteProject());
+    EXPECT_EQ(prompt.ShownTexts().size(), 1);  // the overwrite question only
+    EXPECT_EQ(write.Session, SessionResult::Stopped);
+    EXPECT_TRUE(write.InstrumentIncomplete);
+    std::vector<std::uint8_t> held(length);
+    emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
+    const auto* sent =
+        reinterpret_cast<const std::uint8_t*>(session.Document().Project().Branches.data());
+    std::uint32_t same = 0;
+    while (same < length && held[same] == sent[same]) ++same;
+    EXPECT_LT(same, length);
+    EXPECT_EQ(same % TransferPieceSize, 0u) << same;
+    EXPECT_EQ(statuses.last(), "Writing stopped - the project in the device is incomplete!");
+
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    prompt.Script(PromptButton::No);   // go on
+    CancelAt(5);
+    EXPECT_TRUE(Finish(session.WriteProject()).Transferred);
+    EXPECT_EQ(prompt.ShownTexts().size(), 2);
+    ExpectInstrumentAnswers();
 }
 
 // A write the instrument breaks off (unplugged) says what the instrument holds.
