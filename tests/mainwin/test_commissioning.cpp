@@ -3,15 +3,22 @@
 // branch page, the project page's summary, and the handover report command.
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "AccessibleNames.h"
 #include "BranchFields.h"
+#include "CommissioningDialog.h"
 #include "MainFixture.h"
 #include "RecordFile.h"
 #include "VerdictIcons.h"
@@ -62,6 +69,56 @@ TEST(CommissioningSettingsTest, KeysRoundTripAndABadBandGivesTheDefault) {
         EXPECT_EQ(band.LowerPercent, c.Lower);
         EXPECT_EQ(band.UpperPercent, c.Upper);
     }
+}
+
+// Runs the dialog the call opens: checks it as a screen reader finds it,
+// lets `use` work it, and presses OK.
+template <class Use>
+void WithDialog(const char* name, Use use) {
+    QTimer::singleShot(0, [name, use] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), name);
+        EXPECT_EQ(UnnamedControls(dialog), QStringList());
+        use(*dialog);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+}
+
+TEST(CommissioningDialogTest, TakesTheBandAndTheNamesWithoutOuterBlanks) {
+    TCommissioningSettings settings;
+    WithDialog("CommissioningDialog", [](QDialog& dialog) {
+        dialog.findChild<QDoubleSpinBox*>("BandLower")->setValue(-150);  // kept above -100
+        dialog.findChild<QDoubleSpinBox*>("BandUpper")->setValue(12.5);
+        dialog.findChild<QLineEdit*>("Engineer")->setText("  Jana Horáková ");
+        dialog.findChild<QLineEdit*>("Company")->setText("Hydronika");
+    });
+    ASSERT_TRUE(EditCommissioning(nullptr, settings));
+    EXPECT_TRUE(IsValidBand(settings.Band));
+    EXPECT_GT(settings.Band.LowerPercent, -100);
+    EXPECT_EQ(settings.Band.UpperPercent, 12.5);
+    EXPECT_EQ(settings.Engineer, "Jana Horáková");
+    EXPECT_EQ(settings.Company, "Hydronika");
+}
+
+TEST(ReportRecordsDialogTest, TicksOnlyRecordsThatRead) {
+    std::vector<TReportRecordChoice> choices(3);
+    choices[0].Label = "good.r780\nPump";
+    choices[1].Label = "bad.r780";
+    choices[1].Problem = "damaged";
+    choices[2].Label = "Riser";
+    choices[2].Checked = true;
+    WithDialog("ReportRecordsDialog", [](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>();
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(1)->flags() & Qt::ItemIsUserCheckable, 0);
+        EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+        list->item(0)->setCheckState(Qt::Checked);
+        list->item(2)->setCheckState(Qt::Unchecked);
+    });
+    ASSERT_TRUE(ChooseReportRecords(nullptr, choices));
+    EXPECT_EQ((std::vector<bool>{choices[0].Checked, choices[1].Checked, choices[2].Checked}),
+              (std::vector<bool>{true, false, false}));
 }
 
 // A site with one branch of each verdict, flows in l/h.
