@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Project.h"
+#include "Units.h"
 
 namespace velkor {
 
@@ -79,6 +80,19 @@ inline void SetBranchValue(TBranch& branch, BranchFieldIndex index, double value
 // What a branch holds where nothing was entered or measured.
 inline double EmptyValue(const TBranchField& field) {
     return field.Kind == BranchValueKind::Presetting ? NoPresetting : NoValue;
+}
+
+// A value as the branch page and the command-line tool show it.
+inline QString ShownBranchValue(const TBranchField& field, double value, const TUnits& units) {
+    switch (field.Kind) {
+        case BranchValueKind::Flow:
+            return units.FormatFlow(value);
+        case BranchValueKind::Pressure:
+            return units.FormatPressure(value);
+        case BranchValueKind::Presetting:
+            return FormatPresetting(value);
+    }
+    return {};
 }
 
 }  // namespace velkor

@@ -31,15 +31,7 @@ struct ShowOptions {
 };
 
 QString Shown(const TBranchField& column, double value, const ShowOptions& options) {
-    switch (column.Kind) {
-        case BranchValueKind::Flow:
-            return FormatFlow(value, options.FlowUnit);
-        case BranchValueKind::Pressure:
-            return FormatPressure(value, options.PressureUnit);
-        case BranchValueKind::Presetting:
-            return FormatPresetting(value);
-    }
-    return {};
+    return ShownBranchValue(column, value, TUnits{options.FlowUnit, options.PressureUnit});
 }
 
 QString Caption(const TBranchField& column, const ShowOptions& options) {
