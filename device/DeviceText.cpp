@@ -129,6 +129,12 @@ std::uint8_t TDeviceTextCodec::EncodeChar(char16_t c, std::uint16_t language) {
     const auto it =
         std::find_if(table.begin(), table.end(), [c](const TCharByte& e) { return e.Char == c; });
     if (it != table.end()) return it->Byte;
+    // The inverse of reading 0x80..0x9F through the code page: a name read
+    // from the instrument ("Šumavent" in German) is written back as it came.
+    if (c > 0xFF && c != Unprintable)
+        for (int b = 0x80; b < 0xA0; ++b)
+            if (DecodeByte(static_cast<std::uint8_t>(b), language) == c)
+                return static_cast<std::uint8_t>(b);
     const auto low = static_cast<std::uint8_t>(c & 0xFF);
     return low < FirstPrintableByte ? static_cast<std::uint8_t>(Unprintable) : low;
 }

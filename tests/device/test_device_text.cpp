@@ -114,7 +114,7 @@ TEST(DeviceText, UnlistedCharactersAndBytesPassThrough) {
         TCase{2, u'Ő', 0x50, u'P'},   // foreign letter in German
         TCase{11, u'ä', 0xE4, u'д'},  // Latin-1 high byte in Russian
         TCase{12, u'Ř', 0x58, u'X'}, TCase{13, u'Ж', '?', u'?'},      TCase{14, u'ö', 0xF6, u'ö'},
-        TCase{15, u'Š', 0x60, u'`'}, TCase{0xFFFF, u'Ő', 0x50, u'P'},
+        TCase{15, u'Š', 0x8A, u'Š'}, TCase{0xFFFF, u'Ő', 0x50, u'P'},
     };
     for (const auto& c : cases) {
         TDeviceTextCodec codec;
@@ -180,6 +180,24 @@ TEST(DeviceText, EveryByteReadsAsAVisibleCharacter) {
 
 // One language of each group, and one without a table.
 constexpr std::array<std::uint16_t, 7> GroupLanguages{0, 2, 3, 9, 10, 11, 12};
+
+// A code-page letter read from the instrument and written back (the page
+// confirmed after another edit) keeps its byte: "Šumavent" read in German must
+// not come back as "`umavent". Bytes the code page lacks read as "?" and
+// cannot return; Polish Ź (0x8F) is written as Z, as its group writes it.
+TEST(DeviceText, CodePageLettersAreWrittenBackAsTheyCame) {
+    for (const std::uint16_t language : GroupLanguages) {
+        for (int b = 0x80; b < 0xA0; ++b) {
+            const char16_t read = TDeviceTextCodec::DecodeByte(std::uint8_t(b), language);
+            if (read == u'?' || (language == 9 && b == 0x8F)) continue;
+            EXPECT_EQ(TDeviceTextCodec::EncodeChar(read, language), b)
+                << "byte " << b << " in language " << language;
+        }
+    }
+    TDeviceTextCodec german;
+    german.DeviceLanguage = 2;
+    EXPECT_EQ(german.UnstorableCharacters(u"Šumavent Žďár"_s), u"ď"_s);
+}
 
 // A line break, tab or other control byte in a name breaks every file and
 // table it reaches: no character is written as one, and none is read back.
