@@ -86,18 +86,6 @@ constexpr std::array<BranchFieldIndex, BranchFieldCount> ValidationOrder{
     InitialPressureField, FinalPressureField,     RequestFlowField,    InitialFlowField,
     FinalFlowField,       InitialPresettingField, FinalPresettingField};
 
-QString ShownValue(const TBranchField& field, double value, const TUnits& units) {
-    switch (field.Kind) {
-        case BranchValueKind::Flow:
-            return units.FormatFlow(value);
-        case BranchValueKind::Pressure:
-            return units.FormatPressure(value);
-        case BranchValueKind::Presetting:
-            return FormatPresetting(value);
-    }
-    return {};
-}
-
 }  // namespace
 
 void TMainF::RefreshTree() {
@@ -214,7 +202,7 @@ void TMainF::ShowBranchPage(int index) {
 
     const std::array<TValueRow*, BranchFieldCount> rows = ValueRows();
     for (std::size_t i = 0; i < BranchFieldCount; ++i) {
-        rows[i]->Shown = ShownValue(BranchFields[i], BranchValue(b, BranchFields[i]), u);
+        rows[i]->Shown = ShownBranchValue(BranchFields[i], BranchValue(b, BranchFields[i]), u);
         rows[i]->Edit->setText(rows[i]->Shown);
     }
     ShowBranchVerdict(index);
