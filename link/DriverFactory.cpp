@@ -1,19 +1,20 @@
-#include <cstdlib>
-#include <string_view>
-
+#include "DeviceChoice.h"
 #include "LibusbDriver.h"
 #include "SimSocketDriver.h"
 
 namespace velkor {
 
 std::unique_ptr<TUsbDriver> MakeDriverFromEnvironment() {
-    const char* value = std::getenv("VELKOR_DEVICE");
-    const std::string_view choice = value ? value : "";
-    constexpr std::string_view simPrefix = "sim:";
-    if (choice.starts_with(simPrefix))
-        return std::make_unique<TSimSocketDriver>(std::string(choice.substr(simPrefix.size())));
-    if (!choice.empty() && choice != "usb") return nullptr;  // unknown choice: no driver
-    return TLibusbDriver::Create();
+    const TDeviceChoice choice = DeviceChoiceFromEnvironment();
+    switch (choice.Link) {
+        case TDeviceChoice::Kind::Simulator:
+            return std::make_unique<TSimSocketDriver>(choice.SocketPath);
+        case TDeviceChoice::Kind::Usb:
+            return TLibusbDriver::Create();
+        case TDeviceChoice::Kind::Unknown:
+            break;
+    }
+    return nullptr;  // unknown choice: no driver
 }
 
 }  // namespace velkor
