@@ -9,13 +9,18 @@ endpoint 0x01 goes to a velkor-sim process; its reply completes the next read
 of endpoint 0x81. `velkor` then runs under umockdev's preload library with
 VELKOR_DEVICE=usb.
 
-    usb_testbed.py VELKOR VELKOR_SIM
+    usb_testbed.py VELKOR VELKOR_SIM [PRESENCE_WATCH]
 
-runs the cases below and exits non-zero when one fails.
+runs the cases below and exits non-zero when one fails. With PRESENCE_WATCH
+it also plugs and unplugs the emulated instrument around the instrument
+indicator (hot-plug events and the once-a-second device list), which must
+follow without a single frame reaching the instrument. The script runs
+itself under umockdev's preload library, which its plug events need.
 """
 
 import ctypes
 import os
+import select
 import signal
 import socket
 import struct
@@ -175,6 +180,17 @@ H: descriptors=%s
 """
 
 
+SYSPATH = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1"
+PRELOAD = "libumockdev-preload.so.0"
+
+
+def plain_environment():
+    """The environment of helper programs that are not under test."""
+    env = dict(os.environ)
+    env.pop("LD_PRELOAD", None)
+    return env
+
+
 def make_testbed():
     testbed = UMockdev.Testbed.new()
     testbed.add_from_string(DEVICE % DESCRIPTORS.hex().upper())
@@ -190,7 +206,7 @@ class Bed:
         self.sim = subprocess.Popen(
             [velkor_sim, "--socket", self.socket, "--state", os.path.join(work, "state"),
              "--apply-script", "bundled", *sim_options], stdout=subprocess.DEVNULL,
-            start_new_session=True, preexec_fn=end_with_parent)
+            env=plain_environment(), start_new_session=True, preexec_fn=end_with_parent)
         try:
             for _ in range(600):
                 if os.path.exists(self.socket):
@@ -237,8 +253,122 @@ CASES = [
 ]
 
 
+class PresenceBed:
+    """An emulated USB bus the instrument is plugged into and out of, with
+    its device node relaying to a logging simulator, and the indicator
+    watching it."""
+
+    def __init__(self, velkor_sim, work):
+        self.log = os.path.join(work, "sim.log")
+        self.socket = os.path.join(work, "sim.sock")
+        self.sim = subprocess.Popen(
+            [velkor_sim, "--socket", self.socket, "--state", os.path.join(work, "state"),
+             "--log", self.log], stdout=subprocess.DEVNULL, env=plain_environment(),
+            start_new_session=True, preexec_fn=end_with_parent)
+        for _ in range(600):
+            if os.path.exists(self.socket):
+                break
+            time.sleep(0.05)
+        self.testbed = UMockdev.Testbed.new()
+        self.instrument = Instrument(self.socket)
+        self.watch = None
+
+    def start_watch(self, presence_watch, *args):
+        env = dict(os.environ, VELKOR_DEVICE="usb", LD_PRELOAD=PRELOAD,
+                   UMOCKDEV_DIR=self.testbed.get_root_dir())
+        self.watch = subprocess.Popen([presence_watch, *args], env=env, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, text=True,
+                                      preexec_fn=end_with_parent)
+
+    def plug(self):
+        # Adding the device sends its "add" event; removing it sends none.
+        self.testbed.add_from_string(DEVICE % DESCRIPTORS.hex().upper())
+        self.testbed.attach_ioctl(DEVNODE, self.instrument)
+
+    def unplug(self):
+        self.testbed.uevent(SYSPATH, "remove")
+        self.testbed.detach_ioctl(DEVNODE)
+        self.testbed.remove_device(SYSPATH)
+
+    def said(self, seconds=5.0):
+        """The indicator's next line, or None when it says nothing in time."""
+        ready, _, _ = select.select([self.watch.stdout], [], [], seconds)
+        return self.watch.stdout.readline().strip() if ready else None
+
+    def exchanges(self):
+        """What the simulator logged besides its connections."""
+        with open(self.log, encoding="utf-8") as log:
+            return [line.strip() for line in log
+                    if line.strip() not in ("connected", "disconnected", "stopped")
+                    and not line.startswith("listening on")]
+
+    def close(self):
+        if self.watch:
+            self.watch.stdin.close()
+            try:
+                self.watch.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.watch.kill()
+                self.watch.wait()
+        try:
+            os.killpg(self.sim.pid, signal.SIGTERM)
+            self.sim.wait(timeout=10)
+        except ProcessLookupError:
+            pass
+
+
+# name, presence_watch arguments
+PRESENCE_CASES = [
+    ("indicator follows hot-plug", []),
+    ("indicator follows the device list", ["--poll"]),
+]
+
+
+def presence_case(presence_watch, velkor_sim, args):
+    """The problems seen while the instrument is plugged, unplugged and
+    plugged again under a running indicator."""
+    with tempfile.TemporaryDirectory(prefix="velkor-usb-") as work:
+        bed = PresenceBed(velkor_sim, work)
+        try:
+            bed.start_watch(presence_watch, *args)
+            problems = []
+            steps = [("at start", None, "absent"), ("plugged in", bed.plug, "present"),
+                     ("unplugged", bed.unplug, "absent"), ("plugged in again", bed.plug, "present")]
+            for when, step, expected in steps:
+                if step:
+                    step()
+                said = bed.said()
+                if said != expected:
+                    problems.append(f"{when}: the indicator said {said!r}, expected {expected!r}")
+                    break
+            if bed.said(1.5) is not None:
+                problems.append("the indicator changed with nothing plugged or unplugged")
+            if bed.instrument.requests:
+                problems.append(f"requests reached the instrument: {sorted(bed.instrument.requests)}")
+        finally:
+            bed.close()
+        exchanges = bed.exchanges()
+        if exchanges:
+            problems.append(f"the simulator exchanged frames: {exchanges[:3]}")
+        return problems
+
+
+def report(name, problems, output=""):
+    print(("FAILED " if problems else "ok     ") + name)
+    for problem in problems:
+        print("    " + problem)
+    if problems and output:
+        print("    output: " + output.strip().replace("\n", "\n    "))
+    return bool(problems)
+
+
 def main():
+    # Plug events (umockdev's uevents) are sent from this process.
+    if PRELOAD not in os.environ.get("LD_PRELOAD", ""):
+        env = dict(os.environ, LD_PRELOAD=PRELOAD)
+        os.execve(sys.executable, [sys.executable, *sys.argv], env)
     velkor, velkor_sim = sys.argv[1], sys.argv[2]
+    presence_watch = sys.argv[3] if len(sys.argv) > 3 else None
     failures = 0
     for name, sim_options, args, status, text, files in CASES:
         with tempfile.TemporaryDirectory(prefix="velkor-usb-") as work:
@@ -259,12 +389,9 @@ def main():
                          if not os.path.exists(os.path.join(cache, f))]
             if SUBMIT_URB not in bed.instrument.requests:
                 problems.append("no transfer reached the emulated device")
-            print(("FAILED " if problems else "ok     ") + name)
-            for problem in problems:
-                print("    " + problem)
-            if problems:
-                print("    output: " + output.strip().replace("\n", "\n    "))
-            failures += bool(problems)
+            failures += report(name, problems, output)
+    for name, args in PRESENCE_CASES if presence_watch else []:
+        failures += report(name, presence_case(presence_watch, velkor_sim, args))
     return 1 if failures else 0
 
 
