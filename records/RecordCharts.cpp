@@ -10,6 +10,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "SafeSave.h"
 
@@ -75,6 +76,9 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
                               fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) / 2 +
                                   fontMetrics().averageCharWidth()));
     chart->setMargins(margins);
+    // The view made a chart of its own and lets go of it unowned when given
+    // another one.
+    std::unique_ptr<QChart> own(this->chart());
     setChart(chart);
 }
 
