@@ -1,0 +1,21 @@
+#include "About.h"
+
+#include "Lang.h"
+
+namespace velkor {
+
+QString AboutTitle() { return Translate("About"); }
+
+QString AboutText(const QString& programVersion, const QString& firmware) {
+    const QString instrument =
+        firmware.isEmpty() ? Translate("No instrument connected")
+                           : TranslateFormat("Instrument firmware %s", firmware.toHtmlEscaped());
+    return QStringLiteral("<h3>%1</h3><p>%2</p><p>%3</p><p>%4<br>%5</p>")
+        .arg(QString(ProgramTitle).toHtmlEscaped(),
+             TranslateFormat("Version %s", programVersion.toHtmlEscaped()), instrument,
+             Translate("Copyright 2026 Velkor developers. All rights reserved."),
+             Translate("The programs may be installed and used with the Velkor 10 instrument. "
+                       "They may not be redistributed in modified form."));
+}
+
+}  // namespace velkor
