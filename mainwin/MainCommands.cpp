@@ -14,6 +14,7 @@
 #include "Lang.h"
 #include "MainF.h"
 #include "ProgramEvents.h"
+#include "ProjectSteps.h"
 #include "Prompt.h"
 #include "Units.h"
 
@@ -66,14 +67,15 @@ void TMainF::UpdateCommands() {
         field->setEnabled(!locked);
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
 
+    UpdateUndoCommands();
     setWindowTitle(doc_.WindowTitle(Translate("New project")));
     ApplyOperationLock();
 }
 
 void TMainF::EnableMenus(bool enable) {
-    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mAddBranch,
-                          mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter, mSetupPage,
-                          mPrint, mUnits, mLanguage, mCommissioning})
+    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mUndo, mRedo,
+                          mAddBranch, mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter,
+                          mSetupPage, mPrint, mUnits, mLanguage, mCommissioning})
         item->setEnabled(enable && !featureItems_.contains(item));
     for (const TFeatureCommand& command : commands_)
         if (!command.Enabled) command.Item->setEnabled(enable);
@@ -118,6 +120,7 @@ bool TMainF::AskToSave() {
 void TMainF::actNewPrjExecute() {
     if (!AskToSave()) return;
     doc_.ResetProject();
+    ForgetSteps();
     RefreshTree();
     InitBranch(doc_.Project(), 0);
     ShowBranchPage(0);
@@ -198,6 +201,7 @@ void TMainF::actAddBranchExecute() {
                            Translate("Error"), PromptIcon::Error);
         return;
     }
+    pendingAdd_ = std::make_unique<TProjectSnapshot>(Snapshot());
     doc_.CurrentBranch = InsertBranch(doc_.Project(), doc_.CurrentBranch);
     InitBranch(doc_.Project(), doc_.CurrentBranch);
     doc_.Changed();
@@ -216,12 +220,17 @@ void TMainF::actDeleteBranchExecute() {
     TProject& project = doc_.Project();
     int& current = doc_.CurrentBranch;
     if (IsLocked(project)) return;
+    std::optional<TProjectSnapshot> deleted;
+    QString name;
     if (current >= 0 && current < BranchCount(project) &&
         ctx_.Prompt.AskYesNo(
             TranslateFormat("Delete the branch %s?",
                             u'"' + BranchName(project.Branches[current], ctx_.Codec) + u'"'),
             Translate("Delete the branch"))) {
         SetStatus(Translate("Deleting the branch..."));
+        deleted = Snapshot();
+        deleted->CurrentBranch = current;  // undo shows the branch back
+        name = BranchName(project.Branches[current], ctx_.Codec);
         RemoveBranch(project, current);
         doc_.Changed();
         StampLastChange(project);
@@ -234,6 +243,7 @@ void TMainF::actDeleteBranchExecute() {
         current = 0;
         ShowProjectPage();
     }
+    if (deleted) PushStep(*deleted, "delete branch %s", name);
     UpdateCommands();
 }
 
@@ -245,11 +255,13 @@ void TMainF::actMoveBranchUpExecute() {
         return;
     }
     SetStatus(Translate("Moving branch up"));
+    const TProjectSnapshot before = Snapshot();
     SwapBranches(doc_.Project(), current, current - 1);
     --current;
     doc_.Changed();
     StampLastChange(doc_.Project());
     RefreshTree();
+    PushStep(before, "move branch %s up", BranchName(doc_.Project().Branches[current], ctx_.Codec));
     UpdateCommands();
 }
 
@@ -261,11 +273,14 @@ void TMainF::actMoveBranchDownExecute() {
         return;
     }
     SetStatus(Translate("Moving branch down"));
+    const TProjectSnapshot before = Snapshot();
     SwapBranches(doc_.Project(), current, current + 1);
     doc_.Changed();
     StampLastChange(doc_.Project());
     ++current;
     RefreshTree();
+    PushStep(before, "move branch %s down",
+             BranchName(doc_.Project().Branches[current], ctx_.Codec));
     UpdateCommands();
 }
 

@@ -26,7 +26,7 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
     connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectReplaced);
     // A write changes the document's state only: the title and the commands.
-    connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::UpdateCommands);
+    connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::FollowSaved);
     connect(CancelButton, &QPushButton::clicked, desk_.get(), &TDeskSession::Cancel);
 }
 
@@ -64,6 +64,7 @@ void TMainF::FollowProjectReplaced() {
     NewBranchPending = false;
     diaSaveChangesPrj->hide();
     diaSaveChangesBranch->hide();
+    ForgetSteps();
     RefreshTree();
     if (BranchCount(doc_.Project()) > 0) ShowBranchPage(0);
     ShowProjectPage();
@@ -76,7 +77,7 @@ void TMainF::ApplyOperationLock() {
     if (!desk_->Busy()) return;
     // The link is taken, and the codec's language is in the work's hands.
     for (QAction* item :
-         {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice, mLanguage})
+         {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice, mLanguage, mUndo, mRedo})
         item->setEnabled(false);
     Button1->setEnabled(false);
     if (!desk_->ProjectHeld()) return;

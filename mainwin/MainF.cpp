@@ -32,6 +32,7 @@
 #include "Logo.h"
 #include "PageSetup.h"
 #include "ProgramEvents.h"
+#include "ProjectSteps.h"
 #include "Selunit.h"
 #include "Units.h"
 #include "VerdictIcons.h"
@@ -147,6 +148,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     BuildFrame();
     OrderTabStops();
     BuildMenus();
+    BuildUndo();
     BuildPopup();
     ConnectPages();
     SetDesignCaptions();
@@ -175,7 +177,10 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     });
 }
 
-TMainF::~TMainF() = default;
+TMainF::~TMainF() {
+    // The stack clears itself as the window's child, after the window is gone.
+    undo_->disconnect(this);
+}
 
 void TMainF::StartLater() { TimerStart->start(); }
 
@@ -561,6 +566,8 @@ void TMainF::SetDesignCaptions() {
     mOpenRec->setText("Open record...");
     mOpenRecordFromDevice->setText("Open record from device...");
     mExit->setText("Exit");
+    mUndo->setText("Undo");
+    mRedo->setText("Redo");
     for (QAction* a : {mAddBranch, mAddBranch2}) a->setText("Add branch");
     for (QAction* a : {mDeleteBranch, mDeleteBranch2}) a->setText("Delete branch...");
     for (QAction* a : {mMoveBranchUp, mMoveBranchUp2}) a->setText("Move branch up");

@@ -31,6 +31,7 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QUndoStack;
 class QWidget;
 
 namespace velkor {
@@ -44,6 +45,7 @@ class TRecordsF;
 class TTiskF;
 class TUnits;
 class TValveDatabase;
+struct TProjectSnapshot;
 struct TWorkbookError;
 struct TWorkbookExchange;
 
@@ -164,6 +166,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actDeleteBranchExecute();
     void actMoveBranchUpExecute();
     void actMoveBranchDownExecute();
+    // Edit > Undo and Redo: the last change to the project, or the one undone.
+    void actUndoExecute();
+    void actRedoExecute();
     void actUnitsExecute();
     void actLanguageExecute();
     // Options > Commissioning...: the band of the check and the report's names.
@@ -269,6 +274,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
             *mProjects = nullptr, *mOpenPrjFromDevice = nullptr, *mSaveProjectToDevice = nullptr,
             *mRecords = nullptr, *mOpenRec = nullptr, *mOpenRecordFromDevice = nullptr,
             *mExit = nullptr;
+    QAction *mUndo = nullptr, *mRedo = nullptr;
     QAction *mAddBranch = nullptr, *mDeleteBranch = nullptr, *mMoveBranchUp = nullptr,
             *mMoveBranchDown = nullptr;
     QAction *mSetupPrinter = nullptr, *mSetupPage = nullptr, *mPrint = nullptr;
@@ -304,6 +310,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // One icon per verdict, shared by every line that shows it.
     std::array<QIcon, FlowVerdictCount> verdictIcons_;
     std::array<QIcon, 3> projectVerdictIcons_;
+    // The steps of the project's changes; cleared when the project is replaced.
+    QUndoStack* undo_ = nullptr;
+    // The project before Add branch, until the new branch is confirmed or cancelled.
+    std::unique_ptr<TProjectSnapshot> pendingAdd_;
     bool closeAfterSession_ = false;
     bool closing_ = false;
     bool terminated_ = false;
@@ -363,6 +373,21 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool SaveAs();
     // Starts the write; with wait, returns once it ended, true when written.
     bool SaveToDevice(bool wait);
+    void BuildUndo();
+    // The branch the pages show, -1 on the project page.
+    int ShownBranch() const;
+    TProjectSnapshot Snapshot() const;
+    // Records the change just made since before as one step named what (with name for "%s").
+    void PushStep(const TProjectSnapshot& before, const char* what, const QString& name = {},
+                  bool replacesProject = false);
+    void ForgetSteps();
+    void SyncModified();
+    void FollowSaved();
+    bool StepAvailable(bool redo) const;
+    void UpdateUndoCommands();
+    void ShowStepResult(int branch);
+    // Selects the branch's line in the tree, or the project's for -1, without a selection event.
+    void SelectTreeLine(int branch);
     void RegisterRecordCommands();
     void RegisterWorkbookCommands();
     bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);

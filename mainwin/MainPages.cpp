@@ -15,6 +15,7 @@
 #include "Lang.h"
 #include "MainF.h"
 #include "Mnemonics.h"
+#include "ProjectSteps.h"
 #include "Prompt.h"
 #include "QtTranslations.h"
 #include "Units.h"
@@ -140,6 +141,14 @@ void TMainF::RefreshTree() {
     root->setExpanded(true);
     RestoreTreeState(PrjTree, state);
     PrjTree->setUpdatesEnabled(true);
+}
+
+void TMainF::SelectTreeLine(int branch) {
+    QTreeWidgetItem* root = PrjTree->topLevelItem(0);
+    if (!root) return;
+    QTreeWidgetItem* line = branch >= 0 ? root->child(HeaderLines + branch) : nullptr;
+    const QSignalBlocker block(PrjTree);
+    PrjTree->setCurrentItem(line ? line : root);
 }
 
 void TMainF::PrjTreeChange() {
@@ -330,11 +339,14 @@ void TMainF::diaOkClick() {
         Fail(diaProjectName, "Please fill name");
         return;
     }
+    TProjectSnapshot before = Snapshot();
+    before.CurrentBranch = -1;
     SetProjectName(doc_.Project(), ctx_.Codec, name);
     StampLastChange(doc_.Project());
     RefreshTree();
     ShowProjectPage();
     doc_.Changed();
+    PushStep(before, "confirm project %s", ProjectName(doc_.Project(), ctx_.Codec));
     HideProjectConfirm();
     PrjTree->setFocus();
     UpdateCommands();
@@ -410,13 +422,22 @@ bool TMainF::CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& 
 void TMainF::diaBrOkClick() {
     const int current = doc_.CurrentBranch;
     if (current < 0 || current >= BranchCount(doc_.Project())) return;
-    if (!StoreBranchPage(doc_.Project().Branches[current])) return;
+    // A new branch is one step from before it was added.
+    const bool added = NewBranchPending && pendingAdd_;
+    TProjectSnapshot before = added ? std::move(*pendingAdd_) : Snapshot();
+    if (!StoreBranchPage(doc_.Project().Branches[current])) {
+        if (added) *pendingAdd_ = std::move(before);
+        return;
+    }
     ShowBranchPage(current);
     StampLastChange(doc_.Project());
     ShowProjectPage();
     RefreshTree();
     ShowBranchPage(current);
     doc_.Changed();
+    pendingAdd_.reset();
+    PushStep(before, added ? "add branch %s" : "confirm branch %s",
+             BranchName(doc_.Project().Branches[current], ctx_.Codec));
     HideBranchConfirm();
     PrjTree->setFocus();
 }
@@ -439,11 +460,17 @@ bool TMainF::FinishPageEdits() {
 
 void TMainF::diaBrCancelClick() {
     if (NewBranchPending && BranchCount(doc_.Project()) > 0) {
-        RemoveBranch(doc_.Project(), doc_.CurrentBranch);
+        // The project as it was before Add, to the byte, and its modified mark.
+        if (pendingAdd_)
+            doc_.Project() = *pendingAdd_->Project;
+        else
+            RemoveBranch(doc_.Project(), doc_.CurrentBranch);
+        pendingAdd_.reset();
         doc_.CurrentBranch = 0;
         RefreshTree();
         HideBranchConfirm();
         ShowProjectPage();
+        SyncModified();
         return;
     }
     ShowBranchPage(doc_.CurrentBranch);

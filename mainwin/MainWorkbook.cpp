@@ -5,6 +5,7 @@
 
 #include "Lang.h"
 #include "MainF.h"
+#include "ProjectSteps.h"
 #include "Prompt.h"
 #include "WindowHost.h"
 #include "WorkbookExchange.h"
@@ -48,6 +49,7 @@ void TMainF::actImportXLSExecute() {
         TranslateEllipsis("Import from Qalvixcalc engineer"), QString(), WorkbookFilter());
     if (!path) return;
     // The project is replaced only once the workbook was read whole.
+    const TProjectSnapshot before = Snapshot();
     QString note;
     if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
             TWorkbookError imported = ImportWorkbook(exchange, *path, doc_.Project());
@@ -57,6 +59,7 @@ void TMainF::actImportXLSExecute() {
         return;
     doc_.ImportedFromWorkbook(*path);
     ShowWholeProject();
+    PushStep(before, "import workbook", QString(), true);
     // A note (cells read as empty) stays beside the success, not hidden by it.
     const QString done = Translate("The project was successfully imported.");
     SetStatus(note.isEmpty() ? done : done + u' ' + note);
@@ -71,6 +74,7 @@ void TMainF::actExportXLS2Execute() {
         }))
         return;
     doc_.ExportedToWorkbook();
+    FollowSaved();
     ShowWholeProject();
     SetStatus(Translate("The project was successfully exported."));
 }

@@ -92,6 +92,8 @@ class TTestMainF : public TMainF {
     using TMainF::mSetupPage;
     using TMainF::mSetupPrinter;
     using TMainF::mUnits;
+    using TMainF::mUndo;
+    using TMainF::mRedo;
 
     using TMainF::BranchConfirmPending;
     using TMainF::FillingPages;
