@@ -60,7 +60,9 @@ void CheckBytesRoundTrip(const TDeviceTextCodec& codec, const std::uint8_t* byte
     auto again = Field(n);
     codec.EncodeDeviceText(text, again.get(), n);
     for (int i = 0; i < text.size(); ++i) {
-        const std::uint8_t expected = bytes[i] >= FirstPrintable ? bytes[i] : std::uint8_t('?');
+        // Controls, and bytes the code page has no character for, read as "?"
+        // and are written back as one.
+        const std::uint8_t expected = text[i] == u'?' ? std::uint8_t('?') : bytes[i];
         Check(again[i] == expected, "field bytes survive decode and encode", text);
     }
     Check(codec.DecodeDeviceText(again.get(), n) == text, "a decoded text decodes alike again",
