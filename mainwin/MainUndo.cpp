@@ -146,6 +146,7 @@ void TMainF::ShowStepResult(int branch) {
     ShowProjectPage();
     if (branch >= 0) ShowBranchPage(branch);
     SelectTreeLine(branch);
+    ShowSelectionText();  // not what the undone command said
     SyncModified();
 }
 

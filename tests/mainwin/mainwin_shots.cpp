@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidget>
 
@@ -90,6 +91,25 @@ int main(int argc, char** argv) {
     win.diaBranchName->setText(win.diaBranchName->text() + "x");
     win.RequestedFlow.Edit->setText("99999");
     Save(win, out + "confirm.png");
+
+    // Undo: a branch renamed and confirmed, another deleted; the Edit menu
+    // names the last step, and undoing it brings the branch back.
+    win.diaBrCancelClick();
+    SelectBranch(win, 0);
+    win.diaBranchName->setText("Riser A");
+    win.diaBrOkClick();
+    SelectBranch(win, 1);
+    prompt.Script(PromptButton::Yes);
+    win.actDeleteBranchExecute();
+    Save(win, out + "undo_before.png");
+    win.mEdit->popup(win.mapToGlobal(QPoint(60, 30)));
+    Save(*win.mEdit, out + "undo_menu.png");
+    win.mEdit->hide();
+    win.actUndoExecute();
+    Save(win, out + "undo_after.png");
+    win.mEdit->popup(win.mapToGlobal(QPoint(60, 30)));
+    Save(*win.mEdit, out + "redo_menu.png");
+    win.mEdit->hide();
 
     QMessageBox box(QMessageBox::Critical, Translate("Error"), Translate("Please fill valid flow"),
                     QMessageBox::Ok, &win);
