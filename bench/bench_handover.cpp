@@ -1,6 +1,8 @@
 // The commissioning handover report written to PDF: a full project (1,500
 // branches) without records, and a site with 10 records of 2,100 samples
 // each. Goals: under 3 s and under 6 s to the file; the second PDF under 5 MB.
+// Beside it the commissioning check of 1,500 branches, which runs at every
+// confirmed page: goal under 5 ms.
 
 #include <QFile>
 #include <QGuiApplication>
@@ -57,6 +59,16 @@ int main(int argc, char** argv) {
                 HandoverPageCount(records, HandoverPageSize()), static_cast<long long>(recordBytes),
                 rounds);
 
+    // The check as a confirmed page runs it: every branch judged, then the summary.
+    double checkSeconds = 1e9;
+    for (int round = 0; round < 50; ++round)
+        checkSeconds = std::min(checkSeconds, bench::SecondsOf([&] {
+                                    const TCheckSummary summary =
+                                        Summarize(CheckProject(*full, TToleranceBand{}));
+                                    if (summary.Branches != MaxBranches) std::abort();
+                                }));
+
+    bench::Result("commissioning check of 1,500 branches", checkSeconds * 1000, "ms", "<", 5);
     bench::Result("handover report of 1,500 branches to PDF", branchSeconds, "s", "<", 3);
     bench::Result("handover report with 10 records of 2,100 samples to PDF", recordSeconds, "s",
                   "<", 6);
