@@ -63,6 +63,25 @@ TEST_F(MainWorkbook, ImportNamesCellsWithoutACalculatedValue) {
               "calculated value: B10, Q11");
 }
 
+// An import is one step: undone, the project before it is back whole, with
+// its name and state; redone, the workbook's project again.
+TEST_F(MainWorkbook, ImportIsUndoneAndRedoneAsOneStep) {
+    SetProjectName(Project(), codec, "Before");
+    const QByteArray before(reinterpret_cast<const char*>(&Project()), sizeof(TProject));
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    ASSERT_EQ(BranchCount(Project()), 5);
+    const QByteArray imported(reinterpret_cast<const char*>(&Project()), sizeof(TProject));
+    ASSERT_TRUE(win->mUndo->isEnabled());
+    win->actUndoExecute();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Project()), sizeof(TProject)), before);
+    EXPECT_TRUE(win->Document().Untitled);
+    EXPECT_FALSE(IsLocked(Project()));
+    win->actRedoExecute();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&Project()), sizeof(TProject)), imported);
+    EXPECT_EQ(win->Document().DocumentName, Path("Plant.proj"));
+    EXPECT_TRUE(IsLocked(Project()));
+}
+
 TEST_F(MainWorkbook, ImportAsksTheSaveQuestionBeforeTheFileDialog) {
     AddBranchEntry("Mine");
     win->Document().Changed();
