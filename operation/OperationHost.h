@@ -35,6 +35,13 @@ class TOperationHost {
     virtual bool StopRequested() const { return false; }
 };
 
+// A host that shows nothing and never stops: for work whose texts nobody
+// reads (a fuzz harness, a benchmark).
+class TSilentHost : public TOperationHost {
+  public:
+    void ShowStatus(const QString&, StatusKind) override {}
+};
+
 // Thrown at a turn once the host asked the operation to stop.
 struct OperationStopped {};
 

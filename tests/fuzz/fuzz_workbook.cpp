@@ -24,11 +24,6 @@ using fuzz::Check;
 
 namespace {
 
-class Host : public TOperationHost {
-  public:
-    void ShowStatus(const QString&, StatusKind) override {}
-};
-
 bool SameBytes(const TProject& a, const TProject& b) {
     return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b),
                        sizeof(TProject)) == 0;
@@ -70,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TDeviceTextCodec codec;
     TWorkbookSettings settings;
     settings.FirstLine = 2;
-    Host host;
+    TSilentHost host;
     TWorkbookExchange exchange{settings, Valves(), codec, host};
     exchange.Limits = {
         .MaxFileBytes = 1 << 20, .MaxPartBytes = 4 << 20, .MaxCells = 100000, .MaxSpinCount = 1000};

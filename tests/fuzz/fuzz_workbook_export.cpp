@@ -23,11 +23,6 @@ using fuzz::Check;
 
 namespace {
 
-class Host : public TOperationHost {
-  public:
-    void ShowStatus(const QString&, StatusKind) override {}
-};
-
 const QString SheetPart = QStringLiteral("xl/worksheets/sheet2.xml");
 
 std::uint32_t Crc32(const QByteArray& bytes) {
@@ -152,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     TDeviceTextCodec codec;
     TWorkbookSettings settings;
-    Host host;
+    TSilentHost host;
     const TWorkbookExchange exchange{settings, Valves(), codec, host};
     static const auto empty = std::make_unique<TProject>();
     auto project = std::make_unique<TProject>(*empty);

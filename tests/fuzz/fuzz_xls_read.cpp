@@ -18,15 +18,6 @@
 using namespace velkor;
 using fuzz::Check;
 
-namespace {
-
-class Host : public TOperationHost {
-  public:
-    void ShowStatus(const QString&, StatusKind) override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = fuzz::InputBytes(data, size);
     TWorkbookLimits limits;
@@ -43,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TDeviceTextCodec codec;
     static TValveDatabase valves(codec);
     TWorkbookSettings settings;
-    Host host;
+    TSilentHost host;
     TWorkbookExchange exchange{settings, valves, codec, host};
     exchange.Limits = limits;
     static const auto empty = std::make_unique<TProject>();
