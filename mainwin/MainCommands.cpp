@@ -133,16 +133,21 @@ void TMainF::actNewPrjExecute() {
 void TMainF::actOpenPrjFileExecute() {
     if (!AskToSave()) return;
     const std::optional<QString> path =
-        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), ProjectFilter());
-    if (!path) return;
-    const TProjectFileResult read = desk_->OpenProjectFile(*path);
+        AskOpenPath(FileKind::Project, TranslateEllipsis("Open"), ProjectFilter());
+    if (path) OpenProjectPath(*path);
+}
+
+bool TMainF::OpenProjectPath(const QString& path) {
+    const TProjectFileResult read = desk_->OpenProjectFile(path);
     if (!read) {
         ctx_.Prompt.Inform(TranslateFileError(read.Error),
                            Translate("Cannot open the project file"), PromptIcon::Error);
-        return;
+        return false;
     }
     FillingPages = false;
+    NoteRecent(RecentKind::Project, path);
     SetStatus(Translate("Project opened"));
+    return true;
 }
 
 // A project that replaced the one shown: the tree, the first branch's page
@@ -176,6 +181,7 @@ bool TMainF::Saved(const TProjectFileResult& written) {
         UpdateCommands();
         return false;
     }
+    NoteRecent(RecentKind::Project, doc_.DocumentName);
     SetStatus(Translate("Project saved"));
     return true;
 }
@@ -187,8 +193,8 @@ void TMainF::actSaveAsExecute() { SaveAs(); }
 bool TMainF::Save() { return Saved(desk_->SaveProjectFile()); }
 
 bool TMainF::SaveAs() {
-    std::optional<QString> path = ctx_.Prompt.SaveFileName(
-        TranslateEllipsis("Save as"), SuggestedFileName(doc_), ProjectFilter());
+    std::optional<QString> path = AskSavePath(FileKind::Project, TranslateEllipsis("Save as"),
+                                              SuggestedFileName(doc_), ProjectFilter());
     if (!path || path->isEmpty()) return false;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".proj");
     return Saved(desk_->SaveProjectFileAs(*path));

@@ -74,6 +74,7 @@ void TMainF::FollowProjectReplaced() {
 }
 
 void TMainF::ApplyOperationLock() {
+    ApplyPresence();
     if (!desk_->Busy()) return;
     // The link is taken, and the codec's language is in the work's hands.
     for (QAction* item :

@@ -156,6 +156,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     RegisterWorkbookCommands();
     RegisterPrintCommands();
     RegisterHandoverCommands();
+    RegisterPlaces();
+    RegisterHelp();
     ConnectDesk();
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // A first size that grows with the desktop's font.

@@ -8,18 +8,24 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "About.h"
 #include "BranchFields.h"
 #include "Commissioning.h"
 #include "DeskSession.h"
 #include "DeviceSession.h"
+#include "DialogFolders.h"
 #include "ProjectDocument.h"
+#include "RecentFiles.h"
 #include "Records.h"
 #include "ReportRecordsDialog.h"
 #include "Settings.h"
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QGridLayout;
 class QFrame;
 class QLabel;
@@ -38,12 +44,14 @@ namespace velkor {
 
 class DeviceConfig;
 class TDeviceTextCodec;
+class TInstrumentIndicator;
 class TLanguages;
 class TProgramEvents;
 class TPrompt;
 class TRecordsF;
 class TTiskF;
 class TUnits;
+class TUserGuideF;
 class TValveDatabase;
 struct TProjectSnapshot;
 struct TWorkbookError;
@@ -72,7 +80,6 @@ QString SafeFileName(QString name);
 // The name Save as suggests: the file's own, or the document's made safe.
 QString SuggestedFileName(const TProjectDocument& document);
 
-inline constexpr char ProgramTitle[] = "Velkor 10 User Software";
 inline constexpr char ProgramVersion[] = "0.2.4";
 
 // One branch value row of the branch page: caption, edit and grey hint.
@@ -200,6 +207,22 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void ProcessEvents() override;
     void Pause(int milliseconds) override;
 
+    // Opens a project or record file, or imports a calculator workbook, by its
+    // name (the command line, a drop), with the menu commands' save question.
+    // False when the file is none of these kinds or was not opened.
+    bool OpenPath(const QString& path);
+    // Whether a file of that name can be opened by OpenPath.
+    static bool Openable(const QString& path);
+    // The status bar's indicator follows the instrument, and the device
+    // commands are offered only while it is there; without one they are
+    // always offered.
+    void WatchInstrument(TInstrumentIndicator& indicator);
+    // Help > User guide (one window, in the interface language) and About.
+    void actUserGuideExecute();
+    void actAboutExecute();
+    TUserGuideF* UserGuide() const { return userGuide_; }
+    const TRecentFiles& Recent() const { return *recent_; }
+
     // Runs the start sequence shortly after the window shows: Started when it
     // ended with the window ready, Terminated otherwise.
     void StartLater();
@@ -280,6 +303,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QAction *mSetupPrinter = nullptr, *mSetupPage = nullptr, *mPrint = nullptr;
     QAction *mUnits = nullptr, *mLanguage = nullptr, *mCommissioning = nullptr;
     QAction* mHandover = nullptr;
+    QMenu *mRecentProjects = nullptr, *mRecentRecords = nullptr, *mHelp = nullptr;
+    QAction *mUserGuide = nullptr, *mAbout = nullptr;
+    // The instrument indicator: words, never colour alone.
+    QLabel* InstrumentLabel = nullptr;
     QAction *mAddBranch2 = nullptr, *mDeleteBranch2 = nullptr, *mMoveBranchUp2 = nullptr,
             *mMoveBranchDown2 = nullptr;
 
@@ -291,6 +318,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     TSaveFault HandoverFault;
 
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -401,6 +430,30 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // The instrument read and the choice of a record; true when one was chosen.
     bool ReadRecords(TDeviceStatus* status);
     void ShowRecord();
+
+    // Recent files, the dialogs' folders per kind, drop, the instrument
+    // indicator and Help (MainPlaces.cpp, MainHelp.cpp).
+    std::unique_ptr<TRecentFiles> recent_;
+    std::unique_ptr<TDialogFolders> folders_;
+    TInstrumentIndicator* indicator_ = nullptr;
+    TUserGuideF* userGuide_ = nullptr;
+    QString firmware_;  // the instrument's firmware version, when known
+    void RegisterPlaces();
+    void RegisterHelp();
+    void TranslatePlacesAndHelp();
+    void FillRecentMenu(QMenu* menu, RecentKind kind);
+    void OpenRecent(RecentKind kind, const QString& path);
+    void NoteRecent(RecentKind kind, const QString& path);
+    // File dialogs that start where the user last was for the kind, and remember the choice.
+    std::optional<QString> AskOpenPath(FileKind kind, const QString& title, const QString& filter);
+    std::optional<QString> AskSavePath(FileKind kind, const QString& title, const QString& name,
+                                       const QString& filter);
+    bool OpenProjectPath(const QString& path);
+    bool OpenRecordPath(const QString& path);
+    bool ImportWorkbookPath(const QString& path);
+    // Turns off the device commands while no instrument is there (never turns anything on).
+    void ApplyPresence();
+    void FollowPresence(bool present);
 };
 
 }  // namespace velkor

@@ -61,8 +61,8 @@ void TMainF::actHandoverExecute() {
     if (doc_.Untitled || desk_->ProjectHeld() || !FinishPageEdits()) return;
     std::vector<THandoverRecord> records;
     if (!ChooseHandoverRecords(records)) return;
-    std::optional<QString> path = ctx_.Prompt.SaveFileName(
-        TranslateEllipsis("Commissioning report"),
+    std::optional<QString> path = AskSavePath(
+        FileKind::Report, TranslateEllipsis("Commissioning report"),
         SuggestedReportName(doc_, ProjectName(doc_.Project(), ctx_.Codec)), PdfFilter());
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");

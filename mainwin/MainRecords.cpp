@@ -55,15 +55,20 @@ void TMainF::FollowRecordRead(const TOperationOutcome& outcome) {
 
 void TMainF::actOpenRecordFileExecute() {
     const std::optional<QString> path =
-        ctx_.Prompt.OpenFileName(TranslateEllipsis("Open"), QString(), RecordFilter());
-    if (!path) return;
-    const TRecordFileResult read = ReadRecordFile(records_, *path);
+        AskOpenPath(FileKind::Record, TranslateEllipsis("Open"), RecordFilter());
+    if (path) OpenRecordPath(*path);
+}
+
+bool TMainF::OpenRecordPath(const QString& path) {
+    const TRecordFileResult read = ReadRecordFile(records_, path);
     if (!read) {
         ctx_.Prompt.Inform(RecordFileMessage(read), Translate("Error"), PromptIcon::Error);
-        return;
+        return false;
     }
+    NoteRecent(RecentKind::Record, path);
     ShowRecord();
     recordsWindow_->ShowStatus(Translate("Done"), StatusKind::Step);
+    return true;
 }
 
 void TMainF::ShowRecord() {

@@ -45,29 +45,33 @@ bool TMainF::RunWorkbookCommand(
 
 void TMainF::actImportXLSExecute() {
     if (!AskToSave()) return;
-    const std::optional<QString> path = ctx_.Prompt.OpenFileName(
-        TranslateEllipsis("Import from Qalvixcalc engineer"), QString(), WorkbookFilter());
-    if (!path) return;
+    const std::optional<QString> path = AskOpenPath(
+        FileKind::Workbook, TranslateEllipsis("Import from Qalvixcalc engineer"), WorkbookFilter());
+    if (path) ImportWorkbookPath(*path);
+}
+
+bool TMainF::ImportWorkbookPath(const QString& path) {
     // The project is replaced only once the workbook was read whole.
     const TProjectSnapshot before = Snapshot();
     QString note;
     if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
-            TWorkbookError imported = ImportWorkbook(exchange, *path, doc_.Project());
+            TWorkbookError imported = ImportWorkbook(exchange, path, doc_.Project());
             note = imported.Note;
             return imported;
         }))
-        return;
-    doc_.ImportedFromWorkbook(*path);
+        return false;
+    doc_.ImportedFromWorkbook(path);
     ShowWholeProject();
     PushStep(before, "import workbook", QString(), true);
     // A note (cells read as empty) stays beside the success, not hidden by it.
     const QString done = Translate("The project was successfully imported.");
     SetStatus(note.isEmpty() ? done : done + u' ' + note);
+    return true;
 }
 
 void TMainF::actExportXLS2Execute() {
-    const std::optional<QString> path = ctx_.Prompt.OpenFileName(
-        TranslateEllipsis("Export to Qalvixcalc engineer"), QString(), WorkbookFilter());
+    const std::optional<QString> path = AskOpenPath(
+        FileKind::Export, TranslateEllipsis("Export to Qalvixcalc engineer"), WorkbookFilter());
     if (!path) return;
     if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
             return ExportWorkbook(exchange, doc_.Project(), *path);

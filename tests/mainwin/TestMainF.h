@@ -59,6 +59,8 @@ class TTestMainF : public TMainF {
     using TMainF::TabPrj;
     using TMainF::TimerStart;
 
+    using TMainF::InstrumentLabel;
+    using TMainF::mAbout;
     using TMainF::mAddBranch;
     using TMainF::mAddBranch2;
     using TMainF::mCommissioning;
@@ -69,6 +71,7 @@ class TTestMainF : public TMainF {
     using TMainF::mExportXLS2;
     using TMainF::mFile;
     using TMainF::mHandover;
+    using TMainF::mHelp;
     using TMainF::mImportXLS;
     using TMainF::mLanguage;
     using TMainF::mMoveBranchDown;
@@ -85,15 +88,18 @@ class TTestMainF : public TMainF {
     using TMainF::mPrint;
     using TMainF::mPrint2;
     using TMainF::mProjects;
+    using TMainF::mRecentProjects;
+    using TMainF::mRecentRecords;
     using TMainF::mRecords;
+    using TMainF::mRedo;
     using TMainF::mSave;
     using TMainF::mSaveAsPrj;
     using TMainF::mSaveProjectToDevice;
     using TMainF::mSetupPage;
     using TMainF::mSetupPrinter;
-    using TMainF::mUnits;
     using TMainF::mUndo;
-    using TMainF::mRedo;
+    using TMainF::mUnits;
+    using TMainF::mUserGuide;
 
     using TMainF::BranchConfirmPending;
     using TMainF::FillingPages;

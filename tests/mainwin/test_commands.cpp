@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -333,7 +334,7 @@ TEST_F(CommandsTest, SaveAsSuggestsANameFileSystemsAccept) {
     win->Document().DocumentName = "Velkor 10: Plant/A*B";
     win->actSaveAsExecute();
     ASSERT_EQ(prompt.Shown().size(), 1);
-    EXPECT_EQ(prompt.Shown()[0].suggested, "Velkor 10_ Plant_A_B");
+    EXPECT_EQ(QFileInfo(prompt.Shown()[0].suggested).fileName(), "Velkor 10_ Plant_A_B");
 
     prompt.Clear();
     win->Document().HasFile = true;

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -421,7 +422,7 @@ TEST_F(HandoverCommandTest, AProjectFromTheInstrumentSuggestsItsName) {
     Tick({});
     win->actHandoverExecute();
     ASSERT_EQ(prompt.Shown().size(), 1);
-    EXPECT_EQ(prompt.Shown()[0].suggested, "Site_2.pdf");
+    EXPECT_EQ(QFileInfo(prompt.Shown()[0].suggested).fileName(), "Site_2.pdf");
 }
 
 TEST_F(HandoverCommandTest, OnlyAnOpenProjectHasAReportAndCancelWritesNothing) {

@@ -27,9 +27,9 @@ std::optional<QString> TScriptedPrompt::NextText() {
     return std::nullopt;
 }
 
-std::optional<QString> TScriptedPrompt::OpenFileName(const QString& title, const QString&,
+std::optional<QString> TScriptedPrompt::OpenFileName(const QString& title, const QString& folder,
                                                      const QString&) {
-    shown_.append({ShownPrompt::Kind::OpenFile, {}, title});
+    shown_.append({ShownPrompt::Kind::OpenFile, {}, title, PromptIcon::None, folder});
     return NextText();
 }
 

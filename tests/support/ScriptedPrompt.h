@@ -14,7 +14,7 @@ struct ShownPrompt {
     QString text;  // the message, or the label of an input box
     QString title;
     PromptIcon icon = PromptIcon::None;
-    QString suggested = {};  // the name a save dialog offers
+    QString suggested = {};  // the name a save dialog offers, the folder an open dialog starts in
 };
 
 class TScriptedPrompt : public TPrompt {

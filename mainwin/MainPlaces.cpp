@@ -1,0 +1,203 @@
+// Where files come from: File > Recent projects and Recent records, the file
+// dialogs' folders per kind of file, files dropped on the window, and the
+// instrument indicator that decides whether the device commands are offered.
+
+#include <QAction>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "InstrumentIndicator.h"
+#include "Lang.h"
+#include "MainF.h"
+#include "ProgramEvents.h"
+#include "Prompt.h"
+
+namespace velkor {
+
+namespace {
+
+enum class DropKind { None, Project, Record, Workbook };
+
+DropKind KindOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"proj") return DropKind::Project;
+    if (suffix == u"r780") return DropKind::Record;
+    if (suffix == u"xlsx" || suffix == u"xlsm" || suffix == u"xls") return DropKind::Workbook;
+    return DropKind::None;
+}
+
+// The one local file a drag carries, or nothing: several files at once would
+// each replace the project before.
+QString DraggedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// "&1 /home/.../Riser.proj": the number is the key, an "&" in a name stays one.
+QString RecentEntryText(int index, const QString& path) {
+    QString shown = QDir::toNativeSeparators(path);
+    shown.replace(u'&', QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(shown);
+}
+
+}  // namespace
+
+void TMainF::RegisterPlaces() {
+    recent_ = std::make_unique<TRecentFiles>(ctx_.SettingsFile);
+    folders_ = std::make_unique<TDialogFolders>(ctx_.SettingsFile);
+
+    mRecentProjects = new QMenu(this);
+    mRecentProjects->setObjectName("mRecentProjects");
+    mFile->insertMenu(mSave, mRecentProjects);
+    mRecentRecords = new QMenu(this);
+    mRecentRecords->setObjectName("mRecentRecords");
+    mFile->insertMenu(mOpenRecordFromDevice, mRecentRecords);
+    connect(mRecentProjects, &QMenu::aboutToShow, this,
+            [this] { FillRecentMenu(mRecentProjects, RecentKind::Project); });
+    connect(mRecentRecords, &QMenu::aboutToShow, this,
+            [this] { FillRecentMenu(mRecentRecords, RecentKind::Record); });
+    // An empty list is offered greyed, not as an empty menu.
+    connect(mFile, &QMenu::aboutToShow, this, [this] {
+        mRecentProjects->menuAction()->setEnabled(!recent_->Files(RecentKind::Project).isEmpty());
+        mRecentRecords->menuAction()->setEnabled(!recent_->Files(RecentKind::Record).isEmpty());
+    });
+    // The reason a device command is not offered shows on the item.
+    mFile->setToolTipsVisible(true);
+
+    InstrumentLabel = new QLabel(this);
+    InstrumentLabel->setObjectName("InstrumentLabel");
+    InstrumentLabel->hide();  // until an indicator is watched
+    statusBar()->addPermanentWidget(InstrumentLabel);
+
+    setAcceptDrops(true);
+    connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::TranslatePlacesAndHelp);
+}
+
+void TMainF::FillRecentMenu(QMenu* menu, RecentKind kind) {
+    menu->clear();
+    const QStringList files = recent_->Files(kind);
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* entry = menu->addAction(RecentEntryText(i, files[i]));
+        entry->setData(files[i]);
+        connect(entry, &QAction::triggered, this,
+                [this, kind, path = files[i]] { OpenRecent(kind, path); });
+    }
+}
+
+void TMainF::OpenRecent(RecentKind kind, const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        recent_->Remove(kind, path);
+        SetStatus(RecentFileGoneText(QDir::toNativeSeparators(path)));
+        return;
+    }
+    if (kind == RecentKind::Record) {
+        OpenRecordPath(path);
+        return;
+    }
+    if (AskToSave()) OpenProjectPath(path);
+}
+
+// The list is a convenience: a settings file that cannot be written costs it, nothing else.
+void TMainF::NoteRecent(RecentKind kind, const QString& path) {
+    if (!path.isEmpty()) recent_->Add(kind, QFileInfo(path).absoluteFilePath());
+}
+
+std::optional<QString> TMainF::AskOpenPath(FileKind kind, const QString& title,
+                                           const QString& filter) {
+    std::optional<QString> path =
+        ctx_.Prompt.OpenFileName(title, folders_->StartFolder(kind), filter);
+    if (path && !path->isEmpty()) folders_->Remember(kind, *path);
+    return path;
+}
+
+std::optional<QString> TMainF::AskSavePath(FileKind kind, const QString& title, const QString& name,
+                                           const QString& filter) {
+    std::optional<QString> path =
+        ctx_.Prompt.SaveFileName(title, folders_->SuggestedPath(kind, name), filter);
+    if (path && !path->isEmpty()) folders_->Remember(kind, *path);
+    return path;
+}
+
+bool TMainF::Openable(const QString& path) { return KindOf(path) != DropKind::None; }
+
+bool TMainF::OpenPath(const QString& path) {
+    switch (KindOf(path)) {
+        case DropKind::Project:
+            return AskToSave() && OpenProjectPath(path);
+        case DropKind::Record:
+            return OpenRecordPath(path);
+        case DropKind::Workbook:
+            return AskToSave() && ImportWorkbookPath(path);
+        case DropKind::None:
+            break;
+    }
+    return false;
+}
+
+void TMainF::dragEnterEvent(QDragEnterEvent* event) {
+    if (Openable(DraggedFile(event->mimeData())) && !SessionRunning())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMainF::dropEvent(QDropEvent* event) {
+    const QString path = DraggedFile(event->mimeData());
+    if (!Openable(path) || SessionRunning()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The questions come once the drag has ended, not while the source waits.
+    QTimer::singleShot(0, this, [this, path] { OpenPath(path); });
+}
+
+void TMainF::WatchInstrument(TInstrumentIndicator& indicator) {
+    indicator_ = &indicator;
+    connect(&indicator, &TInstrumentIndicator::PresenceChanged, this, &TMainF::FollowPresence);
+    connect(&indicator, &QObject::destroyed, this, [this] {
+        indicator_ = nullptr;
+        InstrumentLabel->hide();
+        FollowPresence(true);
+    });
+    InstrumentLabel->show();
+    FollowPresence(indicator.Present());
+}
+
+void TMainF::FollowPresence(bool present) {
+    if (indicator_) {
+        const QString text =
+            Translate(present ? "The instrument is plugged in" : "No instrument is plugged in");
+        InstrumentLabel->setText(text);
+        InstrumentLabel->setAccessibleName(text);
+        InstrumentLabel->setToolTip(indicator_->StatusText());
+    }
+    // Give back what the lock of an absent instrument took; the other rules decide.
+    if (present && !desk_->Busy()) {
+        mOpenPrjFromDevice->setEnabled(true);
+        if (!featureItems_.contains(mOpenRecordFromDevice))
+            mOpenRecordFromDevice->setEnabled(!ProjectConfirmPending && !BranchConfirmPending);
+    }
+    UpdateCommands();
+}
+
+void TMainF::ApplyPresence() {
+    const bool absent = indicator_ && !indicator_->Present();
+    const QString why = absent ? indicator_->StatusText() : QString();
+    for (QAction* item : {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice}) {
+        if (absent) item->setEnabled(false);
+        item->setToolTip(why);
+    }
+}
+
+}  // namespace velkor

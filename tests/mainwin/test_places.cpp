@@ -1,0 +1,312 @@
+// Where files come from in the main window: the recent lists, the dialogs'
+// folders per kind, files dropped on the window; the instrument indicator
+// deciding the device commands; Help.
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+#include <cstring>
+
+#include "DemoSeed.h"
+#include "InstrumentIndicator.h"
+#include "MainFixture.h"
+#include "Mnemonics.h"
+#include "RecordFile.h"
+#include "RecordsWindow.h"
+#include "UserGuide.h"
+
+namespace velkor::test {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QTest::qWait(20);
+    return done();
+}
+
+class PlacesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Start();
+    }
+
+    QString SaveAs(const QString& path) {
+        prompt.Script(std::optional<QString>(path));
+        win->actSaveAsExecute();
+        return path;
+    }
+
+    // A record file read from the in-process instrument's demo records.
+    QString RecordFile(const QString& name) {
+        instrument = true;
+        WriteValveDatabase(emulator, DemoMakers());
+        sim::SeedDemo(emulator);
+        win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+        win->actReadRecordsExecute();
+        Finish();
+        win->RecordsWindow()->close();
+        const QString path = Path(name);
+        EXPECT_TRUE(WriteRecordFile(win->Records(), path));
+        prompt.Clear();
+        return path;
+    }
+
+    // The recent submenu as the user sees it when it opens.
+    QList<QAction*> RecentEntries(QMenu* menu) {
+        emit win->mFile->aboutToShow();
+        emit menu->aboutToShow();
+        return menu->actions();
+    }
+
+    void ChooseRecent(QMenu* menu, const QString& path) {
+        for (QAction* entry : RecentEntries(menu))
+            if (entry->data().toString() == path) return entry->trigger();
+        ADD_FAILURE() << "no entry for " << path.toStdString();
+    }
+
+    // Drags the files onto the window; true when the drag was accepted and dropped.
+    bool Drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(win.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(win.get(), &drop);
+        QCoreApplication::processEvents();  // the open waits for the drag to end
+        return drop.isAccepted();
+    }
+};
+
+TEST_F(PlacesTest, OpenAndSaveFillTheRecentListsMostRecentFirstAndKeptInTheSettings) {
+    MakeBranches(2);
+    const QString first = SaveAs(Path("first.proj"));
+    const QString second = SaveAs(Path("second.proj"));
+    EXPECT_EQ(win->Recent().Files(RecentKind::Project), QStringList({second, first}));
+    prompt.Script(std::optional<QString>(first));
+    win->actOpenPrjFileExecute();
+    EXPECT_EQ(win->Recent().Files(RecentKind::Project), QStringList({first, second}));
+
+    const QString record = RecordFile("demo.r780");
+    prompt.Script(std::optional<QString>(record));
+    win->actOpenRecordFileExecute();
+    win->RecordsWindow()->close();
+    EXPECT_EQ(win->Recent().Files(RecentKind::Record), QStringList({record}));
+
+    // The entries show in the menus, and outlive the window's own settings save.
+    ASSERT_EQ(RecentEntries(win->mRecentProjects).size(), 2);
+    EXPECT_TRUE(RecentEntries(win->mRecentProjects)[0]->text().endsWith("first.proj"));
+    win->SaveSettings();
+    MakeWindow();
+    EXPECT_EQ(win->Recent().Files(RecentKind::Project), QStringList({first, second}));
+    EXPECT_EQ(win->Recent().Files(RecentKind::Record), QStringList({record}));
+}
+
+TEST_F(PlacesTest, ChoosingARecentEntryAsksTheSaveQuestionOrDropsAGoneFileWithANote) {
+    MakeBranches(1);
+    const QString kept = SaveAs(Path("kept.proj"));
+    const QString gone = SaveAs(Path("gone.proj"));
+    QFile::remove(gone);
+    win->Document().Changed();
+    prompt.Clear();
+
+    ChooseRecent(win->mRecentProjects, gone);
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_EQ(win->StatusText(), RecentFileGoneText(gone));
+    EXPECT_EQ(win->Recent().Files(RecentKind::Project), QStringList({kept}));
+
+    prompt.Script(PromptButton::Cancel);
+    ChooseRecent(win->mRecentProjects, kept);
+    ASSERT_EQ(prompt.ShownTexts(), QStringList({"Save now?"}));
+    EXPECT_TRUE(win->Document().Modified);
+
+    prompt.Clear();
+    prompt.Script(PromptButton::No);
+    ChooseRecent(win->mRecentProjects, kept);
+    EXPECT_EQ(win->StatusText(), "Project opened");
+    EXPECT_FALSE(win->Document().Modified);
+}
+
+TEST_F(PlacesTest, EachKindOfDroppedFileGoesThroughItsCommand) {
+    MakeBranches(1);
+    const QString project = SaveAs(Path("dropped.proj"));
+    const QString record = RecordFile("dropped.r780");
+    const QString workbook = Path("damaged.xlsx");
+    {
+        QFile file(workbook);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a workbook");
+    }
+    SetProjectName(Project(), codec, "Unsaved");
+    win->Document().Changed();
+
+    // A cancelled save question leaves the project as it is.
+    for (const QString& path : {project, workbook}) {
+        prompt.Clear();
+        prompt.Script(PromptButton::Cancel);
+        EXPECT_TRUE(Drop({path}));
+        EXPECT_EQ(prompt.ShownTexts(), QStringList({"Save now?"})) << path.toStdString();
+        EXPECT_EQ(ProjectName(Project(), codec), "Unsaved");
+    }
+    // The workbook is imported only when read whole: the failure is said, nothing changes.
+    prompt.Clear();
+    prompt.Script(PromptButton::No);
+    EXPECT_TRUE(Drop({workbook}));
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(prompt.Shown()[1].title, "Error");
+    EXPECT_EQ(ProjectName(Project(), codec), "Unsaved");
+
+    prompt.Clear();
+    prompt.Script(PromptButton::No);
+    EXPECT_TRUE(Drop({project}));
+    EXPECT_EQ(win->StatusText(), "Project opened");
+    EXPECT_EQ(win->Document().DocumentName, project);
+
+    prompt.Clear();
+    EXPECT_TRUE(Drop({record}));
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_TRUE(win->RecordsWindow()->isVisible());
+    win->RecordsWindow()->close();
+    EXPECT_EQ(win->Recent().Files(RecentKind::Record).value(0), record);
+}
+
+TEST_F(PlacesTest, ForeignOrSeveralFilesAreRefused) {
+    QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
+    const QString project = SaveAs(Path("one.proj"));
+    prompt.Clear();
+    for (const QStringList& files :
+         {QStringList{Path("notes.txt")}, QStringList{project, project}, QStringList{}}) {
+        EXPECT_FALSE(Drop(files)) << files.join(' ').toStdString();
+    }
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+}
+
+TEST_F(PlacesTest, EachKindOfDialogStartsInTheFolderLastUsedForIt) {
+    QDir().mkpath(Path("projects"));
+    QDir().mkpath(Path("records"));
+    const QString start = TDialogFolders::FallbackFolder();
+    SaveAs(Path("projects/p.proj"));
+    const QString record = RecordFile("records/r.r780");
+
+    prompt.Clear();
+    win->actOpenPrjFileExecute();  // cancelled
+    win->actOpenRecordFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(QDir(prompt.Shown()[0].suggested), QDir(Path("projects")));
+    EXPECT_EQ(QDir(prompt.Shown()[1].suggested), QDir(start));  // no record file chosen yet
+
+    prompt.Clear();
+    prompt.Script(std::optional<QString>(record));
+    win->actOpenRecordFileExecute();
+    win->RecordsWindow()->close();
+    win->actOpenRecordFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(QDir(prompt.Shown()[1].suggested), QDir(Path("records")));
+
+    // A new window (the next run) starts there too.
+    MakeWindow();
+    prompt.Clear();
+    win->actOpenPrjFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(QDir(prompt.Shown()[0].suggested), QDir(Path("projects")));
+}
+
+// A Unix socket the test holds at path, listening: a running simulator as the indicator sees it.
+struct ListeningSocket {
+    int Fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    std::string Path;
+    explicit ListeningSocket(std::string path) : Path(std::move(path)) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, Path.c_str(), sizeof addr.sun_path - 1);
+        EXPECT_EQ(::bind(Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(::listen(Fd, 4), 0);
+    }
+    ~ListeningSocket() {
+        ::close(Fd);
+        ::unlink(Path.c_str());
+    }
+};
+
+TEST_F(PlacesTest, DeviceCommandsFollowTheInstrumentIndicatorWithTheReasonWhenNotOffered) {
+    const std::string socket = Path("sim.sock").toStdString();
+    TInstrumentIndicator indicator({TDeviceChoice::Kind::Simulator, socket});
+    win->WatchInstrument(indicator);
+    const QList<QAction*> device{win->mOpenPrjFromDevice, win->mOpenRecordFromDevice};
+    const auto offered = [&] {
+        return std::all_of(device.begin(), device.end(), [](QAction* a) { return a->isEnabled(); });
+    };
+    const auto absent = [&] {
+        return std::none_of(device.begin(), device.end(),
+                            [](QAction* a) { return a->isEnabled(); });
+    };
+
+    ASSERT_TRUE(absent());
+    EXPECT_EQ(win->InstrumentLabel->text(), "No instrument is plugged in");
+    EXPECT_EQ(win->InstrumentLabel->accessibleName(), win->InstrumentLabel->text());
+    for (QAction* a : device)
+        EXPECT_EQ(a->toolTip(), "No simulator is running at " + QString::fromStdString(socket));
+    // Other rules cannot give them back while the instrument is away.
+    win->UpdateCommands();
+    win->EnableMenus(true);
+    EXPECT_TRUE(absent());
+
+    {
+        ListeningSocket simulator(socket);
+        ASSERT_TRUE(WaitFor(offered));
+        EXPECT_EQ(win->InstrumentLabel->text(), "The instrument is plugged in");
+        EXPECT_NE(win->mOpenPrjFromDevice->toolTip(), indicator.StatusText());
+    }
+    ASSERT_TRUE(WaitFor(absent));
+    EXPECT_EQ(win->InstrumentLabel->text(), "No instrument is plugged in");
+}
+
+TEST_F(PlacesTest, F1OpensOneUserGuideThatFollowsTheLanguage) {
+    win->show();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    QTest::keyClick(win.get(), Qt::Key_F1);
+    TUserGuideF* guide = win->UserGuide();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->isVisible());
+    guide->close();
+    win->mUserGuide->trigger();
+    EXPECT_EQ(win->UserGuide(), guide);
+    EXPECT_TRUE(guide->isVisible());
+
+    win->ChooseLanguage = [this] {
+        languages.SetCurrentLanguage(1);  // Czech
+        return true;
+    };
+    win->actLanguageExecute();
+    EXPECT_EQ(guide->Resource(), CurrentGuideResource());
+    EXPECT_EQ(WithoutMnemonic(win->mHelp->title()), Translate("Help"));
+    EXPECT_NE(Translate("Help"), "Help");
+}
+
+TEST_F(PlacesTest, AboutNamesTheVersionAndThatNoFirmwareIsKnown) {
+    win->mAbout->trigger();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].title, "About");
+    EXPECT_TRUE(prompt.Shown()[0].text.contains(ProgramVersion));
+    EXPECT_TRUE(prompt.Shown()[0].text.contains("No instrument connected"));
+}
+
+}  // namespace
+}  // namespace velkor::test
