@@ -4,6 +4,15 @@
 
 namespace velkor {
 
+namespace {
+
+// clang-format off
+// One literal, as the catalog holds it.
+constexpr char LicenceText[] = "The programs may be installed and used with the Velkor 10 instrument. They may not be redistributed in modified form.";
+// clang-format on
+
+}  // namespace
+
 QString AboutTitle() { return Translate("About"); }
 
 QString AboutText(const QString& programVersion, const QString& firmware) {
@@ -14,8 +23,7 @@ QString AboutText(const QString& programVersion, const QString& firmware) {
         .arg(QString(ProgramTitle).toHtmlEscaped(),
              TranslateFormat("Version %s", programVersion.toHtmlEscaped()), instrument,
              Translate("Copyright 2026 Velkor developers. All rights reserved."),
-             Translate("The programs may be installed and used with the Velkor 10 instrument. "
-                       "They may not be redistributed in modified form."));
+             Translate(LicenceText));
 }
 
 }  // namespace velkor
