@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "FillFormat.h"
+#include "FirmwareVersion.h"
 
 namespace velkor {
 
@@ -104,10 +105,11 @@ QString TDeviceSession::TranslateFormat(const QString& english, const QString& a
     return FillFormat(Translate(english), argument);
 }
 
-SessionResult TestConnection(TDeviceSession& session) {
-    return session.Run([&session](TFix64& link) {
+SessionResult TestConnection(TDeviceSession& session, std::optional<QString>* firmware) {
+    return session.Run([&session, firmware](TFix64& link) {
         session.Show(session.TranslateEllipsis(device_text::Sending));
         link.Ping();
+        if (firmware) *firmware = ReadFirmwareVersion(link);
         session.Show(session.Translate(device_text::Connected));
     });
 }

@@ -109,6 +109,8 @@ class TDeviceSession {
 
 // The "Test USB" command: "Sending...", a connection check, "Device is
 // connected to USB interface".
-SessionResult TestConnection(TDeviceSession& session);
+// Given firmware, the instrument's firmware version is read as well (nothing
+// when its flash holds no image header).
+SessionResult TestConnection(TDeviceSession& session, std::optional<QString>* firmware = nullptr);
 
 }  // namespace velkor

@@ -437,7 +437,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::unique_ptr<TDialogFolders> folders_;
     TInstrumentIndicator* indicator_ = nullptr;
     TUserGuideF* userGuide_ = nullptr;
-    QString firmware_;  // the instrument's firmware version, when known
     void RegisterPlaces();
     void RegisterHelp();
     void TranslatePlacesAndHelp();

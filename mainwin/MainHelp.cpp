@@ -52,7 +52,10 @@ void TMainF::actUserGuideExecute() {
 }
 
 void TMainF::actAboutExecute() {
-    ctx_.Prompt.Inform(AboutText(ProgramVersion, firmware_), AboutTitle());
+    // The version Test USB read, while that instrument is still plugged in.
+    const bool present = !indicator_ || indicator_->Present();
+    const QString firmware = present ? desk_->FirmwareVersion().value_or(QString()) : QString();
+    ctx_.Prompt.Inform(AboutText(ProgramVersion, firmware), AboutTitle());
 }
 
 }  // namespace velkor

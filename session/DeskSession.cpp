@@ -123,8 +123,13 @@ TProjectFileResult TDeskSession::SaveProjectFileAs(const QString& path) {
 }
 
 bool TDeskSession::TestConnection() {
-    return Start(DeskCommand::TestConnection,
-                 [this] { return velkor::TestConnection(ctx_.Device); }, {});
+    auto firmware = std::make_shared<std::optional<QString>>();
+    return Start(
+        DeskCommand::TestConnection,
+        [this, firmware] { return velkor::TestConnection(ctx_.Device, firmware.get()); },
+        [this, firmware](TOperationOutcome& outcome) {
+            if (outcome.Session == SessionResult::Done) firmware_ = *firmware;
+        });
 }
 
 bool TDeskSession::ReadValves() {

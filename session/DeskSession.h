@@ -67,6 +67,8 @@ class TDeskSession : public QObject {
     TValveDatabase& Valves() { return ctx_.Valves; }
     TDeviceSession& Device() { return ctx_.Device; }
     const QString& CacheFolder() const { return ctx_.CacheFolder; }
+    // The instrument's firmware version, as the last Test USB found it.
+    const std::optional<QString>& FirmwareVersion() const { return firmware_; }
 
     // The file commands, done at once. Open reads into a copy that replaces
     // the project only when the whole file was read (ProjectReplaced); Save
@@ -143,6 +145,7 @@ class TDeskSession : public QObject {
     TDeskContext ctx_;
     TProjectDocument document_;
     TRecordStore records_;
+    std::optional<QString> firmware_;
     TProjectViews noViews_;  // windows follow the signals instead
     OwnerHost ownerHost_{*this};
     DeskCommand running_ = DeskCommand::None;

@@ -24,6 +24,7 @@
 #include "Mnemonics.h"
 #include "RecordFile.h"
 #include "RecordsWindow.h"
+#include "ScriptFlash.h"
 #include "UserGuide.h"
 
 namespace velkor::test {
@@ -306,6 +307,19 @@ TEST_F(PlacesTest, AboutNamesTheVersionAndThatNoFirmwareIsKnown) {
     EXPECT_EQ(prompt.Shown()[0].title, "About");
     EXPECT_TRUE(prompt.Shown()[0].text.contains(ProgramVersion));
     EXPECT_TRUE(prompt.Shown()[0].text.contains("No instrument connected"));
+}
+
+// Test USB reads the firmware version of an upgraded instrument; About names it.
+TEST_F(PlacesTest, AboutNamesTheFirmwareTestUsbFound) {
+    instrument = true;
+    sim::ApplyScriptToFlash({}, emulator);
+    win->Button1Click();
+    Finish();
+    EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
+    win->mAbout->trigger();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_TRUE(prompt.Shown()[0].text.contains("Instrument firmware 1.3.2"))
+        << prompt.Shown()[0].text.toStdString();
 }
 
 }  // namespace
