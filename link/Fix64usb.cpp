@@ -88,7 +88,7 @@ bool TFix64::Command(std::uint8_t number, std::uint8_t param1, std::uint8_t para
 
 std::string TFix64::NoReplyCause(bool sent) const {
     if (!driver_) return "no driver could be started (libusb, or VELKOR_DEVICE names none)";
-    const std::string driver = driver_->LastFailure();
+    std::string driver = driver_->LastFailure();
     if (ReadHandle == InvalidHandle || WriteHandle == InvalidHandle)
         return "the instrument could not be opened" + (driver.empty() ? "" : ": " + driver);
     if (!sent) return "the request could not be sent" + (driver.empty() ? "" : ": " + driver);

@@ -34,7 +34,7 @@ const char* KeyOf(FileKind kind) {
 TDialogFolders::TDialogFolders(QString settingsPath) : settingsPath_(std::move(settingsPath)) {}
 
 QString TDialogFolders::FallbackFolder() {
-    const QString current = QDir::currentPath();
+    QString current = QDir::currentPath();
     if (QFileInfo(current).isDir()) return current;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QFileInfo(documents).isDir() ? documents : QDir::homePath();
