@@ -32,7 +32,7 @@ class TCover {
         y = Title(y);
         y = Facts(y + 4);
         y = Summary(y + 6);
-        y = Deviations(y + 6);
+        Deviations(y + 6);
         SignOff();
     }
 

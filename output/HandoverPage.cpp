@@ -142,9 +142,11 @@ void THandoverPainter::Text(const QRectF& boxMm, const QString& text, TextSize s
 double THandoverPainter::HeadPoints(const std::vector<std::pair<QRectF, QString>>& heads,
                                     TextSize size) const {
     QFont font = Font(size, true);
-    double points = Points(size);
-    for (; points > MinHeadPoints; points -= 0.25) {
-        font.setPointSizeF(points);
+    // In quarter points, counted whole, so the steps never drift.
+    const int smallest = int(std::lround(MinHeadPoints * 4));
+    int quarters = int(std::lround(Points(size) * 4));
+    for (; quarters > smallest; --quarters) {
+        font.setPointSizeF(quarters / 4.0);
         const QFontMetricsF metrics(font, p_.device());
         const bool fits = std::all_of(heads.begin(), heads.end(), [&](const auto& head) {
             const QRectF& mm = head.first;
@@ -152,7 +154,7 @@ double THandoverPainter::HeadPoints(const std::vector<std::pair<QRectF, QString>
         });
         if (fits) break;
     }
-    return points;
+    return quarters / 4.0;
 }
 
 void THandoverPainter::HeadText(const QRectF& boxMm, const QString& text, double points,

@@ -124,6 +124,7 @@ void DrawBranchTablePage(THandoverPainter& page, const THandoverInput& input,
     const auto align = [&](int c) { return columns[c].Right ? Qt::AlignRight : Qt::AlignLeft; };
 
     std::vector<std::pair<QRectF, QString>> heads;
+    heads.reserve(ColumnCount);
     for (int c = 0; c < ColumnCount; ++c)
         heads.emplace_back(cell(c, y, HeadHeight - 1), columns[c].Head);
     const double points = page.HeadPoints(heads, TextSize::Small);

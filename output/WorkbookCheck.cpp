@@ -67,7 +67,7 @@ QString WorkbookDamage(const QString& path, qsizetype sheetCells) {
     if (!archive) {
         zip_error_t why;
         zip_error_init_with_code(&why, error);
-        const QString text = QString::fromUtf8(zip_error_strerror(&why));
+        QString text = QString::fromUtf8(zip_error_strerror(&why));
         zip_error_fini(&why);
         return text;
     }

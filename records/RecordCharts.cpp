@@ -130,8 +130,8 @@ void TRecordChart::LabelSamples() {
     const int last = int(std::floor(samples_->max()));
     if (labelOf_ && last >= first) {
         const double step = std::max(1.0, double(last - first) / (SampleLabelCount - 1));
-        for (double at = first; at <= last + 1e-9; at += step) {
-            const int sample = int(std::lround(at));
+        for (int n = 0; first + n * step <= last + 1e-9; ++n) {
+            const int sample = int(std::lround(first + n * step));
             QString label = labelOf_(sample);
             if (label.isEmpty()) continue;  // beyond the samples
             while (samples_->categoriesLabels().contains(label)) label += LabelPad;

@@ -99,7 +99,7 @@ void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
 
 TProjectFileResult TDeskSession::OpenProjectFile(const QString& path) {
     auto fresh = std::make_unique<TProject>(document_.Project());
-    const TProjectFileResult read = ReadProjectFile(*fresh, path, ctx_.Codec);
+    TProjectFileResult read = ReadProjectFile(*fresh, path, ctx_.Codec);
     if (!read) return read;
     document_.Project() = *fresh;
     document_.OpenedFile(path);
@@ -108,14 +108,13 @@ TProjectFileResult TDeskSession::OpenProjectFile(const QString& path) {
 }
 
 TProjectFileResult TDeskSession::SaveProjectFile() {
-    const TProjectFileResult written =
-        document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
+    TProjectFileResult written = document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
     if (written) emit ProjectChanged();
     return written;
 }
 
 TProjectFileResult TDeskSession::SaveProjectFileAs(const QString& path) {
-    const TProjectFileResult written = document_.WriteProjectFile(path, ctx_.Codec);
+    TProjectFileResult written = document_.WriteProjectFile(path, ctx_.Codec);
     if (!written) return written;
     document_.SavedAs(path);
     emit ProjectChanged();
