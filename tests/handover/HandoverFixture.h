@@ -22,6 +22,7 @@
 #include "HandoverReport.h"
 #include "Lang.h"
 #include "Project.h"
+#include "ReportFixture.h"
 #include "ValveDatabase.h"
 
 namespace velkor::test {
@@ -36,28 +37,13 @@ inline void EnsureGuiApplication() {
     static QGuiApplication app(argc, argv);
 }
 
-inline void PutText16(std::uint8_t* field, const std::string& text) {
-    std::memset(field, 0, 16);
-    std::memcpy(field, text.data(), std::min<std::size_t>(16, text.size()));
-}
-
 // Makers with their valves, numbered in order across makers.
 inline void FillValves(TValveDatabase& db) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> makers = {
-        {"Corlatek", {"Clara DN15", "Clara DN20", "Clara DN25", "Clara DN32"}},
-        {"Hydrovent", {"HV-Plus 15", "HV-Plus 20", "HV-Plus 25"}},
-        {"Balanza Industr", {"BX-Regulator 40", "BX-Regulator 50"}},
-    };
-    db.ManufacturerTable.fill(0);
-    db.ManufacturerNames.fill(0);
-    db.ManufacturerTable[0] = std::uint8_t(makers.size());
-    std::size_t v = 0;
-    for (std::size_t m = 0; m < makers.size(); ++m) {
-        db.ManufacturerTable[1 + m] = std::uint8_t(makers[m].second.size());
-        PutText16(db.ManufacturerNames.data() + 16 * m, makers[m].first);
-        for (const std::string& name : makers[m].second)
-            PutText16(db.Valves[v++].Bytes.data(), name);
-    }
+    FillValves(db, {
+                       {"Corlatek", {"Clara DN15", "Clara DN20", "Clara DN25", "Clara DN32"}},
+                       {"Hydrovent", {"HV-Plus 15", "HV-Plus 20", "HV-Plus 25"}},
+                       {"Balanza Industr", {"BX-Regulator 40", "BX-Regulator 50"}},
+                   });
 }
 
 // The final flow of branch i in percent of its design flow: mostly within the
