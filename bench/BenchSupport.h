@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Fix64usb.h"
-#include "SimSocketDriver.h"
+#include "link/Fix64usb.h"
+#include "link/SimSocketDriver.h"
 
 namespace velkor::bench {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "BenchSupport.h"
-#include "Lang.h"
-#include "TempDir.h"
+#include "bench/BenchSupport.h"
+#include "lang/Lang.h"
+#include "tests/support/TempDir.h"
 
 using namespace velkor;
 

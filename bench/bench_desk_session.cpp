@@ -13,17 +13,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "ProgramEvents.h"
-#include "ScriptedPrompt.h"
-#include "SimProcess.h"
-#include "TempDir.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/MainF.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

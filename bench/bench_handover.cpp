@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchSupport.h"
-#include "HandoverFixture.h"
-#include "TempDir.h"
+#include "bench/BenchSupport.h"
+#include "tests/handover/HandoverFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace velkor;
 

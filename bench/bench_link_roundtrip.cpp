@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "Fix64usb.h"
-#include "SimProcess.h"
+#include "bench/BenchSupport.h"
+#include "link/Fix64usb.h"
+#include "tests/support/SimProcess.h"
 
 using namespace velkor;
 

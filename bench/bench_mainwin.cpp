@@ -15,17 +15,17 @@
 #include <memory>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "ProgramEvents.h"
-#include "ProjectFile.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/MainF.h"
+#include "project/ProjectFile.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "ProjectFile.h"
-#include "TempDir.h"
+#include "bench/BenchSupport.h"
+#include "project/ProjectFile.h"
+#include "tests/support/TempDir.h"
 
 using namespace velkor;
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchSupport.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "ProjectDocument.h"
-#include "ProjectTransfer.h"
-#include "ScriptedPrompt.h"
-#include "SimProcess.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "project/ProjectDocument.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimProcess.h"
+#include "transfer/ProjectTransfer.h"
 
 using namespace velkor;
 

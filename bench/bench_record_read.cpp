@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchSupport.h"
-#include "DeviceText.h"
-#include "MemoryMap.h"
-#include "RecordStreamBuilder.h"
-#include "RecordTransfer.h"
-#include "Records.h"
-#include "ScriptedPrompt.h"
-#include "SimProcess.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceText.h"
+#include "device/MemoryMap.h"
+#include "records/Records.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SimProcess.h"
+#include "tests/transfer/RecordStreamBuilder.h"
+#include "transfer/RecordTransfer.h"
 
 using namespace velkor;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "ProgramEvents.h"
-#include "Records.h"
-#include "RecordsWindow.h"
-#include "ScriptedPrompt.h"
-#include "Units.h"
+#include "bench/BenchSupport.h"
+#include "lang/ProgramEvents.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

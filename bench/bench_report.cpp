@@ -12,16 +12,16 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "Lang.h"
-#include "PrintReport.h"
-#include "Project.h"
-#include "ProjectReport.h"
-#include "Records.h"
-#include "RecordsReport.h"
-#include "TempDir.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "bench/BenchSupport.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "output/PrintReport.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "project/Project.h"
+#include "records/Records.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchSupport.h"
-#include "BundledScript.h"
-#include "UpgradeScript.h"
+#include "bench/BenchSupport.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/UpgradeScript.h"
 
 using namespace velkor;
 

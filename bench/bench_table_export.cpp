@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "BenchSupport.h"
-#include "TableExport.h"
+#include "bench/BenchSupport.h"
+#include "output/TableExport.h"
 
 using namespace velkor;
 

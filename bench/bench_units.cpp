@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "BenchSupport.h"
-#include "Units.h"
+#include "bench/BenchSupport.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "BundledScript.h"
-#include "Fix64usb.h"
-#include "SimProcess.h"
-#include "UpgradeProcedure.h"
+#include "bench/BenchSupport.h"
+#include "link/Fix64usb.h"
+#include "tests/support/SimProcess.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/UpgradeProcedure.h"
 
 using namespace velkor;
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchSupport.h"
-#include "DeviceText.h"
-#include "Fix64usb.h"
-#include "SimProcess.h"
-#include "ValveDatabase.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "link/Fix64usb.h"
+#include "tests/support/SimProcess.h"
 
 using namespace velkor;
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "BenchSupport.h"
-#include "DeviceText.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "TempDir.h"
-#include "ValveDatabase.h"
-#include "WorkbookExchange.h"
+#include "bench/BenchSupport.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/WorkbookExchange.h"
+#include "tests/support/TempDir.h"
 
 using namespace velkor;
 

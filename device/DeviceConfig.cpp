@@ -1,10 +1,10 @@
-#include "DeviceConfig.h"
+#include "device/DeviceConfig.h"
 
 #include <QScopeGuard>
 
-#include "DeviceText.h"
-#include "Fix64usb.h"
-#include "MemoryMap.h"
+#include "device/DeviceText.h"
+#include "device/MemoryMap.h"
+#include "link/Fix64usb.h"
 
 namespace velkor {
 

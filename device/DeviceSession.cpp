@@ -1,10 +1,10 @@
-#include "DeviceSession.h"
+#include "device/DeviceSession.h"
 
 #include <QScopeGuard>
 #include <exception>
 
-#include "FillFormat.h"
-#include "FirmwareVersion.h"
+#include "device/FirmwareVersion.h"
+#include "lang/FillFormat.h"
 
 namespace velkor {
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "Fix64usb.h"
-#include "OperationHost.h"
+#include "link/Fix64usb.h"
+#include "operation/OperationHost.h"
 
 namespace velkor {
 

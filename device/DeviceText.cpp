@@ -1,10 +1,10 @@
-#include "DeviceText.h"
+#include "device/DeviceText.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 
-#include "TextEncoding.h"
+#include "fileio/TextEncoding.h"
 
 namespace velkor {
 

@@ -1,11 +1,11 @@
-#include "FirmwareVersion.h"
+#include "device/FirmwareVersion.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#include "Fix64usb.h"
-#include "MemoryMap.h"
+#include "device/MemoryMap.h"
+#include "link/Fix64usb.h"
 
 namespace velkor {
 

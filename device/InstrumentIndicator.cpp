@@ -1,4 +1,4 @@
-#include "InstrumentIndicator.h"
+#include "device/InstrumentIndicator.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 
-#include "Lang.h"
-#include "SimSocketProbe.h"
-#include "UsbPresence.h"
+#include "lang/Lang.h"
+#include "link/SimSocketProbe.h"
+#include "link/UsbPresence.h"
 
 namespace velkor {
 

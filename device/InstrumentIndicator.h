@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "DeviceChoice.h"
+#include "link/DeviceChoice.h"
 
 class QFileSystemWatcher;
 

@@ -1,4 +1,4 @@
-#include "TerminalStatus.h"
+#include "device/TerminalStatus.h"
 
 #include <unistd.h>
 

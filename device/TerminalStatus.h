@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "DeviceSession.h"
+#include "device/DeviceSession.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "ValveDatabase.h"
+#include "device/ValveDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "DeviceText.h"
-#include "MemoryMap.h"
+#include "device/DeviceText.h"
+#include "device/MemoryMap.h"
 
 namespace velkor {
 

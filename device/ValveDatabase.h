@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "DeviceSession.h"
-#include "FileError.h"
-#include "SafeSave.h"
+#include "device/DeviceSession.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MemoryMap.h"
-#include "ValveDatabase.h"
+#include "device/MemoryMap.h"
+#include "device/ValveDatabase.h"
 
 namespace velkor {
 

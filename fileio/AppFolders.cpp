@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "fileio/AppFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

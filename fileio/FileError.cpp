@@ -1,4 +1,4 @@
-#include "FileError.h"
+#include "fileio/FileError.h"
 
 #include <QFileInfo>
 #include <cerrno>

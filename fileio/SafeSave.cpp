@@ -1,4 +1,4 @@
-#include "SafeSave.h"
+#include "fileio/SafeSave.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "TempNames.h"
+#include "fileio/TempNames.h"
 
 namespace velkor {
 

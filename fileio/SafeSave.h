@@ -20,7 +20,7 @@
 #include <QString>
 #include <cerrno>
 
-#include "FileError.h"
+#include "fileio/FileError.h"
 
 namespace velkor {
 

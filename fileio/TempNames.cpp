@@ -1,4 +1,4 @@
-#include "TempNames.h"
+#include "fileio/TempNames.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "fileio/TextEncoding.h"
 
 #include <QStringDecoder>
 #include <array>

@@ -1,4 +1,4 @@
-#include "FillFormat.h"
+#include "lang/FillFormat.h"
 
 namespace velkor {
 

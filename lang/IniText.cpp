@@ -1,10 +1,10 @@
-#include "IniText.h"
+#include "lang/IniText.h"
 
 #include <QFile>
 #include <optional>
 #include <vector>
 
-#include "TextEncoding.h"
+#include "fileio/TextEncoding.h"
 
 namespace velkor {
 

@@ -13,8 +13,8 @@
 #include <QList>
 #include <QString>
 
-#include "FileError.h"
-#include "SafeSave.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

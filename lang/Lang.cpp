@@ -1,4 +1,4 @@
-#include "Lang.h"
+#include "lang/Lang.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "AppFolders.h"
-#include "FillFormat.h"
-#include "IniText.h"
+#include "fileio/AppFolders.h"
+#include "lang/FillFormat.h"
+#include "lang/IniText.h"
 
 namespace velkor {
 

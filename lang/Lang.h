@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-#include "FileError.h"
+#include "fileio/FileError.h"
 
 namespace velkor {
 

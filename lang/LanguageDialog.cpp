@@ -1,4 +1,4 @@
-#include "LanguageDialog.h"
+#include "lang/LanguageDialog.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "Mnemonics.h"
+#include "lang/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "lang/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "DeviceChoice.h"
+#include "link/DeviceChoice.h"
 
 #include <cstdlib>
 #include <string_view>

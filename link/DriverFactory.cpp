@@ -1,6 +1,6 @@
-#include "DeviceChoice.h"
-#include "LibusbDriver.h"
-#include "SimSocketDriver.h"
+#include "link/DeviceChoice.h"
+#include "link/LibusbDriver.h"
+#include "link/SimSocketDriver.h"
 
 namespace velkor {
 

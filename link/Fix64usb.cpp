@@ -1,4 +1,4 @@
-#include "Fix64usb.h"
+#include "link/Fix64usb.h"
 
 #include <algorithm>
 #include <cstring>

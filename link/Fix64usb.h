@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
-#include "Frame.h"
-#include "LinkError.h"
-#include "UsbDriver.h"
+#include "link/Frame.h"
+#include "link/LinkError.h"
+#include "link/UsbDriver.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "LibusbDriver.h"
+#include "link/LibusbDriver.h"
 
 namespace velkor {
 

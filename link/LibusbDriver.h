@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "UsbDriver.h"
+#include "link/UsbDriver.h"
 
 namespace velkor {
 

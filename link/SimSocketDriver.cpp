@@ -1,4 +1,4 @@
-#include "SimSocketDriver.h"
+#include "link/SimSocketDriver.h"
 
 #include <poll.h>
 #include <sys/socket.h>

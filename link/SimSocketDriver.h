@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "UsbDriver.h"
+#include "link/UsbDriver.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "SimSocketProbe.h"
+#include "link/SimSocketProbe.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

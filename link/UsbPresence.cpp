@@ -1,4 +1,4 @@
-#include "UsbPresence.h"
+#include "link/UsbPresence.h"
 
 #include <libusb.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "LibusbDriver.h"
+#include "link/LibusbDriver.h"
 
 namespace velkor {
 

@@ -1,6 +1,6 @@
-#include "About.h"
+#include "mainwin/About.h"
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "CommissioningDialog.h"
+#include "mainwin/CommissioningDialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "Settings.h"
+#include "mainwin/Settings.h"
 
 namespace velkor {
 

@@ -1,11 +1,11 @@
-#include "DialogFolders.h"
+#include "mainwin/DialogFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "IniPaths.h"
-#include "IniText.h"
+#include "lang/IniText.h"
+#include "mainwin/IniPaths.h"
 
 namespace velkor {
 

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "FileError.h"
-#include "SafeSave.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

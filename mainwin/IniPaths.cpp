@@ -1,8 +1,8 @@
-#include "IniPaths.h"
+#include "mainwin/IniPaths.h"
 
 #include <QFile>
 
-#include "TextEncoding.h"
+#include "fileio/TextEncoding.h"
 
 namespace velkor {
 

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "FileError.h"
-#include "IniText.h"
+#include "fileio/FileError.h"
+#include "lang/IniText.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "Logo.h"
+#include "mainwin/Logo.h"
 
 #include <QPainter>
 #include <QPainterPath>

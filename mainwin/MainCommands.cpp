@@ -10,13 +10,13 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "FileError.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "ProgramEvents.h"
-#include "ProjectSteps.h"
-#include "Prompt.h"
-#include "Units.h"
+#include "fileio/FileError.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/MainF.h"
+#include "mainwin/ProjectSteps.h"
+#include "prompt/Prompt.h"
+#include "units/Units.h"
 
 namespace velkor {
 

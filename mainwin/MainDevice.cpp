@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "Lang.h"
-#include "MainF.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
 
 namespace velkor {
 

@@ -1,6 +1,6 @@
 // The frame of the main window: panels, pages, menus and their wiring.
 
-#include "MainF.h"
+#include "mainwin/MainF.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,17 +26,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "CommissioningDialog.h"
-#include "Lang.h"
-#include "LanguageDialog.h"
-#include "Logo.h"
-#include "PageSetup.h"
-#include "ProgramEvents.h"
-#include "ProjectSteps.h"
-#include "Selunit.h"
-#include "Units.h"
-#include "VerdictIcons.h"
-#include "WindowPlace.h"
+#include "lang/Lang.h"
+#include "lang/LanguageDialog.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/CommissioningDialog.h"
+#include "mainwin/Logo.h"
+#include "mainwin/ProjectSteps.h"
+#include "mainwin/VerdictIcons.h"
+#include "output/PageSetup.h"
+#include "prompt/WindowPlace.h"
+#include "units/Selunit.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -10,17 +10,17 @@
 #include <memory>
 #include <optional>
 
-#include "About.h"
-#include "BranchFields.h"
-#include "Commissioning.h"
-#include "DeskSession.h"
-#include "DeviceSession.h"
-#include "DialogFolders.h"
-#include "ProjectDocument.h"
-#include "RecentFiles.h"
-#include "Records.h"
-#include "ReportRecordsDialog.h"
-#include "Settings.h"
+#include "device/DeviceSession.h"
+#include "mainwin/About.h"
+#include "mainwin/DialogFolders.h"
+#include "mainwin/RecentFiles.h"
+#include "mainwin/ReportRecordsDialog.h"
+#include "mainwin/Settings.h"
+#include "project/BranchFields.h"
+#include "project/Commissioning.h"
+#include "project/ProjectDocument.h"
+#include "records/Records.h"
+#include "session/DeskSession.h"
 
 class QAction;
 class QComboBox;

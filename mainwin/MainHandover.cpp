@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "HandoverReport.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "Prompt.h"
-#include "WindowHost.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
+#include "mainwin/WindowHost.h"
+#include "output/HandoverReport.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

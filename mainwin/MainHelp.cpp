@@ -5,14 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "About.h"
-#include "InstrumentIndicator.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "Mnemonics.h"
-#include "ProgramEvents.h"
-#include "Prompt.h"
-#include "UserGuide.h"
+#include "device/InstrumentIndicator.h"
+#include "lang/Lang.h"
+#include "lang/Mnemonics.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/About.h"
+#include "mainwin/MainF.h"
+#include "mainwin/UserGuide.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

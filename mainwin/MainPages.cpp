@@ -12,14 +12,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "Lang.h"
-#include "MainF.h"
-#include "Mnemonics.h"
-#include "ProjectSteps.h"
-#include "Prompt.h"
-#include "QtTranslations.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "lang/Mnemonics.h"
+#include "lang/QtTranslations.h"
+#include "mainwin/MainF.h"
+#include "mainwin/ProjectSteps.h"
+#include "prompt/Prompt.h"
+#include "units/Units.h"
 
 namespace velkor {
 

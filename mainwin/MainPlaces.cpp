@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "InstrumentIndicator.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "ProgramEvents.h"
-#include "Prompt.h"
+#include "device/InstrumentIndicator.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/MainF.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

@@ -3,11 +3,11 @@
 
 #include <QScopeGuard>
 
-#include "MainF.h"
-#include "PrintPreview.h"
-#include "Project.h"
-#include "ProjectReport.h"
-#include "Units.h"
+#include "mainwin/MainF.h"
+#include "output/PrintPreview.h"
+#include "output/ProjectReport.h"
+#include "project/Project.h"
+#include "units/Units.h"
 
 namespace velkor {
 

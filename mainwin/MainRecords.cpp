@@ -2,14 +2,14 @@
 // both ending in the records window, which reads again from the instrument
 // through the same read.
 
-#include "Lang.h"
-#include "MainF.h"
-#include "Prompt.h"
-#include "RecordFile.h"
-#include "RecordOpen.h"
-#include "RecordTransfer.h"
-#include "RecordsWindow.h"
-#include "Units.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
+#include "prompt/Prompt.h"
+#include "records/RecordFile.h"
+#include "records/RecordOpen.h"
+#include "records/RecordsWindow.h"
+#include "transfer/RecordTransfer.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -15,16 +15,16 @@
 #include <memory>
 #include <thread>
 
-#include "DeviceConfig.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "PrintPreview.h"
-#include "Prompt.h"
-#include "RecordsWindow.h"
-#include "SafeSave.h"
-#include "Units.h"
-#include "ValveDatabase.h"
-#include "WindowPlace.h"
+#include "device/DeviceConfig.h"
+#include "device/ValveDatabase.h"
+#include "fileio/SafeSave.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
+#include "output/PrintPreview.h"
+#include "prompt/Prompt.h"
+#include "prompt/WindowPlace.h"
+#include "records/RecordsWindow.h"
+#include "units/Units.h"
 
 namespace velkor {
 

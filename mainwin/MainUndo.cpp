@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QUndoStack>
 
-#include "Lang.h"
-#include "MainF.h"
-#include "Mnemonics.h"
-#include "ProjectSteps.h"
+#include "lang/Lang.h"
+#include "lang/Mnemonics.h"
+#include "mainwin/MainF.h"
+#include "mainwin/ProjectSteps.h"
 
 namespace velkor {
 

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include "Lang.h"
-#include "MainF.h"
-#include "Prompt.h"
-#include "VerdictIcons.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
+#include "mainwin/VerdictIcons.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

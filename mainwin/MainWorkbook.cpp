@@ -3,12 +3,12 @@
 
 #include <QScopeGuard>
 
-#include "Lang.h"
-#include "MainF.h"
-#include "ProjectSteps.h"
-#include "Prompt.h"
-#include "WindowHost.h"
-#include "WorkbookExchange.h"
+#include "lang/Lang.h"
+#include "mainwin/MainF.h"
+#include "mainwin/ProjectSteps.h"
+#include "mainwin/WindowHost.h"
+#include "prompt/Prompt.h"
+#include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor {
 

@@ -1,12 +1,12 @@
 // The undo steps of the project.
 
-#include "ProjectSteps.h"
+#include "mainwin/ProjectSteps.h"
 
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

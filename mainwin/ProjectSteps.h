@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 namespace velkor {
 

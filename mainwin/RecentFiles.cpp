@@ -1,12 +1,12 @@
-#include "RecentFiles.h"
+#include "mainwin/RecentFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
-#include "IniPaths.h"
-#include "IniText.h"
-#include "Lang.h"
+#include "lang/IniText.h"
+#include "lang/Lang.h"
+#include "mainwin/IniPaths.h"
 
 namespace velkor {
 

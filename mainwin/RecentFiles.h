@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <array>
 
-#include "FileError.h"
-#include "SafeSave.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "ReportRecordsDialog.h"
+#include "mainwin/ReportRecordsDialog.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Lang.h"
-#include "RecordFile.h"
-#include "RecordOpen.h"
+#include "lang/Lang.h"
+#include "records/RecordFile.h"
+#include "records/RecordOpen.h"
 
 namespace velkor {
 

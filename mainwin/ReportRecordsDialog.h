@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "HandoverReport.h"
+#include "output/HandoverReport.h"
 
 namespace velkor {
 

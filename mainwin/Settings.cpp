@@ -1,13 +1,13 @@
-#include "Settings.h"
+#include "mainwin/Settings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <optional>
 
-#include "AppFolders.h"
-#include "IniText.h"
-#include "Units.h"
+#include "fileio/AppFolders.h"
+#include "lang/IniText.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -6,11 +6,11 @@
 
 #include <QString>
 
-#include "Commissioning.h"
-#include "FileError.h"
-#include "PrintSettings.h"
-#include "SafeSave.h"
-#include "WorkbookSettings.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
+#include "output/PrintSettings.h"
+#include "project/Commissioning.h"
+#include "spreadsheet/WorkbookSettings.h"
 
 namespace velkor {
 

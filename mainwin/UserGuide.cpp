@@ -1,4 +1,4 @@
-#include "UserGuide.h"
+#include "mainwin/UserGuide.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 // Outside any namespace, as Qt's macro wants.
 static void InitHelpResource() { Q_INIT_RESOURCE(help); }

@@ -1,11 +1,11 @@
-#include "VerdictIcons.h"
+#include "mainwin/VerdictIcons.h"
 
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "Commissioning.h"
+#include "project/Commissioning.h"
 
 namespace velkor {
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "MainF.h"
-#include "OperationHost.h"
+#include "mainwin/MainF.h"
+#include "operation/OperationHost.h"
 
 namespace velkor {
 

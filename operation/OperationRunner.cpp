@@ -1,4 +1,4 @@
-#include "OperationRunner.h"
+#include "operation/OperationRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

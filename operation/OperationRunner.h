@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "OperationHost.h"
+#include "operation/OperationHost.h"
 
 class QThread;
 

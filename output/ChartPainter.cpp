@@ -1,4 +1,4 @@
-#include "ChartPainter.h"
+#include "output/ChartPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "Units.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -4,11 +4,11 @@
 
 #include <QLocale>
 
-#include "BranchFields.h"
-#include "HandoverReport.h"
-#include "HandoverSections.h"
-#include "Lang.h"
-#include "Project.h"
+#include "lang/Lang.h"
+#include "output/HandoverReport.h"
+#include "output/HandoverSections.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "HandoverPage.h"
+#include "output/HandoverPage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FillFormat.h"
-#include "HandoverReport.h"
-#include "Lang.h"
-#include "Project.h"
-#include "Units.h"
+#include "lang/FillFormat.h"
+#include "lang/Lang.h"
+#include "output/HandoverReport.h"
+#include "project/Project.h"
+#include "units/Units.h"
 
 namespace velkor {
 

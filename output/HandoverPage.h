@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "Commissioning.h"
+#include "project/Commissioning.h"
 
 class QPainter;
 

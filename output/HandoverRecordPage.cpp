@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
-#include "ChartPainter.h"
-#include "HandoverReport.h"
-#include "HandoverSections.h"
-#include "Lang.h"
+#include "lang/Lang.h"
+#include "output/ChartPainter.h"
+#include "output/HandoverReport.h"
+#include "output/HandoverSections.h"
 
 namespace velkor {
 

@@ -1,13 +1,13 @@
-#include "HandoverReport.h"
+#include "output/HandoverReport.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "HandoverSections.h"
-#include "Lang.h"
-#include "Project.h"
+#include "lang/Lang.h"
+#include "output/HandoverSections.h"
+#include "project/Project.h"
 
 namespace velkor {
 

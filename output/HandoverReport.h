@@ -14,12 +14,12 @@
 #include <QString>
 #include <vector>
 
-#include "Commissioning.h"
-#include "FileError.h"
-#include "OperationHost.h"
-#include "Records.h"
-#include "SafeSave.h"
-#include "Units.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
+#include "operation/OperationHost.h"
+#include "project/Commissioning.h"
+#include "records/Records.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "Commissioning.h"
-#include "HandoverPage.h"
+#include "output/HandoverPage.h"
+#include "project/Commissioning.h"
 
 namespace velkor {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <array>
 
-#include "BranchFields.h"
-#include "HandoverReport.h"
-#include "HandoverSections.h"
-#include "Lang.h"
-#include "Project.h"
-#include "ValveDatabase.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "output/HandoverReport.h"
+#include "output/HandoverSections.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "PageSetup.h"
+#include "output/PageSetup.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

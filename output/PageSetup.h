@@ -1,7 +1,7 @@
 #pragma once
 // The page set-up dialog for the printout margins (millimetres).
 
-#include "PrintSettings.h"
+#include "output/PrintSettings.h"
 
 class QWidget;
 

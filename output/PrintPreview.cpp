@@ -1,4 +1,4 @@
-#include "PrintPreview.h"
+#include "output/PrintPreview.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "Lang.h"
-#include "OperationHost.h"
-#include "PrintReport.h"
-#include "Prompt.h"
-#include "WindowPlace.h"
+#include "lang/Lang.h"
+#include "operation/OperationHost.h"
+#include "output/PrintReport.h"
+#include "prompt/Prompt.h"
+#include "prompt/WindowPlace.h"
 
 namespace velkor {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "PrintSettings.h"
-#include "Report.h"
+#include "output/PrintSettings.h"
+#include "output/Report.h"
 
 class QPagedPaintDevice;
 class QPlainTextEdit;

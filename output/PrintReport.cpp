@@ -1,4 +1,4 @@
-#include "PrintReport.h"
+#include "output/PrintReport.h"
 
 #include <QBuffer>
 #include <QFontMetrics>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Report.h"
-#include "SafeSave.h"
+#include "fileio/SafeSave.h"
+#include "output/Report.h"
 
 namespace velkor {
 

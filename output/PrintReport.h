@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "FileError.h"
-#include "PrintSettings.h"
+#include "fileio/FileError.h"
+#include "output/PrintSettings.h"
 
 class QPagedPaintDevice;
 

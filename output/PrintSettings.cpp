@@ -1,4 +1,4 @@
-#include "PrintSettings.h"
+#include "output/PrintSettings.h"
 
 namespace velkor {
 

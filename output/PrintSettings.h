@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "IniText.h"
+#include "lang/IniText.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "ProjectReport.h"
+#include "output/ProjectReport.h"
 
-#include "Lang.h"
-#include "Project.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "project/Project.h"
+#include "units/Units.h"
 
 namespace velkor {
 

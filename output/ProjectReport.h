@@ -2,8 +2,8 @@
 // The project report of "Print...": blocks of 10 branches, one block a page,
 // each branch with its valve, flows and presettings.
 
-#include "OperationHost.h"
-#include "Report.h"
+#include "operation/OperationHost.h"
+#include "output/Report.h"
 
 namespace velkor {
 

@@ -1,7 +1,7 @@
-#include "RecordsReport.h"
+#include "output/RecordsReport.h"
 
-#include "Lang.h"
-#include "Records.h"
+#include "lang/Lang.h"
+#include "records/Records.h"
 
 namespace velkor {
 

@@ -6,8 +6,8 @@
 #include <QList>
 #include <QStringList>
 
-#include "OperationHost.h"
-#include "Report.h"
+#include "operation/OperationHost.h"
+#include "output/Report.h"
 
 namespace velkor {
 

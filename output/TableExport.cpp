@@ -1,4 +1,4 @@
-#include "TableExport.h"
+#include "output/TableExport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "FileError.h"
-#include "SafeSave.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

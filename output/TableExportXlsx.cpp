@@ -13,9 +13,9 @@
 #include <array>
 #include <vector>
 
-#include "TableExport.h"
-#include "TempNames.h"
-#include "WorkbookCheck.h"
+#include "fileio/TempNames.h"
+#include "output/TableExport.h"
+#include "output/WorkbookCheck.h"
 
 namespace velkor {
 

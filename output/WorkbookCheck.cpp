@@ -1,4 +1,4 @@
-#include "WorkbookCheck.h"
+#include "output/WorkbookCheck.h"
 
 #include <zip.h>
 

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "Project.h"
-#include "Units.h"
+#include "project/Project.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -1,10 +1,10 @@
-#include "Commissioning.h"
+#include "project/Commissioning.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 
-#include "BranchFields.h"
+#include "project/BranchFields.h"
 
 namespace velkor {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "Project.h"
+#include "project/Project.h"
 
 namespace velkor {
 

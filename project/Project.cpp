@@ -1,9 +1,9 @@
-#include "Project.h"
+#include "project/Project.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "BranchFields.h"
+#include "project/BranchFields.h"
 
 namespace velkor {
 

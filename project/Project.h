@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "DeviceText.h"
-#include "SentinelValues.h"
+#include "device/DeviceText.h"
+#include "units/SentinelValues.h"
 
 namespace velkor {
 

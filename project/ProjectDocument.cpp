@@ -1,4 +1,4 @@
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 #include <QFileInfo>
 

@@ -6,9 +6,9 @@
 #include <QString>
 #include <memory>
 
-#include "DeviceText.h"
-#include "Project.h"
-#include "ProjectFile.h"
+#include "device/DeviceText.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
 
 namespace velkor {
 

@@ -1,11 +1,11 @@
-#include "ProjectFile.h"
+#include "project/ProjectFile.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "BranchFields.h"
-#include "XmlLoad.h"
-#include "XmlSave.h"
+#include "project/BranchFields.h"
+#include "xml/XmlLoad.h"
+#include "xml/XmlSave.h"
 
 namespace velkor {
 

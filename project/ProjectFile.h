@@ -4,9 +4,9 @@
 
 #include <QString>
 
-#include "DeviceText.h"
-#include "FileError.h"
-#include "Project.h"
+#include "device/DeviceText.h"
+#include "fileio/FileError.h"
+#include "project/Project.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "WidgetPrompt.h"
+#include "prompt/WidgetPrompt.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -6,7 +6,7 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 
-#include "WindowPlace.h"
+#include "prompt/WindowPlace.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Prompt.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "WindowPlace.h"
+#include "prompt/WindowPlace.h"
 
 #include <QApplication>
 #include <QEvent>

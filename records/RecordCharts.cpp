@@ -1,4 +1,4 @@
-#include "RecordCharts.h"
+#include "records/RecordCharts.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 
-#include "SafeSave.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

@@ -11,7 +11,7 @@
 #include <QPointF>
 #include <functional>
 
-#include "FileError.h"
+#include "fileio/FileError.h"
 
 class QCategoryAxis;
 class QLineSeries;

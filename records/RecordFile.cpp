@@ -1,9 +1,9 @@
-#include "RecordFile.h"
+#include "records/RecordFile.h"
 
-#include "FillFormat.h"
-#include "Lang.h"
-#include "XmlLoad.h"
-#include "XmlSave.h"
+#include "lang/FillFormat.h"
+#include "lang/Lang.h"
+#include "xml/XmlLoad.h"
+#include "xml/XmlSave.h"
 
 namespace velkor {
 

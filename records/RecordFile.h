@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "FileError.h"
-#include "Records.h"
+#include "fileio/FileError.h"
+#include "records/Records.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "RecordOpen.h"
+#include "records/RecordOpen.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -8,9 +8,9 @@
 #include <QStyle>
 #include <vector>
 
-#include "Lang.h"
-#include "Records.h"
-#include "WindowPlace.h"
+#include "lang/Lang.h"
+#include "prompt/WindowPlace.h"
+#include "records/Records.h"
 
 namespace velkor {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "Records.h"
+#include "records/Records.h"
 
 class QLabel;
 class QListWidget;

@@ -1,4 +1,4 @@
-#include "RecordTableModel.h"
+#include "records/RecordTableModel.h"
 
 namespace velkor {
 

@@ -1,9 +1,9 @@
-#include "Records.h"
+#include "records/Records.h"
 
 #include <QDateTime>
 
-#include "Lang.h"
-#include "Units.h"
+#include "lang/Lang.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -8,13 +8,13 @@
 #include <QScopeGuard>
 #include <algorithm>
 
-#include "Lang.h"
-#include "PrintPreview.h"
-#include "Prompt.h"
-#include "RecordTableModel.h"
-#include "Records.h"
-#include "RecordsReport.h"
-#include "RecordsWindow.h"
+#include "lang/Lang.h"
+#include "output/PrintPreview.h"
+#include "output/RecordsReport.h"
+#include "prompt/Prompt.h"
+#include "records/RecordTableModel.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
 
 namespace velkor {
 

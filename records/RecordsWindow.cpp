@@ -1,4 +1,4 @@
-#include "RecordsWindow.h"
+#include "records/RecordsWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,15 +21,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "Lang.h"
-#include "Mnemonics.h"
-#include "ProgramEvents.h"
-#include "Prompt.h"
-#include "RecordFile.h"
-#include "RecordTableModel.h"
-#include "Records.h"
-#include "Units.h"
-#include "WindowPlace.h"
+#include "lang/Lang.h"
+#include "lang/Mnemonics.h"
+#include "lang/ProgramEvents.h"
+#include "prompt/Prompt.h"
+#include "prompt/WindowPlace.h"
+#include "records/RecordFile.h"
+#include "records/RecordTableModel.h"
+#include "records/Records.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -11,9 +11,9 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "OperationHost.h"
-#include "RecordCharts.h"
-#include "TableExport.h"
+#include "operation/OperationHost.h"
+#include "output/TableExport.h"
+#include "records/RecordCharts.h"
 
 class QAction;
 class QLabel;

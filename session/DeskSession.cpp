@@ -1,7 +1,7 @@
-#include "DeskSession.h"
+#include "session/DeskSession.h"
 
-#include "DeviceConfig.h"
-#include "Prompt.h"
+#include "device/DeviceConfig.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

@@ -14,15 +14,15 @@
 #include <memory>
 #include <optional>
 
-#include "DeviceSession.h"
-#include "DeviceText.h"
-#include "OperationRunner.h"
-#include "OwnerPrompt.h"
-#include "ProjectDocument.h"
-#include "ProjectTransfer.h"
-#include "RecordTransfer.h"
-#include "Records.h"
-#include "ValveDatabase.h"
+#include "device/DeviceSession.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationRunner.h"
+#include "project/ProjectDocument.h"
+#include "records/Records.h"
+#include "session/OwnerPrompt.h"
+#include "transfer/ProjectTransfer.h"
+#include "transfer/RecordTransfer.h"
 
 namespace velkor {
 

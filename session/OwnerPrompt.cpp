@@ -1,6 +1,6 @@
-#include "OwnerPrompt.h"
+#include "session/OwnerPrompt.h"
 
-#include "OperationRunner.h"
+#include "operation/OperationRunner.h"
 
 namespace velkor {
 

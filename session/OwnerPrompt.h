@@ -4,7 +4,7 @@
 // for the answer. When the runner is going away the question is not asked
 // and the answer is the one of a closed box.
 
-#include "Prompt.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "DemoSeed.h"
+#include "sim/DemoSeed.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // that name valves of the valve database found in flash, and a few
 // measurement records in the record area.
 
-#include "Emulator.h"
+#include "sim/Emulator.h"
 
 namespace velkor::sim {
 

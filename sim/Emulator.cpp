@@ -1,4 +1,4 @@
-#include "Emulator.h"
+#include "sim/Emulator.h"
 
 #include <algorithm>
 #include <cstdio>

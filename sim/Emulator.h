@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "Frame.h"
-#include "PersistentMemory.h"
+#include "link/Frame.h"
+#include "sim/PersistentMemory.h"
 
 namespace velkor::sim {
 

@@ -1,4 +1,4 @@
-#include "EmulatorDriver.h"
+#include "sim/EmulatorDriver.h"
 
 namespace velkor::sim {
 

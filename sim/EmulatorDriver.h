@@ -2,8 +2,8 @@
 // A driver that talks to an in-process TEmulator, for fast tests of the
 // layers above the link. Faults of the emulator apply as over the socket.
 
-#include "Emulator.h"
-#include "UsbDriver.h"
+#include "link/UsbDriver.h"
+#include "sim/Emulator.h"
 
 namespace velkor::sim {
 

@@ -1,4 +1,4 @@
-#include "PersistentMemory.h"
+#include "sim/PersistentMemory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

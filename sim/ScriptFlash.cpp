@@ -1,10 +1,10 @@
-#include "ScriptFlash.h"
+#include "sim/ScriptFlash.h"
 
 #include <stdexcept>
 
-#include "BundledScript.h"
-#include "Emulator.h"
-#include "UpgradeScript.h"
+#include "sim/Emulator.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/UpgradeScript.h"
 
 namespace velkor::sim {
 

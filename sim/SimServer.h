@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Emulator.h"
+#include "sim/Emulator.h"
 
 namespace velkor::sim {
 

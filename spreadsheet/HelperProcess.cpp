@@ -1,4 +1,4 @@
-#include "HelperProcess.h"
+#include "spreadsheet/HelperProcess.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <csignal>
 
-#include "OperationHost.h"
+#include "operation/OperationHost.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "SheetCells.h"
+#include "spreadsheet/SheetCells.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "SheetProtection.h"
+#include "spreadsheet/SheetProtection.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "WorkbookError.h"
+#include "spreadsheet/WorkbookError.h"
 
-#include "FillFormat.h"
-#include "Lang.h"
+#include "lang/FillFormat.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

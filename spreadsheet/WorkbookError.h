@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "FileError.h"
+#include "fileio/FileError.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "WorkbookExchange.h"
+#include "spreadsheet/WorkbookExchange.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +9,14 @@
 #include <charconv>
 #include <cmath>
 
-#include "Lang.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "SafeSave.h"
-#include "TempNames.h"
-#include "ValveDatabase.h"
-#include "XlsWorkbook.h"
-#include "XlsxWorkbook.h"
+#include "device/ValveDatabase.h"
+#include "fileio/SafeSave.h"
+#include "fileio/TempNames.h"
+#include "lang/Lang.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/XlsWorkbook.h"
+#include "spreadsheet/XlsxWorkbook.h"
 
 namespace velkor {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 
-#include "SheetCells.h"
-#include "WorkbookError.h"
-#include "WorkbookSettings.h"
+#include "spreadsheet/SheetCells.h"
+#include "spreadsheet/WorkbookError.h"
+#include "spreadsheet/WorkbookSettings.h"
 
 namespace velkor {
 

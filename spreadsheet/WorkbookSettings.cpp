@@ -1,4 +1,4 @@
-#include "WorkbookSettings.h"
+#include "spreadsheet/WorkbookSettings.h"
 
 namespace velkor {
 

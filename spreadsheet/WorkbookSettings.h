@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "IniText.h"
+#include "lang/IniText.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "XlsWorkbook.h"
+#include "spreadsheet/XlsWorkbook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "HelperProcess.h"
-#include "OperationHost.h"
+#include "operation/OperationHost.h"
+#include "spreadsheet/HelperProcess.h"
 
 namespace velkor {
 

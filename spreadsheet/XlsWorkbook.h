@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "SheetCells.h"
-#include "WorkbookError.h"
+#include "spreadsheet/SheetCells.h"
+#include "spreadsheet/WorkbookError.h"
 
 namespace velkor {
 

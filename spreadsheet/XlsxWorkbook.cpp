@@ -1,4 +1,4 @@
-#include "XlsxWorkbook.h"
+#include "spreadsheet/XlsxWorkbook.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -14,10 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "SheetCells.h"
-#include "SheetProtection.h"
-#include "WorkbookError.h"
-#include "ZipPackage.h"
+#include "spreadsheet/SheetCells.h"
+#include "spreadsheet/SheetProtection.h"
+#include "spreadsheet/WorkbookError.h"
+#include "spreadsheet/ZipPackage.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "ZipPackage.h"
+#include "spreadsheet/ZipPackage.h"
 
 #include <zip.h>
 

@@ -1,16 +1,16 @@
-#include "ProjectTransfer.h"
+#include "transfer/ProjectTransfer.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "BranchFields.h"
-#include "DeviceConfig.h"
-#include "MemoryMap.h"
-#include "Project.h"
-#include "ProjectDocument.h"
-#include "Prompt.h"
-#include "SentinelValues.h"
+#include "device/DeviceConfig.h"
+#include "device/MemoryMap.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
+#include "project/ProjectDocument.h"
+#include "prompt/Prompt.h"
+#include "units/SentinelValues.h"
 
 namespace velkor {
 

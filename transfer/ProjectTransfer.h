@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "DeviceSession.h"
-#include "Project.h"
+#include "device/DeviceSession.h"
+#include "project/Project.h"
 
 namespace velkor {
 

@@ -1,12 +1,12 @@
-#include "RecordStream.h"
+#include "transfer/RecordStream.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 
-#include "DeviceText.h"
-#include "Units.h"
+#include "device/DeviceText.h"
+#include "units/Units.h"
 
 namespace velkor {
 

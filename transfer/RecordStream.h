@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Records.h"
+#include "records/Records.h"
 
 namespace velkor {
 

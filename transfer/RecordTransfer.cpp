@@ -1,10 +1,10 @@
-#include "RecordTransfer.h"
+#include "transfer/RecordTransfer.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "Prompt.h"
-#include "Records.h"
+#include "prompt/Prompt.h"
+#include "records/Records.h"
 
 namespace velkor {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <functional>
 
-#include "DeviceSession.h"
-#include "RecordStream.h"
+#include "device/DeviceSession.h"
+#include "transfer/RecordStream.h"
 
 namespace velkor {
 

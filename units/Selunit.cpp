@@ -1,4 +1,4 @@
-#include "Selunit.h"
+#include "units/Selunit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "Lang.h"
-#include "Units.h"
+#include "lang/Lang.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "Units.h"
+#include "units/Units.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Lang.h"
+#include "lang/Lang.h"
 
 namespace velkor {
 

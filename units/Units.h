@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "SentinelValues.h"
+#include "units/SentinelValues.h"
 
 namespace velkor {
 

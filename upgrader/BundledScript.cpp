@@ -1,4 +1,4 @@
-#include "BundledScript.h"
+#include "upgrader/BundledScript.h"
 
 // The resource lives in a static library: naming its initialiser here makes
 // every program that opens the script link it in.

@@ -1,4 +1,4 @@
-#include "LinkSink.h"
+#include "upgrader/LinkSink.h"
 
 #include <QScopeGuard>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Blocks of an upgrade script sent to the instrument through an open link.
 
-#include "Fix64usb.h"
-#include "ScriptSink.h"
+#include "link/Fix64usb.h"
+#include "upgrader/ScriptSink.h"
 
 namespace velkor::upgrade {
 

@@ -1,4 +1,4 @@
-#include "MainF.h"
+#include "upgrader/MainF.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 #include <QStringDecoder>
 #include <QTranslator>
 
-#include "UpgradeProcedure.h"
+#include "upgrader/UpgradeProcedure.h"
 
 namespace velkor::flash {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "OperationRunner.h"
-#include "Prompt.h"
-#include "UsbDriver.h"
+#include "link/UsbDriver.h"
+#include "operation/OperationRunner.h"
+#include "prompt/Prompt.h"
 
 class QCloseEvent;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "ScriptReader.h"
+#include "upgrader/ScriptReader.h"
 
 namespace velkor::upgrade {
 

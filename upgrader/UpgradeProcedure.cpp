@@ -1,8 +1,8 @@
-#include "UpgradeProcedure.h"
+#include "upgrader/UpgradeProcedure.h"
 
 #include <QScopeGuard>
 
-#include "LinkSink.h"
+#include "upgrader/LinkSink.h"
 
 namespace velkor::upgrade {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "Fix64usb.h"
-#include "OperationHost.h"
-#include "UpgradeScript.h"
+#include "link/Fix64usb.h"
+#include "operation/OperationHost.h"
+#include "upgrader/UpgradeScript.h"
 
 namespace velkor::upgrade {
 

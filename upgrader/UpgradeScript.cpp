@@ -1,4 +1,4 @@
-#include "UpgradeScript.h"
+#include "upgrader/UpgradeScript.h"
 
 #include <algorithm>
 #include <bit>

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "ScriptReader.h"
-#include "ScriptSink.h"
+#include "upgrader/ScriptReader.h"
+#include "upgrader/ScriptSink.h"
 
 namespace velkor::upgrade {
 

@@ -1,4 +1,4 @@
-#include "XmlLoad.h"
+#include "xml/XmlLoad.h"
 
 #include <QLocale>
 #ifdef __SSE2__
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Units.h"
+#include "units/Units.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "XmlSave.h"
+#include "xml/XmlSave.h"
 
 #include <algorithm>
 #include <array>

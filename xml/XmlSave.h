@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "FileError.h"
-#include "SafeSave.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
 
 namespace velkor {
 

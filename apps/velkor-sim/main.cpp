@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "DemoSeed.h"
-#include "Emulator.h"
-#include "ScriptFlash.h"
-#include "SimServer.h"
+#include "sim/DemoSeed.h"
+#include "sim/Emulator.h"
+#include "sim/ScriptFlash.h"
+#include "sim/SimServer.h"
 
 namespace {
 

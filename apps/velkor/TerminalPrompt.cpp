@@ -1,10 +1,10 @@
-#include "TerminalPrompt.h"
+#include "apps/velkor/TerminalPrompt.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
 
 namespace velkor::cli {
 

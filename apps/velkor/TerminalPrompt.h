@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "Prompt.h"
+#include "prompt/Prompt.h"
 
 namespace velkor::cli {
 

@@ -1,4 +1,4 @@
-#include "TerminalSession.h"
+#include "apps/velkor/TerminalSession.h"
 
 #include <QThread>
 #include <QTimer>

@@ -7,12 +7,12 @@
 #include <QString>
 #include <functional>
 
-#include "DeskSession.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "TerminalPrompt.h"
-#include "TerminalStatus.h"
-#include "ValveDatabase.h"
+#include "apps/velkor/TerminalPrompt.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/TerminalStatus.h"
+#include "device/ValveDatabase.h"
+#include "session/DeskSession.h"
 
 namespace velkor::cli {
 

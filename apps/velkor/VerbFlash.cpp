@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "BundledScript.h"
-#include "TerminalStatus.h"
-#include "UpgradeProcedure.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "device/TerminalStatus.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/UpgradeProcedure.h"
 
 namespace velkor::cli {
 

@@ -1,7 +1,7 @@
 // velkor ping: the connection test ("Test USB") as a device session.
 
-#include "TerminalSession.h"
-#include "Verb.h"
+#include "apps/velkor/TerminalSession.h"
+#include "apps/velkor/Verb.h"
 
 namespace velkor::cli {
 

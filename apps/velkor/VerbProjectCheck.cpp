@@ -10,13 +10,13 @@
 #include <iostream>
 #include <optional>
 
-#include "BranchFields.h"
-#include "Commissioning.h"
-#include "DeviceText.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "Units.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "project/BranchFields.h"
+#include "project/Commissioning.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 

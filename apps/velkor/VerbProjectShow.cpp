@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "BranchFields.h"
-#include "DeviceText.h"
-#include "Project.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "Units.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 

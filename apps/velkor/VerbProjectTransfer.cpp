@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "ProjectFile.h"
-#include "TerminalSession.h"
-#include "Verb.h"
+#include "apps/velkor/TerminalSession.h"
+#include "apps/velkor/Verb.h"
+#include "project/ProjectFile.h"
 
 namespace velkor::cli {
 

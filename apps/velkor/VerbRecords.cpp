@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "DeviceText.h"
-#include "RecordFile.h"
-#include "Records.h"
-#include "TerminalSession.h"
-#include "Units.h"
-#include "Verb.h"
+#include "apps/velkor/TerminalSession.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "records/RecordFile.h"
+#include "records/Records.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "Lang.h"
-#include "RecordFile.h"
-#include "Records.h"
-#include "TableExport.h"
-#include "Units.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "lang/Lang.h"
+#include "output/TableExport.h"
+#include "records/RecordFile.h"
+#include "records/Records.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 

@@ -8,22 +8,22 @@
 #include <optional>
 #include <string>
 
-#include "AppFolders.h"
-#include "Commissioning.h"
-#include "DeviceText.h"
-#include "HandoverReport.h"
-#include "Lang.h"
-#include "PrintReport.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "ProjectReport.h"
-#include "RecordFile.h"
-#include "Records.h"
-#include "RecordsReport.h"
-#include "TerminalStatus.h"
-#include "Units.h"
-#include "ValveDatabase.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "device/TerminalStatus.h"
+#include "device/ValveDatabase.h"
+#include "fileio/AppFolders.h"
+#include "lang/Lang.h"
+#include "output/HandoverReport.h"
+#include "output/PrintReport.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "project/Commissioning.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "records/RecordFile.h"
+#include "records/Records.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <cstdio>
 
-#include "AppFolders.h"
-#include "DeviceText.h"
-#include "FileError.h"
-#include "TerminalSession.h"
-#include "ValveDatabase.h"
-#include "Verb.h"
+#include "apps/velkor/TerminalSession.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "fileio/AppFolders.h"
+#include "fileio/FileError.h"
 
 namespace velkor::cli {
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "DeviceText.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "TerminalStatus.h"
-#include "ValveDatabase.h"
-#include "Verb.h"
-#include "WorkbookExchange.h"
+#include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
+#include "device/TerminalStatus.h"
+#include "device/ValveDatabase.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor::cli {
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <optional>
 
-#include "AppFolders.h"
-#include "TempNames.h"
-#include "TerminalStatus.h"
-#include "Verb.h"
+#include "apps/velkor/Verb.h"
+#include "device/TerminalStatus.h"
+#include "fileio/AppFolders.h"
+#include "fileio/TempNames.h"
 
 namespace velkor::cli {
 

@@ -8,17 +8,17 @@
 #include <QTimer>
 #include <exception>
 
-#include "AppFolders.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "InstrumentIndicator.h"
-#include "Lang.h"
-#include "MainF.h"
-#include "ProgramEvents.h"
-#include "TempNames.h"
-#include "Units.h"
-#include "ValveDatabase.h"
-#include "WidgetPrompt.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/InstrumentIndicator.h"
+#include "device/ValveDatabase.h"
+#include "fileio/AppFolders.h"
+#include "fileio/TempNames.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "mainwin/MainF.h"
+#include "prompt/WidgetPrompt.h"
+#include "units/Units.h"
 
 namespace {
 

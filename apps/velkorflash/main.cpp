@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-#include "BundledScript.h"
-#include "MainF.h"
-#include "WidgetPrompt.h"
+#include "prompt/WidgetPrompt.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/MainF.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

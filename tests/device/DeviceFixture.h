@@ -5,10 +5,10 @@
 #include <QStringList>
 #include <memory>
 
-#include "DeviceSession.h"
-#include "DeviceText.h"
-#include "Emulator.h"
-#include "EmulatorDriver.h"
+#include "device/DeviceSession.h"
+#include "device/DeviceText.h"
+#include "sim/Emulator.h"
+#include "sim/EmulatorDriver.h"
 
 namespace velkor::test {
 

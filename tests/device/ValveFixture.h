@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Emulator.h"
-#include "MemoryMap.h"
-#include "ValveDatabase.h"
+#include "device/MemoryMap.h"
+#include "device/ValveDatabase.h"
+#include "sim/Emulator.h"
 
 namespace velkor::test {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "DemoSeed.h"
-#include "DeviceConfig.h"
-#include "DeviceFixture.h"
-#include "ValveFixture.h"
+#include "device/DeviceConfig.h"
+#include "sim/DemoSeed.h"
+#include "tests/device/DeviceFixture.h"
+#include "tests/device/ValveFixture.h"
 
 namespace velkor {
 namespace {

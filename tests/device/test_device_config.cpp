@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DeviceConfig.h"
-#include "DeviceFixture.h"
-#include "MemoryMap.h"
+#include "device/DeviceConfig.h"
+#include "device/MemoryMap.h"
+#include "tests/device/DeviceFixture.h"
 
 namespace velkor {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "DeviceText.h"
+#include "device/DeviceText.h"
 
 namespace velkor {
 namespace {

@@ -5,10 +5,10 @@
 #include <QString>
 #include <cstring>
 
-#include "DeviceFixture.h"
-#include "FirmwareVersion.h"
-#include "MemoryMap.h"
-#include "ScriptFlash.h"
+#include "device/FirmwareVersion.h"
+#include "device/MemoryMap.h"
+#include "sim/ScriptFlash.h"
+#include "tests/device/DeviceFixture.h"
 
 namespace velkor {
 namespace {

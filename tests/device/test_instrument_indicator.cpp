@@ -15,9 +15,9 @@
 #include <functional>
 #include <sstream>
 
-#include "InstrumentIndicator.h"
-#include "SimProcess.h"
-#include "TempDir.h"
+#include "device/InstrumentIndicator.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

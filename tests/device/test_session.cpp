@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DeviceFixture.h"
-#include "SimProcess.h"
+#include "tests/device/DeviceFixture.h"
+#include "tests/support/SimProcess.h"
 
 namespace velkor {
 namespace {

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "DeviceFixture.h"
-#include "FileSizeLimit.h"
-#include "MemoryMap.h"
-#include "TempDir.h"
-#include "ValveFixture.h"
+#include "device/MemoryMap.h"
+#include "tests/device/DeviceFixture.h"
+#include "tests/device/ValveFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "AppFolders.h"
-#include "TempDir.h"
+#include "fileio/AppFolders.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -15,11 +15,11 @@
 #include <cerrno>
 #include <functional>
 
-#include "FileError.h"
-#include "FileSizeLimit.h"
-#include "SafeSave.h"
-#include "TempDir.h"
-#include "TempNames.h"
+#include "fileio/FileError.h"
+#include "fileio/SafeSave.h"
+#include "fileio/TempNames.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

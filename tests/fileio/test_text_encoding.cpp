@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <utility>
 
-#include "TextEncoding.h"
+#include "fileio/TextEncoding.h"
 
 namespace velkor {
 namespace {

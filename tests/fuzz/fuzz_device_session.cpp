@@ -20,17 +20,17 @@
 #include <set>
 #include <vector>
 
-#include "DemoSeed.h"
-#include "DeviceConfig.h"
-#include "Emulator.h"
-#include "FuzzSupport.h"
-#include "MemoryMap.h"
-#include "ProjectDocument.h"
-#include "ProjectTransfer.h"
-#include "Prompt.h"
-#include "ScriptFlash.h"
-#include "UpgradeProcedure.h"
-#include "ValveDatabase.h"
+#include "device/DeviceConfig.h"
+#include "device/MemoryMap.h"
+#include "device/ValveDatabase.h"
+#include "project/ProjectDocument.h"
+#include "prompt/Prompt.h"
+#include "sim/DemoSeed.h"
+#include "sim/Emulator.h"
+#include "sim/ScriptFlash.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "transfer/ProjectTransfer.h"
+#include "upgrader/UpgradeProcedure.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -9,8 +9,8 @@
 #include <QString>
 #include <memory>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
+#include "device/DeviceText.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -5,8 +5,8 @@
 
 #include <QList>
 
-#include "FuzzSupport.h"
-#include "IniText.h"
+#include "lang/IniText.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

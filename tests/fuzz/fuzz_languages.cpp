@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "FuzzSupport.h"
-#include "Lang.h"
+#include "lang/Lang.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "FuzzSupport.h"
-#include "ProjectFile.h"
+#include "project/ProjectFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

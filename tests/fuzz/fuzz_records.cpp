@@ -12,10 +12,10 @@
 #include <QStringList>
 #include <span>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
-#include "RecordFile.h"
-#include "RecordStream.h"
+#include "device/DeviceText.h"
+#include "records/RecordFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "transfer/RecordStream.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <memory>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
-#include "PrintReport.h"
-#include "Project.h"
-#include "ProjectReport.h"
-#include "RecordFile.h"
-#include "RecordsReport.h"
-#include "ValveDatabase.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "output/PrintReport.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "project/Project.h"
+#include "records/RecordFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "FuzzSupport.h"
-#include "TableExport.h"
+#include "output/TableExport.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

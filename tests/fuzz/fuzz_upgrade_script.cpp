@@ -9,8 +9,8 @@
 #include <array>
 #include <unordered_map>
 
-#include "FuzzSupport.h"
-#include "UpgradeScript.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "upgrader/UpgradeScript.h"
 
 using namespace velkor;
 using namespace velkor::upgrade;

@@ -5,9 +5,9 @@
 
 #include <QDir>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
-#include "ValveDatabase.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

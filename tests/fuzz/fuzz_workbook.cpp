@@ -11,13 +11,13 @@
 #include <cstring>
 #include <memory>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "ValveDatabase.h"
-#include "WorkbookExchange.h"
-#include "ZipPackage.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/WorkbookExchange.h"
+#include "spreadsheet/ZipPackage.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

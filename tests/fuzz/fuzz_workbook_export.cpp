@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceText.h"
-#include "FuzzSupport.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "ValveDatabase.h"
-#include "WorkbookExchange.h"
-#include "ZipPackage.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/WorkbookExchange.h"
+#include "spreadsheet/ZipPackage.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <memory>
 
-#include "FuzzSupport.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "ValveDatabase.h"
-#include "WorkbookExchange.h"
-#include "XlsWorkbook.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/WorkbookExchange.h"
+#include "spreadsheet/XlsWorkbook.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;
 using fuzz::Check;

@@ -2,8 +2,8 @@
 // stalls (each ReadNext takes at least one character until the end), and its
 // typed getters either convert or throw their own error.
 
-#include "FuzzSupport.h"
-#include "XmlLoad.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "xml/XmlLoad.h"
 
 using namespace velkor;
 using fuzz::Check;

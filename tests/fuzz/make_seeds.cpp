@@ -13,16 +13,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "DemoSeed.h"
-#include "DeviceConfig.h"
-#include "Emulator.h"
-#include "EmulatorDriver.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "ProjectTransfer.h"
-#include "Prompt.h"
-#include "ScriptFlash.h"
-#include "ValveDatabase.h"
+#include "device/DeviceConfig.h"
+#include "device/ValveDatabase.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "prompt/Prompt.h"
+#include "sim/DemoSeed.h"
+#include "sim/Emulator.h"
+#include "sim/EmulatorDriver.h"
+#include "sim/ScriptFlash.h"
+#include "transfer/ProjectTransfer.h"
 
 using namespace velkor;
 

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "BranchFields.h"
-#include "DeviceText.h"
-#include "HandoverReport.h"
-#include "Lang.h"
-#include "Project.h"
-#include "ReportFixture.h"
-#include "ValveDatabase.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "output/HandoverReport.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
+#include "tests/print/ReportFixture.h"
 
 namespace velkor::test {
 

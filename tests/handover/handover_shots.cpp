@@ -7,9 +7,9 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "HandoverFixture.h"
-#include "Lang.h"
-#include "TempDir.h"
+#include "lang/Lang.h"
+#include "tests/handover/HandoverFixture.h"
+#include "tests/support/TempDir.h"
 
 using namespace velkor;
 

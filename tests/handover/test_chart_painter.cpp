@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ChartPainter.h"
-#include "HandoverFixture.h"
+#include "output/ChartPainter.h"
+#include "tests/handover/HandoverFixture.h"
 
 namespace velkor {
 namespace {

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "CliRunner.h"
-#include "HandoverFixture.h"
-#include "ProjectFile.h"
-#include "RecordFile.h"
-#include "TempDir.h"
+#include "project/ProjectFile.h"
+#include "records/RecordFile.h"
+#include "tests/handover/HandoverFixture.h"
+#include "tests/support/TempDir.h"
+#include "tests/transfer/CliRunner.h"
 
 namespace velkor::test {
 namespace {

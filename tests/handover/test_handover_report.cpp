@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 #include <map>
 
-#include "FileSizeLimit.h"
-#include "HandoverFixture.h"
-#include "LocaleScope.h"
-#include "TempDir.h"
+#include "tests/handover/HandoverFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/LocaleScope.h"
 
 namespace velkor {
 namespace {

@@ -3,9 +3,9 @@
 #include <QString>
 #include <filesystem>
 
-#include "Lang.h"
-#include "LangFiles.h"
-#include "TempDir.h"
+#include "lang/Lang.h"
+#include "tests/lang/LangFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -6,11 +6,11 @@
 #include <QString>
 #include <functional>
 
-#include "FileSizeLimit.h"
-#include "IniText.h"
-#include "Lang.h"
-#include "LangFiles.h"
-#include "TempDir.h"
+#include "lang/IniText.h"
+#include "lang/Lang.h"
+#include "tests/lang/LangFiles.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

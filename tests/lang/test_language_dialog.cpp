@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <functional>
 
-#include "AccessibleNames.h"
-#include "Lang.h"
-#include "LangFiles.h"
-#include "LanguageDialog.h"
-#include "TempDir.h"
+#include "lang/Lang.h"
+#include "lang/LanguageDialog.h"
+#include "tests/lang/LangFiles.h"
+#include "tests/support/AccessibleNames.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <set>
 
-#include "Mnemonics.h"
+#include "lang/Mnemonics.h"
 
 namespace velkor {
 namespace {

@@ -12,11 +12,11 @@
 #include <map>
 #include <set>
 
-#include "FileError.h"
-#include "Lang.h"
-#include "LangFiles.h"
-#include "QtTranslations.h"
-#include "TempDir.h"
+#include "fileio/FileError.h"
+#include "lang/Lang.h"
+#include "lang/QtTranslations.h"
+#include "tests/lang/LangFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "Frame.h"
-#include "UsbDriver.h"
+#include "link/Frame.h"
+#include "link/UsbDriver.h"
 
 namespace velkor::test {
 

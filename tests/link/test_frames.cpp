@@ -3,8 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "FakeDriver.h"
-#include "Fix64usb.h"
+#include "link/Fix64usb.h"
+#include "tests/link/FakeDriver.h"
 
 namespace velkor {
 namespace {

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <set>
 
-#include "Fix64usb.h"
-#include "SimProcess.h"
+#include "link/Fix64usb.h"
+#include "tests/support/SimProcess.h"
 
 namespace velkor {
 namespace {

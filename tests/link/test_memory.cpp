@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "FakeDriver.h"
-#include "Fix64usb.h"
+#include "link/Fix64usb.h"
+#include "tests/link/FakeDriver.h"
 
 namespace velkor {
 namespace {

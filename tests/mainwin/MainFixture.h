@@ -13,19 +13,19 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "Emulator.h"
-#include "EmulatorDriver.h"
-#include "Lang.h"
-#include "ProgramEvents.h"
-#include "QStringPrinter.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "TestMainF.h"
-#include "Units.h"
-#include "ValveDatabase.h"
-#include "ValveFixture.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "sim/Emulator.h"
+#include "sim/EmulatorDriver.h"
+#include "tests/device/ValveFixture.h"
+#include "tests/mainwin/TestMainF.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/QStringPrinter.h"
+#include "units/Units.h"
 
 namespace velkor::test {
 

@@ -2,7 +2,7 @@
 // The main window with its controls in reach of tests: the window keeps them
 // to itself, a test drives and reads them as a user would.
 
-#include "MainF.h"
+#include "mainwin/MainF.h"
 
 namespace velkor::test {
 

@@ -10,14 +10,14 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "Lang.h"
-#include "ProgramEvents.h"
-#include "ScriptedPrompt.h"
-#include "TestMainF.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "tests/mainwin/TestMainF.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

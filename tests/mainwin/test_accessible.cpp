@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "AccessibleNames.h"
-#include "MainFixture.h"
-#include "Selunit.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/AccessibleNames.h"
+#include "units/Selunit.h"
 
 namespace velkor::test {
 namespace {

@@ -14,10 +14,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "FileSizeLimit.h"
-#include "MainFixture.h"
-#include "Mnemonics.h"
-#include "WidgetPrompt.h"
+#include "lang/Mnemonics.h"
+#include "prompt/WidgetPrompt.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace velkor::test {
 namespace {

@@ -17,12 +17,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "AccessibleNames.h"
-#include "BranchFields.h"
-#include "CommissioningDialog.h"
-#include "MainFixture.h"
-#include "RecordFile.h"
-#include "VerdictIcons.h"
+#include "mainwin/CommissioningDialog.h"
+#include "mainwin/VerdictIcons.h"
+#include "project/BranchFields.h"
+#include "records/RecordFile.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/support/AccessibleNames.h"
 
 namespace velkor::test {
 namespace {

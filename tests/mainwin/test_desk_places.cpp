@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "DialogFolders.h"
-#include "IniText.h"
-#include "RecentFiles.h"
-#include "TempDir.h"
+#include "lang/IniText.h"
+#include "mainwin/DialogFolders.h"
+#include "mainwin/RecentFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -11,10 +11,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "DemoSeed.h"
-#include "MainFixture.h"
-#include "RecordFile.h"
-#include "RecordsWindow.h"
+#include "records/RecordFile.h"
+#include "records/RecordsWindow.h"
+#include "sim/DemoSeed.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

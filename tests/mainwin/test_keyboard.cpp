@@ -8,7 +8,7 @@
 #include <QTest>
 #include <map>
 
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

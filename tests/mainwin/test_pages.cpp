@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

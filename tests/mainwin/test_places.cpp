@@ -18,14 +18,14 @@
 #include <QUrl>
 #include <cstring>
 
-#include "DemoSeed.h"
-#include "InstrumentIndicator.h"
-#include "MainFixture.h"
-#include "Mnemonics.h"
-#include "RecordFile.h"
-#include "RecordsWindow.h"
-#include "ScriptFlash.h"
-#include "UserGuide.h"
+#include "device/InstrumentIndicator.h"
+#include "lang/Mnemonics.h"
+#include "mainwin/UserGuide.h"
+#include "records/RecordFile.h"
+#include "records/RecordsWindow.h"
+#include "sim/DemoSeed.h"
+#include "sim/ScriptFlash.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

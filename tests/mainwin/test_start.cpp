@@ -14,7 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
-#include "MainFixture.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

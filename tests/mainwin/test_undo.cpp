@@ -6,8 +6,8 @@
 #include <QFile>
 #include <cstring>
 
-#include "MainFixture.h"
-#include "Mnemonics.h"
+#include "lang/Mnemonics.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

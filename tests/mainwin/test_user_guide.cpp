@@ -14,11 +14,11 @@
 #include <QSet>
 #include <QTextBrowser>
 
-#include "About.h"
-#include "Lang.h"
-#include "QStringPrinter.h"
-#include "TempDir.h"
-#include "UserGuide.h"
+#include "lang/Lang.h"
+#include "mainwin/About.h"
+#include "mainwin/UserGuide.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/QStringPrinter.h"
 
 namespace velkor {
 namespace {

@@ -4,9 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "MainFixture.h"
-#include "PrintPreview.h"
-#include "RecordsWindow.h"
+#include "output/PrintPreview.h"
+#include "records/RecordsWindow.h"
+#include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QTimer>
 
-#include "Lang.h"
-#include "UserGuide.h"
+#include "lang/Lang.h"
+#include "mainwin/UserGuide.h"
 
 using namespace velkor;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "OperationRunner.h"
+#include "operation/OperationRunner.h"
 
 using namespace velkor;
 

@@ -5,11 +5,11 @@
 
 #include <QFile>
 
-#include "RecordFile.h"
-#include "Records.h"
-#include "RecordsReport.h"
-#include "Report.h"
-#include "TempDir.h"
+#include "output/RecordsReport.h"
+#include "output/Report.h"
+#include "records/RecordFile.h"
+#include "records/Records.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

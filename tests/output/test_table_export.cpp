@@ -13,15 +13,15 @@
 #include <functional>
 #include <optional>
 
-#include "CliRunner.h"
-#include "Lang.h"
-#include "LocaleScope.h"
-#include "RecordFile.h"
-#include "Records.h"
-#include "TableExport.h"
-#include "TempDir.h"
-#include "Units.h"
-#include "WorkbookCheck.h"
+#include "lang/Lang.h"
+#include "output/TableExport.h"
+#include "output/WorkbookCheck.h"
+#include "records/RecordFile.h"
+#include "records/Records.h"
+#include "tests/support/TempDir.h"
+#include "tests/transfer/CliRunner.h"
+#include "tests/units/LocaleScope.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

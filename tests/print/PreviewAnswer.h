@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "PrintPreview.h"
+#include "output/PrintPreview.h"
 
 namespace velkor::test {
 

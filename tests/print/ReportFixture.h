@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "DeviceText.h"
-#include "Project.h"
-#include "QStringPrinter.h"
-#include "Records.h"
-#include "ValveDatabase.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "project/Project.h"
+#include "records/Records.h"
+#include "tests/units/QStringPrinter.h"
 
 namespace velkor::test {
 

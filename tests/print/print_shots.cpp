@@ -9,13 +9,13 @@
 #include <QPrintDialog>
 #include <QTextBlock>
 
-#include "PrintPreview.h"
-#include "ProjectFile.h"
-#include "ProjectReport.h"
-#include "RecordFile.h"
-#include "RecordsReport.h"
-#include "Units.h"
-#include "ValveDatabase.h"
+#include "device/ValveDatabase.h"
+#include "output/PrintPreview.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "project/ProjectFile.h"
+#include "records/RecordFile.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <QPrinter>
 
-#include "MainFixture.h"
-#include "PdfText.h"
-#include "PreviewAnswer.h"
-#include "ProjectReport.h"
+#include "output/ProjectReport.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/print/PdfText.h"
+#include "tests/print/PreviewAnswer.h"
 
 namespace velkor::test {
 namespace {

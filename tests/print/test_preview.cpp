@@ -15,13 +15,13 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "AccessibleNames.h"
-#include "Lang.h"
-#include "PreviewAnswer.h"
-#include "PrintPreview.h"
-#include "QStringPrinter.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
+#include "lang/Lang.h"
+#include "output/PrintPreview.h"
+#include "tests/print/PreviewAnswer.h"
+#include "tests/support/AccessibleNames.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/QStringPrinter.h"
 
 namespace velkor::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "FileSizeLimit.h"
-#include "PdfText.h"
-#include "PrintReport.h"
-#include "QStringPrinter.h"
-#include "TempDir.h"
+#include "output/PrintReport.h"
+#include "tests/print/PdfText.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/QStringPrinter.h"
 
 namespace velkor::test {
 namespace {

@@ -9,16 +9,16 @@
 #include <QPrinter>
 #include <QTabWidget>
 
-#include "PdfText.h"
-#include "PreviewAnswer.h"
-#include "ProgramEvents.h"
-#include "RecordTableModel.h"
-#include "RecordsReport.h"
-#include "RecordsWindow.h"
-#include "ReportFixture.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "Units.h"
+#include "lang/ProgramEvents.h"
+#include "output/RecordsReport.h"
+#include "records/RecordTableModel.h"
+#include "records/RecordsWindow.h"
+#include "tests/print/PdfText.h"
+#include "tests/print/PreviewAnswer.h"
+#include "tests/print/ReportFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 namespace velkor::test {
 

@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "ProjectReport.h"
-#include "RecordsReport.h"
-#include "ReportFixture.h"
-#include "Units.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "tests/print/ReportFixture.h"
+#include "units/Units.h"
 
 namespace velkor::test {
 namespace {

@@ -5,13 +5,13 @@
 
 #include <QFile>
 
-#include "CliRunner.h"
-#include "PdfText.h"
-#include "ProjectFile.h"
-#include "ProjectReport.h"
-#include "RecordFile.h"
-#include "RecordsReport.h"
-#include "ReportFixture.h"
+#include "output/ProjectReport.h"
+#include "output/RecordsReport.h"
+#include "project/ProjectFile.h"
+#include "records/RecordFile.h"
+#include "tests/print/PdfText.h"
+#include "tests/print/ReportFixture.h"
+#include "tests/transfer/CliRunner.h"
 
 namespace velkor::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <memory>
 
-#include "BranchFields.h"
-#include "Commissioning.h"
+#include "project/BranchFields.h"
+#include "project/Commissioning.h"
 
 namespace velkor {
 namespace {

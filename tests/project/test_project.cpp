@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Project.h"
-#include "ProjectDocument.h"
+#include "project/Project.h"
+#include "project/ProjectDocument.h"
 
 namespace velkor {
 namespace {

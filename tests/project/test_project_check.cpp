@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "CliRunner.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "TempDir.h"
-#include "TestDocuments.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/transfer/CliRunner.h"
+#include "tests/xml/TestDocuments.h"
 
 namespace velkor {
 namespace {

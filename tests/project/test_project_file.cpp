@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "FileSizeLimit.h"
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "TempDir.h"
-#include "TestDocuments.h"
-#include "Units.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/xml/TestDocuments.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

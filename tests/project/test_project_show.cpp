@@ -9,11 +9,11 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#include "ProjectDocument.h"
-#include "ProjectFile.h"
-#include "TempDir.h"
-#include "TestDocuments.h"
-#include "Units.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/xml/TestDocuments.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

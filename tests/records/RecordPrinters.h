@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "Records.h"
+#include "records/Records.h"
 
 namespace velkor {
 

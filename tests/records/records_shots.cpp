@@ -9,14 +9,14 @@
 #include <QTabWidget>
 #include <cmath>
 
-#include "Lang.h"
-#include "ProgramEvents.h"
-#include "RecordOpen.h"
-#include "Records.h"
-#include "RecordsWindow.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "Units.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "records/RecordOpen.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 using namespace velkor;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Lang.h"
-#include "RecordFile.h"
-#include "RecordPrinters.h"
-#include "TempDir.h"
-#include "TestDocuments.h"
+#include "lang/Lang.h"
+#include "records/RecordFile.h"
+#include "tests/records/RecordPrinters.h"
+#include "tests/support/TempDir.h"
+#include "tests/xml/TestDocuments.h"
 
 namespace velkor {
 namespace {

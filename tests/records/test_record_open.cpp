@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "AccessibleNames.h"
-#include "RecordOpen.h"
-#include "RecordPrinters.h"
-#include "Records.h"
+#include "records/RecordOpen.h"
+#include "records/Records.h"
+#include "tests/records/RecordPrinters.h"
+#include "tests/support/AccessibleNames.h"
 
 namespace velkor {
 namespace {

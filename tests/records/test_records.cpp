@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "RecordPrinters.h"
-#include "Records.h"
-#include "TestDocuments.h"
+#include "records/Records.h"
+#include "tests/records/RecordPrinters.h"
+#include "tests/xml/TestDocuments.h"
 
 namespace velkor {
 namespace {

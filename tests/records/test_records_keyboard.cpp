@@ -17,15 +17,15 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "Lang.h"
-#include "PrintPreview.h"
-#include "ProgramEvents.h"
-#include "Records.h"
-#include "RecordsWindow.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "Units.h"
-#include "WidgetPrompt.h"
+#include "lang/Lang.h"
+#include "lang/ProgramEvents.h"
+#include "output/PrintPreview.h"
+#include "prompt/WidgetPrompt.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

@@ -11,15 +11,15 @@
 #include <QScrollBar>
 #include <QTableView>
 
-#include "AccessibleNames.h"
-#include "ProgramEvents.h"
-#include "RecordPrinters.h"
-#include "RecordTableModel.h"
-#include "Records.h"
-#include "RecordsWindow.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "Units.h"
+#include "lang/ProgramEvents.h"
+#include "records/RecordTableModel.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
+#include "tests/records/RecordPrinters.h"
+#include "tests/support/AccessibleNames.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

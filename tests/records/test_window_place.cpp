@@ -7,13 +7,13 @@
 #include <QScreen>
 #include <QTest>
 
-#include "PrintPreview.h"
-#include "ProgramEvents.h"
-#include "Records.h"
-#include "RecordsWindow.h"
-#include "ScriptedPrompt.h"
-#include "Units.h"
-#include "WindowPlace.h"
+#include "lang/ProgramEvents.h"
+#include "output/PrintPreview.h"
+#include "prompt/WindowPlace.h"
+#include "records/Records.h"
+#include "records/RecordsWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

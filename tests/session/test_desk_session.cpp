@@ -10,16 +10,16 @@
 #include <QTimer>
 #include <cstring>
 
-#include "DemoSeed.h"
-#include "DeskSession.h"
-#include "DeviceConfig.h"
-#include "DeviceText.h"
-#include "Emulator.h"
-#include "EmulatorDriver.h"
-#include "MemoryMap.h"
-#include "ScriptedPrompt.h"
-#include "TempDir.h"
-#include "ValveFixture.h"
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/MemoryMap.h"
+#include "session/DeskSession.h"
+#include "sim/DemoSeed.h"
+#include "sim/Emulator.h"
+#include "sim/EmulatorDriver.h"
+#include "tests/device/ValveFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor::test {
 namespace {

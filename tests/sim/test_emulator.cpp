@@ -2,10 +2,10 @@
 
 #include <random>
 
-#include "Emulator.h"
-#include "EmulatorDriver.h"
-#include "Fix64usb.h"
-#include "TempDir.h"
+#include "link/Fix64usb.h"
+#include "sim/Emulator.h"
+#include "sim/EmulatorDriver.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor::sim {
 namespace {

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Emulator.h"
-#include "ScriptFlash.h"
-#include "TempDir.h"
+#include "sim/Emulator.h"
+#include "sim/ScriptFlash.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor::sim {
 namespace {

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <thread>
 
-#include "Fix64usb.h"
-#include "LinkError.h"
-#include "SimProcess.h"
+#include "link/Fix64usb.h"
+#include "link/LinkError.h"
+#include "tests/support/SimProcess.h"
 
 namespace velkor {
 namespace {

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "DeviceText.h"
-#include "OperationHost.h"
-#include "Project.h"
-#include "TempDir.h"
-#include "ValveDatabase.h"
-#include "ValveFixture.h"
-#include "WorkbookExchange.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
+#include "operation/OperationHost.h"
+#include "project/Project.h"
+#include "spreadsheet/WorkbookExchange.h"
+#include "tests/device/ValveFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor::test {
 

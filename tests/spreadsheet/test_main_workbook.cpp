@@ -8,8 +8,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include "MainFixture.h"
-#include "WorkbookFixture.h"
+#include "tests/mainwin/MainFixture.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "SheetCells.h"
-#include "SheetProtection.h"
+#include "spreadsheet/SheetCells.h"
+#include "spreadsheet/SheetProtection.h"
 
 namespace velkor {
 namespace {

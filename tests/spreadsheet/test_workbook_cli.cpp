@@ -1,8 +1,8 @@
 // velkor workbook import / export, run as a user runs them.
 
-#include "CliRunner.h"
-#include "ProjectFile.h"
-#include "WorkbookFixture.h"
+#include "project/ProjectFile.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
+#include "tests/transfer/CliRunner.h"
 
 namespace velkor::test {
 namespace {

@@ -1,8 +1,8 @@
 // Workbooks that cannot be read: each gives its own error, none changes the
 // project, and none takes unbounded memory.
 
-#include "Lang.h"
-#include "WorkbookFixture.h"
+#include "lang/Lang.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

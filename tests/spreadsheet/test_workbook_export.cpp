@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "WorkbookFixture.h"
-#include "XlsWorkbook.h"
-#include "XlsxWorkbook.h"
-#include "ZipPackage.h"
+#include "spreadsheet/XlsWorkbook.h"
+#include "spreadsheet/XlsxWorkbook.h"
+#include "spreadsheet/ZipPackage.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <functional>
 
-#include "WorkbookFixture.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

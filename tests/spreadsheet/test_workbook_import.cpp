@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "BranchFields.h"
-#include "Lang.h"
-#include "WorkbookFixture.h"
+#include "lang/Lang.h"
+#include "project/BranchFields.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

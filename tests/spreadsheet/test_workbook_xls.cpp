@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QThread>
 
-#include "WorkbookFixture.h"
-#include "XlsWorkbook.h"
+#include "spreadsheet/XlsWorkbook.h"
+#include "tests/spreadsheet/WorkbookFixture.h"
 
 namespace velkor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "AccessibleNames.h"
+#include "tests/support/AccessibleNames.h"
 
 #include <QAccessible>
 #include <QWidget>

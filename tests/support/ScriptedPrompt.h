@@ -5,7 +5,7 @@
 #include <deque>
 #include <variant>
 
-#include "Prompt.h"
+#include "prompt/Prompt.h"
 
 namespace velkor {
 

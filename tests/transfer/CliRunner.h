@@ -11,8 +11,8 @@
 #include <csignal>
 #include <string>
 
-#include "FileSizeLimit.h"
-#include "TempDir.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Emulator.h"
-#include "RecordTransfer.h"
+#include "sim/Emulator.h"
+#include "transfer/RecordTransfer.h"
 
 namespace velkor::test {
 

@@ -10,11 +10,11 @@
 #include <QProcess>
 #include <memory>
 
-#include "CliRunner.h"
-#include "FileSizeLimit.h"
-#include "ProjectDocument.h"
-#include "SimProcess.h"
-#include "TempDir.h"
+#include "project/ProjectDocument.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/transfer/CliRunner.h"
 
 namespace velkor {
 namespace {

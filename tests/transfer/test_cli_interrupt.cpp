@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "SimProcess.h"
-#include "TempDir.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace velkor {
 namespace {

@@ -12,9 +12,9 @@
 #include <QFile>
 #include <filesystem>
 
-#include "CliRunner.h"
-#include "ProjectDocument.h"
-#include "SimProcess.h"
+#include "project/ProjectDocument.h"
+#include "tests/support/SimProcess.h"
+#include "tests/transfer/CliRunner.h"
 
 extern char** environ;
 

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <limits>
 
-#include "DeviceConfig.h"
-#include "DeviceFixture.h"
-#include "MemoryMap.h"
-#include "ProjectDocument.h"
-#include "ProjectTransfer.h"
-#include "ScriptedPrompt.h"
-#include "SentinelValues.h"
-#include "TempDir.h"
+#include "device/DeviceConfig.h"
+#include "device/MemoryMap.h"
+#include "project/ProjectDocument.h"
+#include "tests/device/DeviceFixture.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "transfer/ProjectTransfer.h"
+#include "units/SentinelValues.h"
 
 namespace velkor {
 namespace {

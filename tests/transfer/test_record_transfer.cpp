@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "DemoSeed.h"
-#include "DeviceFixture.h"
-#include "RecordPrinters.h"
-#include "RecordStreamBuilder.h"
-#include "RecordTransfer.h"
-#include "Records.h"
-#include "ScriptedPrompt.h"
-#include "SentinelValues.h"
+#include "records/Records.h"
+#include "sim/DemoSeed.h"
+#include "tests/device/DeviceFixture.h"
+#include "tests/records/RecordPrinters.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/transfer/RecordStreamBuilder.h"
+#include "transfer/RecordTransfer.h"
+#include "units/SentinelValues.h"
 
 namespace velkor {
 namespace {

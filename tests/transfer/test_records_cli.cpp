@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "CliRunner.h"
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
+#include "tests/transfer/CliRunner.h"
 
 namespace velkor {
 namespace {

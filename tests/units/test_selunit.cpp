@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "Lang.h"
-#include "QStringPrinter.h"
-#include "Selunit.h"
-#include "TempDir.h"
-#include "Units.h"
+#include "lang/Lang.h"
+#include "tests/support/TempDir.h"
+#include "tests/units/QStringPrinter.h"
+#include "units/Selunit.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "LocaleScope.h"
-#include "QStringPrinter.h"
-#include "Units.h"
+#include "tests/units/LocaleScope.h"
+#include "tests/units/QStringPrinter.h"
+#include "units/Units.h"
 
 namespace velkor {
 namespace {

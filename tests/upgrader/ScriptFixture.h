@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "ScriptSink.h"
-#include "UpgradeScript.h"
+#include "upgrader/ScriptSink.h"
+#include "upgrader/UpgradeScript.h"
 
 namespace velkor::upgrade::test {
 

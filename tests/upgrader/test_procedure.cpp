@@ -10,13 +10,13 @@
 #include <fstream>
 #include <set>
 
-#include "BundledScript.h"
-#include "EmulatorDriver.h"
-#include "LinkSink.h"
-#include "ScriptFixture.h"
-#include "SimProcess.h"
-#include "TempDir.h"
-#include "UpgradeProcedure.h"
+#include "sim/EmulatorDriver.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/upgrader/ScriptFixture.h"
+#include "upgrader/BundledScript.h"
+#include "upgrader/LinkSink.h"
+#include "upgrader/UpgradeProcedure.h"
 
 namespace velkor::upgrade::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-#include "ScriptFixture.h"
+#include "tests/upgrader/ScriptFixture.h"
 
 namespace velkor::upgrade::test {
 namespace {

@@ -17,11 +17,11 @@
 #include <mutex>
 #include <thread>
 
-#include "AccessibleNames.h"
-#include "EmulatorDriver.h"
-#include "MainF.h"
-#include "ScriptFixture.h"
-#include "ScriptedPrompt.h"
+#include "sim/EmulatorDriver.h"
+#include "tests/support/AccessibleNames.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/upgrader/ScriptFixture.h"
+#include "upgrader/MainF.h"
 
 namespace velkor::flash::test {
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "InstrumentIndicator.h"
-#include "UsbPresence.h"
+#include "device/InstrumentIndicator.h"
+#include "link/UsbPresence.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "XmlSave.h"
+#include "xml/XmlSave.h"
 
 namespace velkor::test {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "FileSizeLimit.h"
-#include "TempDir.h"
-#include "TestDocuments.h"
-#include "Units.h"
-#include "XmlLoad.h"
-#include "XmlSave.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/xml/TestDocuments.h"
+#include "units/Units.h"
+#include "xml/XmlLoad.h"
+#include "xml/XmlSave.h"
 
 namespace velkor {
 namespace {
