@@ -17,9 +17,9 @@
 #include "lang/Lang.h"
 #include "output/PrintReport.h"
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
 #include "project/Project.h"
 #include "records/Records.h"
+#include "records/RecordsReport.h"
 #include "tests/support/TempDir.h"
 #include "units/Units.h"
 

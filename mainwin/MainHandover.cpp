@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include "handover/HandoverReport.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "mainwin/WindowHost.h"
-#include "output/HandoverReport.h"
 #include "prompt/Prompt.h"
 
 namespace velkor {

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "output/HandoverReport.h"
+#include "handover/HandoverReport.h"
 
 namespace velkor {
 

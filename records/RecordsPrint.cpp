@@ -10,10 +10,10 @@
 
 #include "lang/Lang.h"
 #include "output/PrintPreview.h"
-#include "output/RecordsReport.h"
 #include "prompt/Prompt.h"
 #include "records/RecordTableModel.h"
 #include "records/Records.h"
+#include "records/RecordsReport.h"
 #include "records/RecordsWindow.h"
 
 namespace velkor {

@@ -13,16 +13,16 @@
 #include "device/TerminalStatus.h"
 #include "device/ValveDatabase.h"
 #include "fileio/AppFolders.h"
+#include "handover/HandoverReport.h"
 #include "lang/Lang.h"
-#include "output/HandoverReport.h"
 #include "output/PrintReport.h"
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
 #include "project/Commissioning.h"
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
+#include "records/RecordsReport.h"
 #include "units/Units.h"
 
 namespace velkor::cli {

@@ -14,9 +14,9 @@
 #include "device/ValveDatabase.h"
 #include "output/PrintReport.h"
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
 #include "project/Project.h"
 #include "records/RecordFile.h"
+#include "records/RecordsReport.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace velkor;

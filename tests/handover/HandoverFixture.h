@@ -19,8 +19,8 @@
 
 #include "device/DeviceText.h"
 #include "device/ValveDatabase.h"
+#include "handover/HandoverReport.h"
 #include "lang/Lang.h"
-#include "output/HandoverReport.h"
 #include "project/BranchFields.h"
 #include "project/Project.h"
 #include "tests/print/ReportFixture.h"

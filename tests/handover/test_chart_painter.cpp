@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/ChartPainter.h"
+#include "handover/ChartPainter.h"
 #include "tests/handover/HandoverFixture.h"
 
 namespace velkor {

@@ -5,10 +5,10 @@
 
 #include <QFile>
 
-#include "output/RecordsReport.h"
 #include "output/Report.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
+#include "records/RecordsReport.h"
 #include "tests/support/TempDir.h"
 
 namespace velkor {

@@ -12,9 +12,9 @@
 #include "device/ValveDatabase.h"
 #include "output/PrintPreview.h"
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
 #include "project/ProjectFile.h"
 #include "records/RecordFile.h"
+#include "records/RecordsReport.h"
 #include "units/Units.h"
 
 using namespace velkor;

@@ -10,8 +10,8 @@
 #include <QTabWidget>
 
 #include "lang/ProgramEvents.h"
-#include "output/RecordsReport.h"
 #include "records/RecordTableModel.h"
+#include "records/RecordsReport.h"
 #include "records/RecordsWindow.h"
 #include "tests/print/PdfText.h"
 #include "tests/print/PreviewAnswer.h"

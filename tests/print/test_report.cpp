@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
+#include "records/RecordsReport.h"
 #include "tests/print/ReportFixture.h"
 #include "units/Units.h"
 

@@ -6,9 +6,9 @@
 #include <QFile>
 
 #include "output/ProjectReport.h"
-#include "output/RecordsReport.h"
 #include "project/ProjectFile.h"
 #include "records/RecordFile.h"
+#include "records/RecordsReport.h"
 #include "tests/print/PdfText.h"
 #include "tests/print/ReportFixture.h"
 #include "tests/transfer/CliRunner.h"

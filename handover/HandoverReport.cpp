@@ -1,12 +1,12 @@
-#include "output/HandoverReport.h"
+#include "handover/HandoverReport.h"
 
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "handover/HandoverSections.h"
 #include "lang/Lang.h"
-#include "output/HandoverSections.h"
 #include "project/Project.h"
 
 namespace velkor {

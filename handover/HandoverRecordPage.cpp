@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
+#include "handover/ChartPainter.h"
+#include "handover/HandoverReport.h"
+#include "handover/HandoverSections.h"
 #include "lang/Lang.h"
-#include "output/ChartPainter.h"
-#include "output/HandoverReport.h"
-#include "output/HandoverSections.h"
 
 namespace velkor {
 

@@ -1,4 +1,4 @@
-#include "output/HandoverPage.h"
+#include "handover/HandoverPage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "handover/HandoverReport.h"
 #include "lang/FillFormat.h"
 #include "lang/Lang.h"
-#include "output/HandoverReport.h"
 #include "project/Project.h"
 #include "units/Units.h"
 

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "device/ValveDatabase.h"
+#include "handover/HandoverReport.h"
+#include "handover/HandoverSections.h"
 #include "lang/Lang.h"
-#include "output/HandoverReport.h"
-#include "output/HandoverSections.h"
 #include "project/BranchFields.h"
 #include "project/Project.h"
 

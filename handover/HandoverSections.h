@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "output/HandoverPage.h"
+#include "handover/HandoverPage.h"
 #include "project/Commissioning.h"
 
 namespace velkor {

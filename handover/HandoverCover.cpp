@@ -4,9 +4,9 @@
 
 #include <QLocale>
 
+#include "handover/HandoverReport.h"
+#include "handover/HandoverSections.h"
 #include "lang/Lang.h"
-#include "output/HandoverReport.h"
-#include "output/HandoverSections.h"
 #include "project/BranchFields.h"
 #include "project/Project.h"
 

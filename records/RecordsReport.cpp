@@ -1,4 +1,4 @@
-#include "output/RecordsReport.h"
+#include "records/RecordsReport.h"
 
 #include "lang/Lang.h"
 #include "records/Records.h"

@@ -1,4 +1,4 @@
-#include "output/ChartPainter.h"
+#include "handover/ChartPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
