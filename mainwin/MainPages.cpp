@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -26,19 +27,6 @@ namespace velkor {
 namespace {
 
 constexpr int HeaderLines = 2;  // "Project name" and "Last change" before the branches
-
-// Sets a flag for a scope and puts back what it was.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = old_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-    bool old_;
-};
 
 QTreeWidgetItem* Line(const QString& text) { return new QTreeWidgetItem(QStringList{text}); }
 
@@ -176,7 +164,7 @@ void TMainF::ShowSelectionText() {
 }
 
 void TMainF::ShowProjectPage() {
-    const FlagScope filling(FillingPages);
+    const QScopedValueRollback filling(FillingPages, true);
     diaProjectName->setText(ProjectName(doc_.Project(), ctx_.Codec));
     diaDate->setText(LastChange(doc_.Project(), ctx_.Codec));
     ShowSummary(CheckProject(doc_.Project(), Band()));
@@ -185,7 +173,7 @@ void TMainF::ShowProjectPage() {
 
 void TMainF::ShowBranchPage(int index) {
     if (index < 0 || index >= MaxBranches) return;
-    const FlagScope filling(FillingPages);
+    const QScopedValueRollback filling(FillingPages, true);
     const TBranch& b = doc_.Project().Branches[index];
     TValveDatabase& valves = ctx_.Valves;
     diaBranchName->setText(BranchName(b, ctx_.Codec));
@@ -219,14 +207,14 @@ void TMainF::ShowBranchPage(int index) {
 }
 
 void TMainF::FillManufacturers() {
-    const FlagScope filling(FillingPages);
+    const QScopedValueRollback filling(FillingPages, true);
     diaBranchManufacturer->clear();
     diaBranchManufacturer->addItems(ctx_.Valves.ManufacturerNameList());
 }
 
 void TMainF::FillValveTypes(int manufacturer) {
     if (manufacturer < 0) return;
-    const FlagScope filling(FillingPages);
+    const QScopedValueRollback filling(FillingPages, true);
     diaBranchType->clear();
     diaBranchType->addItems(ctx_.Valves.ValveTypeNames(manufacturer));
     diaBranchType->setCurrentIndex(-1);
