@@ -1,11 +1,9 @@
 // The project and branch commands, their enabling and the save question.
 
-#include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -37,59 +35,17 @@ QString SuggestedFileName(const TProjectDocument& document) {
 }
 
 void TMainF::UpdateCommands() {
-    const TProject& project = doc_.Project();
-    const int current = doc_.CurrentBranch;
-    const int count = BranchCount(project);
-    const bool locked = IsLocked(project);
-    // While a confirm panel shows, the main menu's items stay off.
-    const bool menus = !ProjectConfirmPending && !BranchConfirmPending;
-
-    mSave->setEnabled(menus && doc_.CanSave());
-    const bool down = current >= 0 && current + 1 < count && !locked;
-    const bool up = current > 0 && current < count && !locked;
-    const bool remove = current >= 0 && current < count && !locked;
-    mMoveBranchDown->setEnabled(menus && down);
-    mMoveBranchDown2->setEnabled(down);
-    mMoveBranchUp->setEnabled(menus && up);
-    mMoveBranchUp2->setEnabled(up);
-    mDeleteBranch->setEnabled(menus && remove);
-    mDeleteBranch2->setEnabled(remove);
-    mAddBranch->setEnabled(menus && !locked);
-    mAddBranch2->setEnabled(!locked);
-    mNewPrj->setEnabled(menus);
-    mSaveProjectToDevice->setEnabled(!doc_.Untitled);
-    for (const TFeatureCommand& command : commands_)
-        if (command.Enabled) command.Item->setEnabled(command.Enabled());
-
+    UpdateMenuItems();
+    const bool locked = IsLocked(doc_.Project());
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
           static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
         field->setEnabled(!locked);
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
 
-    UpdateUndoCommands();
+    UpdateUndoCaptions();
     setWindowTitle(doc_.WindowTitle(Translate("New project")));
     ApplyOperationLock();
-}
-
-void TMainF::EnableMenus(bool enable) {
-    for (QAction* item : {mNewPrj, mOpenPrj, mSave, mSaveAsPrj, mOpenRec, mExit, mUndo, mRedo,
-                          mAddBranch, mDeleteBranch, mMoveBranchUp, mMoveBranchDown, mSetupPrinter,
-                          mSetupPage, mPrint, mUnits, mLanguage, mCommissioning})
-        item->setEnabled(enable && !featureItems_.contains(item));
-    for (const TFeatureCommand& command : commands_)
-        if (!command.Enabled) command.Item->setEnabled(enable);
-    if (enable) UpdateCommands();
-    ApplyOperationLock();
-}
-
-void TMainF::RegisterCommand(QAction* item, const std::function<void()>& handler,
-                             std::function<bool()> enabled) {
-    if (!featureItems_.removeAll(item)) return;  // not a feature item, or taken already
-    connect(item, &QAction::triggered, this, handler);
-    commands_.push_back({item, std::move(enabled)});
-    item->setEnabled(!ProjectConfirmPending && !BranchConfirmPending);
-    UpdateCommands();
 }
 
 // The save question of a modified project, asked before anything replaces it
@@ -136,6 +92,8 @@ void TMainF::actOpenPrjFileExecute() {
         AskOpenPath(FileKind::Project, TranslateEllipsis("Open"), ProjectFilter());
     if (path) OpenProjectPath(*path);
 }
+
+void TMainF::actExitExecute() { close(); }
 
 bool TMainF::OpenProjectPath(const QString& path) {
     const TProjectFileResult read = desk_->OpenProjectFile(path);

@@ -2,7 +2,6 @@
 
 #include "mainwin/MainF.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,7 +11,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -28,6 +26,7 @@
 
 #include "lang/Lang.h"
 #include "lang/LanguageDialog.h"
+#include "lang/Mnemonics.h"
 #include "lang/ProgramEvents.h"
 #include "mainwin/CommissioningDialog.h"
 #include "mainwin/Logo.h"
@@ -74,18 +73,6 @@ void AddField(QGridLayout* grid, int row, QLabel* caption, QWidget* field, int s
     grid->addWidget(field, row, 1, 1, span);
 }
 
-QAction* Item(QMenu* menu, const char* name) {
-    auto* action = menu->addAction(QString());
-    action->setObjectName(name);
-    return action;
-}
-
-QAction* Heading(QMenu* menu, const char* name) {
-    auto* action = Item(menu, name);
-    action->setEnabled(false);
-    return action;
-}
-
 // A field the program fills and the user reads: reachable by Tab, not editable.
 QLineEdit* ReadOnlyField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -127,6 +114,9 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     ChooseCommissioning = [this](TCommissioningSettings& settings) {
         return EditCommissioning(this, settings);
     };
+    PickReportRecords = [this](std::vector<TReportRecordChoice>& choices) {
+        return ChooseReportRecords(this, choices);
+    };
     for (int v = 0; v < FlowVerdictCount; ++v)
         verdictIcons_[v] = VerdictIcon(static_cast<FlowVerdict>(v));
     for (const ProjectVerdict v :
@@ -149,16 +139,15 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     OrderTabStops();
     BuildMenus();
     BuildUndo();
-    BuildPopup();
     ConnectPages();
     SetDesignCaptions();
     RegisterRecordCommands();
-    RegisterWorkbookCommands();
     RegisterPrintCommands();
-    RegisterHandoverCommands();
     RegisterPlaces();
-    RegisterHelp();
     ConnectDesk();
+    UpdateCommands();
+    // The design captions have their letters too.
+    AssignMnemonics(menuBar());
     setWindowTitle(QString(ProgramTitle) + " - " + Translate("New project"));
     // A first size that grows with the desktop's font.
     const QFontMetrics metrics = fontMetrics();
@@ -423,102 +412,8 @@ QWidget* TMainF::BuildBranchPage() {
     return page;
 }
 
-void TMainF::BuildMenus() {
-    QMenuBar* bar = menuBar();
-    mFile = bar->addMenu(QString());
-    mPCProjects = Heading(mFile, "mPCProjects");
-    mNewPrj = Item(mFile, "mNewPrj");
-    mOpenPrj = Item(mFile, "mOpenPrj");
-    mSave = Item(mFile, "mSave");
-    mSaveAsPrj = Item(mFile, "mSaveAsPrj");
-    mImportXLS = Item(mFile, "mImportXLS");
-    mExportXLS2 = Item(mFile, "mExportXLS2");
-    mHandover = Item(mFile, "mHandover");
-    mProjects = Heading(mFile, "mProjects");
-    mOpenPrjFromDevice = Item(mFile, "mOpenPrjFromDevice");
-    mSaveProjectToDevice = Item(mFile, "mSaveProjectToDevice");
-    mRecords = Heading(mFile, "mRecords");
-    mOpenRec = Item(mFile, "mOpenRec");
-    mOpenRecordFromDevice = Item(mFile, "mOpenRecordFromDevice");
-    mFile->addSeparator();
-    mExit = Item(mFile, "mExit");
-
-    mEdit = bar->addMenu(QString());
-    mAddBranch = Item(mEdit, "mAddBranch");
-    mDeleteBranch = Item(mEdit, "mDeleteBranch");
-    mMoveBranchUp = Item(mEdit, "mMoveBranchUp");
-    mMoveBranchDown = Item(mEdit, "mMoveBranchDown");
-
-    mPrint2 = bar->addMenu(QString());
-    mSetupPrinter = Item(mPrint2, "mSetupPrinter");
-    mSetupPage = Item(mPrint2, "mSetupPage");
-    mSetupPrinter->setVisible(false);
-    mSetupPage->setVisible(false);
-    mPrint = Item(mPrint2, "mPrint");
-
-    mOptions = bar->addMenu(QString());
-    mUnits = Item(mOptions, "mUnits");
-    mLanguage = Item(mOptions, "mLanguage");
-    mCommissioning = Item(mOptions, "mCommissioning");
-
-    // The desktop's standard keys (Ctrl+N, Ctrl+O, Ctrl+S, Ctrl+Shift+S,
-    // Ctrl+P, Ctrl+Q).
-    mNewPrj->setShortcut(QKeySequence::New);
-    mOpenPrj->setShortcut(QKeySequence::Open);
-    mSave->setShortcut(QKeySequence::Save);
-    mSaveAsPrj->setShortcut(QKeySequence::SaveAs);
-    mPrint->setShortcut(QKeySequence::Print);
-    mExit->setShortcut(QKeySequence::Quit);
-
-    // Records, printing and the workbook exchange register these themselves.
-    featureItems_ = {mImportXLS, mExportXLS2,   mOpenRec, mOpenRecordFromDevice,
-                     mPrint,     mSetupPrinter, mHandover};
-    for (QAction* action : featureItems_) action->setEnabled(false);
-    mSave->setEnabled(false);
-
-    connect(mNewPrj, &QAction::triggered, this, &TMainF::actNewPrjExecute);
-    connect(mOpenPrj, &QAction::triggered, this, &TMainF::actOpenPrjFileExecute);
-    connect(mSave, &QAction::triggered, this, &TMainF::actSaveExecute);
-    connect(mSaveAsPrj, &QAction::triggered, this, &TMainF::actSaveAsExecute);
-    connect(mOpenPrjFromDevice, &QAction::triggered, this, &TMainF::actReadProjectExecute);
-    connect(mSaveProjectToDevice, &QAction::triggered, this, &TMainF::actSaveProjectV780Execute);
-    connect(mExit, &QAction::triggered, this, &QWidget::close);
-    connect(mAddBranch, &QAction::triggered, this, &TMainF::actAddBranchExecute);
-    connect(mDeleteBranch, &QAction::triggered, this, &TMainF::actDeleteBranchExecute);
-    connect(mMoveBranchUp, &QAction::triggered, this, &TMainF::actMoveBranchUpExecute);
-    connect(mMoveBranchDown, &QAction::triggered, this, &TMainF::actMoveBranchDownExecute);
-    connect(mSetupPage, &QAction::triggered, this, &TMainF::mSetupPageClick);
-    connect(mUnits, &QAction::triggered, this, &TMainF::actUnitsExecute);
-    connect(mLanguage, &QAction::triggered, this, &TMainF::actLanguageExecute);
-    connect(mCommissioning, &QAction::triggered, this, &TMainF::actCommissioningExecute);
-    connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
-}
-
-void TMainF::BuildPopup() {
-    PrjTreePopup = new QMenu(PrjTree);
-    mAddBranch2 = Item(PrjTreePopup, "mAddBranch2");
-    mDeleteBranch2 = Item(PrjTreePopup, "mDeleteBranch2");
-    mMoveBranchUp2 = Item(PrjTreePopup, "mMoveBranchUp2");
-    mMoveBranchDown2 = Item(PrjTreePopup, "mMoveBranchDown2");
-    mAddBranch2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    mMoveBranchUp2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    mMoveBranchDown2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    // The shortcuts act while the tree has the focus.
-    for (QAction* action : {mAddBranch2, mDeleteBranch2, mMoveBranchUp2, mMoveBranchDown2}) {
-        action->setShortcutContext(Qt::WidgetShortcut);
-        PrjTree->addAction(action);
-    }
-    PrjTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PrjTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        PrjTreePopup->popup(PrjTree->viewport()->mapToGlobal(at));
-    });
-    connect(mAddBranch2, &QAction::triggered, this, &TMainF::actAddBranchExecute);
-    connect(mDeleteBranch2, &QAction::triggered, this, &TMainF::actDeleteBranchExecute);
-    connect(mMoveBranchUp2, &QAction::triggered, this, &TMainF::actMoveBranchUpExecute);
-    connect(mMoveBranchDown2, &QAction::triggered, this, &TMainF::actMoveBranchDownExecute);
-}
-
 void TMainF::ConnectPages() {
+    connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
     connect(PrjTree, &QTreeWidget::itemSelectionChanged, this, &TMainF::PrjTreeChange);
     // A rebuild keeps the selection: a click on the selected line still shows its page.
     connect(PrjTree, &QTreeWidget::itemClicked, this, &TMainF::PrjTreeChange);
@@ -550,37 +445,7 @@ void TMainF::ConnectPages() {
 
 // The captions the window has before a language is applied.
 void TMainF::SetDesignCaptions() {
-    mFile->setTitle("File");
-    mEdit->setTitle("Edit");
-    mPrint2->setTitle("Print");
-    mOptions->setTitle("Options");
-    mPCProjects->setText("------ PC Projects ------");
-    mNewPrj->setText("New");
-    mOpenPrj->setText("Open...");
-    mSave->setText("Save");
-    mSaveAsPrj->setText("Save as...");
-    mImportXLS->setText("Import from Qalvixcalc engineer...");
-    mExportXLS2->setText("Export to Qalvixcalc engineer...");
-    mProjects->setText("----- V780 Projects -----");
-    mOpenPrjFromDevice->setText("Open project from device...");
-    mSaveProjectToDevice->setText("Save project to device...");
-    mRecords->setText("-------- Records --------");
-    mOpenRec->setText("Open record...");
-    mOpenRecordFromDevice->setText("Open record from device...");
-    mExit->setText("Exit");
-    mUndo->setText("Undo");
-    mRedo->setText("Redo");
-    for (QAction* a : {mAddBranch, mAddBranch2}) a->setText("Add branch");
-    for (QAction* a : {mDeleteBranch, mDeleteBranch2}) a->setText("Delete branch...");
-    for (QAction* a : {mMoveBranchUp, mMoveBranchUp2}) a->setText("Move branch up");
-    for (QAction* a : {mMoveBranchDown, mMoveBranchDown2}) a->setText("Move branch down");
-    mSetupPrinter->setText("Setup printer...");
-    mSetupPage->setText("Setup page...");
-    mPrint->setText("Print...");
-    mUnits->setText("Flow and pressure units");
-    mLanguage->setText("Language...");
-    mCommissioning->setText("Commissioning...");
-    mHandover->setText("Commissioning report...");
+    SetMenuCaptions(true);
     PageEdit->setTabText(0, "   -  Project  -   ");
     PageEdit->setTabText(1, "   -  Branch  -   ");
     diaProjectProperties->setText("Project properties");

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "device/DeviceSession.h"
 #include "mainwin/About.h"
 #include "mainwin/DialogFolders.h"
+#include "mainwin/MenuTable.h"
 #include "mainwin/RecentFiles.h"
 #include "mainwin/ReportRecordsDialog.h"
 #include "mainwin/Settings.h"
@@ -113,11 +115,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // PickReportRecords: true when the user confirmed; Checked marks the records to include.
     std::function<bool(std::vector<TReportRecordChoice>& choices)> PickReportRecords;
 
-    // A feature (records, printing, the workbook exchange) gives one of its
-    // menu items its handler and, where it has one, its enable rule, asked at
-    // every command update; until then the item stays disabled.
-    void RegisterCommand(QAction* item, const std::function<void()>& handler,
-                         std::function<bool()> enabled = {});
+    // The menus, one row per menu, item, heading and separator (MenuTable.cpp).
+    static std::span<const TMenuRow> MenuTable();
 
     TProjectDocument& Document() { return doc_; }
     TProject& Project() { return doc_.Project(); }
@@ -158,6 +157,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
 
     // Commands.
     void UpdateCommands();
+    // False turns off the items a confirm panel locks; true updates every command.
     void EnableMenus(bool enable);
     // The save question before the project is replaced or the program ends;
     // false when the user cancelled it (or the save it asked for failed).
@@ -167,6 +167,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool FinishPageEdits();
     void actNewPrjExecute();
     void actOpenPrjFileExecute();
+    void actExitExecute();
     void actSaveExecute();
     void actSaveAsExecute();
     void actAddBranchExecute();
@@ -290,7 +291,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QPushButton* diaBrCancel = nullptr;
     QPushButton* diaBrOk = nullptr;
 
-    // Menus: main menu items and the tree's popup items.
+    // Menus: main menu items and the tree's popup items, made from MenuTable's rows.
     QMenu *mFile = nullptr, *mEdit = nullptr, *mPrint2 = nullptr, *mOptions = nullptr;
     QAction *mPCProjects = nullptr, *mNewPrj = nullptr, *mOpenPrj = nullptr, *mSave = nullptr,
             *mSaveAsPrj = nullptr, *mImportXLS = nullptr, *mExportXLS2 = nullptr,
@@ -329,13 +330,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // The records read, shown by the records window.
     TRecordStore& records_;
     TRecordsF* recordsWindow_ = nullptr;
-    // Items whose features have not registered them; they stay disabled.
-    QList<QAction*> featureItems_;
-    struct TFeatureCommand {
-        QAction* Item;
-        std::function<bool()> Enabled;
-    };
-    std::vector<TFeatureCommand> commands_;
     // One icon per verdict, shared by every line that shows it.
     std::array<QIcon, FlowVerdictCount> verdictIcons_;
     std::array<QIcon, 3> projectVerdictIcons_;
@@ -366,8 +360,12 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::array<TValueRow*, BranchFieldCount> ValueRows();
     bool CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& value);
     QFrame* BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButton*& ok);
+    // The menus from their table (MainMenus.cpp).
     void BuildMenus();
-    void BuildPopup();
+    void AddMenuItem(const TMenuRow& row, QMenu* menu);
+    void SetMenuCaptions(bool design);
+    bool MenuItemOffered(const TMenuRow& row) const;
+    void UpdateMenuItems();
     void ConnectPages();
     void SetDesignCaptions();
     void OrderTabStops();
@@ -413,18 +411,17 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void SyncModified();
     void FollowSaved();
     bool StepAvailable(bool redo) const;
-    void UpdateUndoCommands();
+    // Undo and Redo name the step they would take.
+    void UpdateUndoCaptions();
     void ShowStepResult(int branch);
     // Selects the branch's line in the tree, or the project's for -1, without a selection event.
     void SelectTreeLine(int branch);
     void RegisterRecordCommands();
-    void RegisterWorkbookCommands();
     bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);
     void ShowWholeProject();
     // The tree takes the keyboard on the project line, as after a project was opened.
     void FocusProjectNode();
     void RegisterPrintCommands();
-    void RegisterHandoverCommands();
     // The records the user ticked for the report; false when cancelled.
     bool ChooseHandoverRecords(std::vector<THandoverRecord>& records);
     // The instrument read and the choice of a record; true when one was chosen.
@@ -438,8 +435,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     TInstrumentIndicator* indicator_ = nullptr;
     TUserGuideF* userGuide_ = nullptr;
     void RegisterPlaces();
-    void RegisterHelp();
-    void TranslatePlacesAndHelp();
+    // The indicator's words and the guide follow the language.
+    void TranslateIndicatorAndGuide();
     void FillRecentMenu(QMenu* menu, RecentKind kind);
     void OpenRecent(RecentKind kind, const QString& path);
     void NoteRecent(RecentKind kind, const QString& path);
@@ -450,6 +447,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool OpenProjectPath(const QString& path);
     bool OpenRecordPath(const QString& path);
     bool ImportWorkbookPath(const QString& path);
+    bool InstrumentAbsent() const;
     // Turns off the device commands while no instrument is there (never turns anything on).
     void ApplyPresence();
     void FollowPresence(bool present);

@@ -1,7 +1,6 @@
 // File > Commissioning report...: the records to include, the PDF's name,
 // then the handover report of the project as the window shows it.
 
-#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -28,15 +27,6 @@ QString SuggestedReportName(const TProjectDocument& document, const QString& pro
 }
 
 }  // namespace
-
-void TMainF::RegisterHandoverCommands() {
-    PickReportRecords = [this](std::vector<TReportRecordChoice>& choices) {
-        return ChooseReportRecords(this, choices);
-    };
-    RegisterCommand(
-        mHandover, [this] { actHandoverExecute(); },
-        [this] { return !doc_.Untitled && !desk_->ProjectHeld(); });
-}
 
 bool TMainF::ChooseHandoverRecords(std::vector<THandoverRecord>& records) {
     const QString folder =

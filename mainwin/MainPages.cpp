@@ -1,11 +1,9 @@
 // The project tree, the project and branch pages with their confirm panels,
 // and the captions that follow the language.
 
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -491,32 +489,7 @@ void TMainF::ApplyLanguage() {
     Button1->setText(Translate("Test USB"));
     CancelButton->setText(Translate("Cancel"));
 
-    mFile->setTitle(Translate("File"));
-    mProjects->setText(Translate("-------- Projects --------"));
-    mNewPrj->setText(Translate("New"));
-    mOpenPrj->setText(TranslateEllipsis("Open"));
-    mSave->setText(Translate("Save"));
-    mSaveAsPrj->setText(TranslateEllipsis("Save as"));
-    mRecords->setText(Translate("-------- Records --------"));
-    mOpenRec->setText(TranslateEllipsis("Open"));
-    mExit->setText(Translate("Exit"));
-    mOpenPrjFromDevice->setText(TranslateEllipsis("Open project from Velkor10"));
-    mSaveProjectToDevice->setText(Translate("Save project to Velkor10"));
-    mOpenRecordFromDevice->setText(TranslateEllipsis("Open record from Velkor10"));
-    mPCProjects->setText(Translate("------ PC Projects ------"));
-    mEdit->setTitle(Translate("Edit"));
-    for (QAction* a : {mAddBranch, mAddBranch2}) a->setText(Translate("Add branch"));
-    for (QAction* a : {mDeleteBranch, mDeleteBranch2})
-        a->setText(TranslateEllipsis("Delete branch"));
-    for (QAction* a : {mMoveBranchUp, mMoveBranchUp2}) a->setText(Translate("Move branch up"));
-    for (QAction* a : {mMoveBranchDown, mMoveBranchDown2})
-        a->setText(Translate("Move branch down"));
-    mPrint2->setTitle(Translate("Print"));
-    mSetupPrinter->setText(TranslateEllipsis("Setup printer"));
-    mPrint->setText(TranslateEllipsis("Print"));
-    mOptions->setTitle(Translate("Options"));
-    mUnits->setText(TranslateEllipsis("Flow and pressure units"));
-    mLanguage->setText(TranslateEllipsis("Language"));
+    SetMenuCaptions(false);
     diaProjectProperties->setText(Translate("Project properties"));
     diaBranchProperties->setText(Translate("Branch properties"));
     diaPrjConfirm->setText(Translate("Confirm changes ?"));
@@ -530,8 +503,6 @@ void TMainF::ApplyLanguage() {
     diaBranchTypeCapt->setText(Translate("Type"));
     InitialPresetting.Caption->setText(Translate("Initial presetting"));
     FinalPresetting.Caption->setText(Translate("Final presetting"));
-    mImportXLS->setText(TranslateEllipsis("Import from Qalvixcalc engineer"));
-    mExportXLS2->setText(TranslateEllipsis("Export to Qalvixcalc engineer"));
     SetCommissioningCaptions();
 
     PrjTree->setAccessibleName(Translate("Project tree"));

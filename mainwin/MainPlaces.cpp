@@ -56,21 +56,10 @@ void TMainF::RegisterPlaces() {
     recent_ = std::make_unique<TRecentFiles>(ctx_.SettingsFile);
     folders_ = std::make_unique<TDialogFolders>(ctx_.SettingsFile);
 
-    mRecentProjects = new QMenu(this);
-    mRecentProjects->setObjectName("mRecentProjects");
-    mFile->insertMenu(mSave, mRecentProjects);
-    mRecentRecords = new QMenu(this);
-    mRecentRecords->setObjectName("mRecentRecords");
-    mFile->insertMenu(mOpenRecordFromDevice, mRecentRecords);
     connect(mRecentProjects, &QMenu::aboutToShow, this,
             [this] { FillRecentMenu(mRecentProjects, RecentKind::Project); });
     connect(mRecentRecords, &QMenu::aboutToShow, this,
             [this] { FillRecentMenu(mRecentRecords, RecentKind::Record); });
-    // An empty list is offered greyed, not as an empty menu.
-    connect(mFile, &QMenu::aboutToShow, this, [this] {
-        mRecentProjects->menuAction()->setEnabled(!recent_->Files(RecentKind::Project).isEmpty());
-        mRecentRecords->menuAction()->setEnabled(!recent_->Files(RecentKind::Record).isEmpty());
-    });
     // The reason a device command is not offered shows on the item.
     mFile->setToolTipsVisible(true);
 
@@ -80,7 +69,8 @@ void TMainF::RegisterPlaces() {
     statusBar()->addPermanentWidget(InstrumentLabel);
 
     setAcceptDrops(true);
-    connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::TranslatePlacesAndHelp);
+    connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this,
+            &TMainF::TranslateIndicatorAndGuide);
 }
 
 void TMainF::FillRecentMenu(QMenu* menu, RecentKind kind) {
@@ -182,22 +172,7 @@ void TMainF::FollowPresence(bool present) {
         InstrumentLabel->setAccessibleName(text);
         InstrumentLabel->setToolTip(indicator_->StatusText());
     }
-    // Give back what the lock of an absent instrument took; the other rules decide.
-    if (present && !desk_->Busy()) {
-        mOpenPrjFromDevice->setEnabled(true);
-        if (!featureItems_.contains(mOpenRecordFromDevice))
-            mOpenRecordFromDevice->setEnabled(!ProjectConfirmPending && !BranchConfirmPending);
-    }
     UpdateCommands();
-}
-
-void TMainF::ApplyPresence() {
-    const bool absent = indicator_ && !indicator_->Present();
-    const QString why = absent ? indicator_->StatusText() : QString();
-    for (QAction* item : {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice}) {
-        if (absent) item->setEnabled(false);
-        item->setToolTip(why);
-    }
 }
 
 }  // namespace velkor

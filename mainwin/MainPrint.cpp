@@ -15,8 +15,6 @@ void TMainF::RegisterPrintCommands() {
     // Created once with the window and reused for every report.
     TiskF = new TTiskF(this);
     TiskF->PageMargins = [this] { return ctx_.Settings.Margins; };
-    RegisterCommand(mPrint, [this] { CmProjektPrint(); });
-    RegisterCommand(mSetupPrinter, [this] { mSetupPrinterClick(); });
 }
 
 void TMainF::CmProjektPrint() {

@@ -25,8 +25,6 @@ void TMainF::RegisterRecordCommands() {
     recordsWindow_ = new TRecordsF({records_, ctx_.Units, ctx_.Prompt, ctx_.Events}, this);
     recordsWindow_->ReadFromDevice = [this](TOperationHost& host) { return ReadRecords(&host); };
     connect(recordsWindow_, &TRecordsF::Closed, this, [this] { SetStatus({}); });
-    RegisterCommand(mOpenRecordFromDevice, [this] { actReadRecordsExecute(); });
-    RegisterCommand(mOpenRec, [this] { actOpenRecordFileExecute(); });
 }
 
 bool TMainF::ReadRecords(TDeviceStatus* status) {

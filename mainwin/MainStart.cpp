@@ -59,7 +59,7 @@ StartOutcome TMainF::TimerStartTimer() {
     LoadSettings();
     ctx_.Languages.LoadLanguageList();
     ApplyLanguage();
-    TranslatePlacesAndHelp();
+    TranslateIndicatorAndGuide();
     bool cacheUnwritten = false;
     if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
         ctx_.Prompt.Inform(Translate("Connect device and press Ok"),

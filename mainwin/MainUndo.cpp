@@ -26,23 +26,6 @@ const TProjectStep* Step(const QUndoStack& stack, int index) {
 
 void TMainF::BuildUndo() {
     undo_ = new QUndoStack(this);
-    mUndo = new QAction(this);
-    mUndo->setObjectName("mUndo");
-    mRedo = new QAction(this);
-    mRedo->setObjectName("mRedo");
-    QAction* first = mEdit->actions().value(0);
-    mEdit->insertAction(first, mUndo);
-    mEdit->insertAction(first, mRedo);
-    mEdit->insertSeparator(first);
-    mUndo->setShortcuts(QKeySequence::Undo);
-    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
-    for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Redo))
-        if (!redoKeys.contains(key)) redoKeys << key;
-    mRedo->setShortcuts(redoKeys);
-    mUndo->setEnabled(false);
-    mRedo->setEnabled(false);
-    connect(mUndo, &QAction::triggered, this, &TMainF::actUndoExecute);
-    connect(mRedo, &QAction::triggered, this, &TMainF::actRedoExecute);
     connect(undo_, &QUndoStack::cleanChanged, this, [this] { SyncModified(); });
 }
 
@@ -103,7 +86,7 @@ bool TMainF::StepAvailable(bool redo) const {
     return step && (step->ReplacesProject() || !IsLocked(doc_.Project()));
 }
 
-void TMainF::UpdateUndoCommands() {
+void TMainF::UpdateUndoCaptions() {
     const TProjectStep* undoStep = Step(*undo_, undo_->index() - 1);
     const TProjectStep* redoStep = Step(*undo_, undo_->index());
     const QString undoText =
@@ -115,8 +98,6 @@ void TMainF::UpdateUndoCommands() {
         mRedo->setText(redoText);
         AssignMnemonics(mEdit);
     }
-    mUndo->setEnabled(StepAvailable(false));
-    mRedo->setEnabled(StepAvailable(true));
 }
 
 void TMainF::actUndoExecute() {

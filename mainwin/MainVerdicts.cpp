@@ -88,8 +88,6 @@ void TMainF::ShowBranchVerdict(int index) {
 }
 
 void TMainF::SetCommissioningCaptions() {
-    mCommissioning->setText(TranslateEllipsis("Commissioning"));
-    mHandover->setText(TranslateEllipsis("Commissioning report"));
     diaSummaryHeading->setText(Translate("Summary"));
     diaBandCapt->setText(Translate("Tolerance band"));
     diaVerdictCapt->setText(Translate("Verdict"));

@@ -20,12 +20,6 @@ QString WorkbookFilter() {
 
 }  // namespace
 
-void TMainF::RegisterWorkbookCommands() {
-    RegisterCommand(mImportXLS, [this] { actImportXLSExecute(); });
-    RegisterCommand(
-        mExportXLS2, [this] { actExportXLS2Execute(); }, [this] { return !doc_.Untitled; });
-}
-
 // Runs the exchange with the window locked against other commands; a failure
 // is shown and false returned.
 bool TMainF::RunWorkbookCommand(

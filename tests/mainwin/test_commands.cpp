@@ -183,8 +183,6 @@ TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
 }
 
 TEST_F(CommandsTest, InstrumentSaveAndWorkbookExportNeedATitledProject) {
-    win->RegisterCommand(
-        win->mExportXLS2, [] {}, [this] { return !win->Document().Untitled; });
     for (QAction* a : {win->mSaveProjectToDevice, win->mExportXLS2}) {
         SCOPED_TRACE(a->objectName().toStdString());
         EXPECT_FALSE(a->isEnabled());
