@@ -1,6 +1,9 @@
 #include "session/DeskSession.h"
 
+#include <utility>
+
 #include "device/DeviceConfig.h"
+#include "lang/Lang.h"
 #include "prompt/Prompt.h"
 
 namespace velkor {
@@ -36,7 +39,11 @@ TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
     // step (a dialog, another command) with the window already unlocked.
     connect(&runner_, &TOperationRunner::BusyChanged, this, [this](bool busy) {
         emit BusyChanged(busy);
-        if (!busy) emit OperationEnded(outcome_);
+        if (busy) return;
+        emit OperationEnded(outcome_);
+        // The choice comes last, with every view unlocked and told the end.
+        if (auto choose = std::exchange(chooseRead_, {}); choose && outcome_.Transferred)
+            ChooseRecord(choose);
     });
 }
 
@@ -119,6 +126,20 @@ TProjectFileResult TDeskSession::SaveProjectFileAs(const QString& path) {
     document_.SavedAs(path);
     emit ProjectChanged();
     return written;
+}
+
+TRecordFileResult TDeskSession::OpenRecordFile(const QString& path) {
+    TRecordFileResult read = ReadRecordFile(records_, path);
+    if (!read) return read;
+    emit Status(Translate("Done"), StatusKind::Step);
+    emit RecordShown();
+    return read;
+}
+
+void TDeskSession::SetCurrentBranch(int branch) {
+    if (branch == document_.CurrentBranch) return;
+    document_.CurrentBranch = branch;
+    emit CurrentBranchChanged(branch);
 }
 
 bool TDeskSession::TestConnection() {
@@ -217,9 +238,9 @@ bool TDeskSession::WriteProject() {
         StopAt::Boundaries);
 }
 
-bool TDeskSession::ReadRecords() {
+bool TDeskSession::ReadRecords(RecordChooser choose) {
     auto read = std::make_shared<TRecordRead>();
-    return Start(
+    const bool started = Start(
         DeskCommand::ReadRecords,
         [this, read] {
             *read = ReadRecordArea({ctx_.Device, ctx_.Codec, workerPrompt_, records_});
@@ -233,6 +254,15 @@ bool TDeskSession::ReadRecords() {
             outcome.Transferred = true;
             emit RecordsReplaced();
         });
+    if (started) chooseRead_ = std::move(choose);
+    return started;
+}
+
+bool TDeskSession::ChooseRecord(const RecordChooser& choose) {
+    if (!choose || !choose(records_)) return false;
+    emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
+    emit RecordShown();
+    return true;
 }
 
 }  // namespace velkor

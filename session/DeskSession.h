@@ -19,6 +19,7 @@
 #include "device/ValveDatabase.h"
 #include "operation/OperationRunner.h"
 #include "project/ProjectDocument.h"
+#include "records/RecordFile.h"
 #include "records/Records.h"
 #include "session/OwnerPrompt.h"
 #include "transfer/ProjectTransfer.h"
@@ -76,6 +77,13 @@ class TDeskSession : public QObject {
     TProjectFileResult OpenProjectFile(const QString& path);
     TProjectFileResult SaveProjectFile();
     TProjectFileResult SaveProjectFileAs(const QString& path);
+    // Makes the file's record current (RecordShown); on any failure the
+    // store stays as it was.
+    TRecordFileResult OpenRecordFile(const QString& path);
+
+    // The branch the pages show; CurrentBranchChanged when another one is.
+    int CurrentBranch() const { return document_.CurrentBranch; }
+    void SetCurrentBranch(int branch);
 
     // The device commands. Each returns at once; false (nothing started)
     // while another operation or device session runs. OperationEnded tells
@@ -86,7 +94,12 @@ class TDeskSession : public QObject {
     // Sends the project as it is now; the instrument's overwrite question
     // comes through the prompt.
     bool WriteProject();
-    bool ReadRecords();
+    // With choose, a whole read that found records then lets the user make
+    // one of them current (ChooseRecord), once the operation has ended.
+    bool ReadRecords(RecordChooser choose = {});
+    // Lets choose make one of the store's records current; RecordShown when
+    // it did. False, and nothing changes, when the choice was cancelled.
+    bool ChooseRecord(const RecordChooser& choose);
 
     bool Busy() const { return running_ != DeskCommand::None; }
     DeskCommand Running() const { return running_; }
@@ -111,6 +124,9 @@ class TDeskSession : public QObject {
     void ProjectChanged();
     void ValvesReplaced();
     void RecordsReplaced();
+    // A record was made current: chosen after a read, or opened from a file.
+    void RecordShown();
+    void CurrentBranchChanged(int branch);
     void BusyChanged(bool busy);
     void Status(const QString& text, velkor::StatusKind kind);
     void Progress(int percent);
@@ -151,6 +167,7 @@ class TDeskSession : public QObject {
     DeskCommand running_ = DeskCommand::None;
     std::atomic<bool> stopConfirmed_{false};  // read by the worker
     TOperationOutcome outcome_;
+    RecordChooser chooseRead_;  // for the records read that runs
     TOwnerPrompt workerPrompt_{runner_, ctx_.Prompt};
     // Last: it goes first, waiting for a running work that uses the rest.
     TOperationRunner runner_;

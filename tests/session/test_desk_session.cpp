@@ -13,11 +13,12 @@
 #include "device/DeviceConfig.h"
 #include "device/DeviceText.h"
 #include "device/MemoryMap.h"
+#include "records/RecordFile.h"
 #include "session/DeskSession.h"
 #include "sim/DemoSeed.h"
 #include "sim/Emulator.h"
-#include "sim/EmulatorDriver.h"
 #include "tests/device/ValveFixture.h"
+#include "tests/session/PacedDriver.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 
@@ -33,18 +34,6 @@ class ThreadNotingPrompt : public TScriptedPrompt {
         return TScriptedPrompt::Message(text, title, icon, buttons);
     }
     QList<QThread*> askedOn;
-};
-
-// The in-process instrument answers at once; a full-speed USB exchange takes
-// about a millisecond.
-class PacedDriver : public sim::TEmulatorDriver {
-  public:
-    using TEmulatorDriver::TEmulatorDriver;
-    bool Read(DriverHandle handle, std::uint8_t* block, std::uint32_t& bytesRead,
-              std::uint16_t timeoutMs) override {
-        QThread::usleep(1000);
-        return TEmulatorDriver::Read(handle, block, bytesRead, timeoutMs);
-    }
 };
 
 class DeskSessionTest : public ::testing::Test {
@@ -228,6 +217,77 @@ TEST_F(DeskSessionTest, ACancelledRecordReadLeavesTheStore) {
     EXPECT_EQ(session.Records().RecordCount(), demo.records);
     EXPECT_EQ(session.Records().SampleCount(), samples);
     ExpectInstrumentAnswers();
+}
+
+// A read with a chooser offers its records once the operation has ended and
+// every view is unlocked; the record chosen is shown with the read's last
+// word. A declined choice shows nothing, a stopped read offers nothing.
+TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
+    int shown = 0, offered = 0;
+    bool ended = false;
+    QObject::connect(&session, &TDeskSession::RecordShown, [&] { ++shown; });
+    QObject::connect(&session, &TDeskSession::OperationEnded, [&] { ended = true; });
+    const auto choose = [&](int index) {
+        return [&, index](TRecordStore& store) {
+            ++offered;
+            EXPECT_TRUE(ended);
+            EXPECT_FALSE(session.Busy());
+            EXPECT_EQ(store.RecordCount(), demo.records);
+            return store.SelectRecord(index);
+        };
+    };
+    Finish(session.ReadRecords(choose(-1)));
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(shown, 0);
+
+    ended = false;
+    Finish(session.ReadRecords(choose(1)));
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(session.Records().CurrentHeader, session.Records().Headers()[1]);
+    EXPECT_EQ(statuses.last(), "The record was successfully read");
+
+    emulator.Flash().Write(record_area::Start,
+                           std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
+    CancelAt(1);
+    EXPECT_EQ(Finish(session.ReadRecords(choose(0))).Session, SessionResult::Stopped);
+    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(session.Records().CurrentHeader, session.Records().Headers()[1]);
+}
+
+// A record file is shown only when it was read whole; the branch shown is
+// announced once per change.
+TEST_F(DeskSessionTest, RecordFilesAndTheBranchShownAreAnnounced) {
+    int shown = 0;
+    QList<int> branches;
+    QObject::connect(&session, &TDeskSession::RecordShown, [&] { ++shown; });
+    QObject::connect(&session, &TDeskSession::CurrentBranchChanged,
+                     [&](int branch) { branches << branch; });
+    TRecordStore& store = session.Records();
+    store.AddHeader({"Riser", "Maker", "DN20", "2.00", 0, 0, 20});
+    store.AddSample({0, "05.03.2011", "10:00:00", "1000", "100"});
+    store.SelectRecord(0);
+    const QString saved = CacheFolder() + "/riser.r780";
+    ASSERT_TRUE(WriteRecordFile(store, saved));
+    QFile damaged(CacheFolder() + "/damaged.r780");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a record");
+    damaged.close();
+
+    store.CurrentHeader.Description = "Edited";
+    EXPECT_FALSE(session.OpenRecordFile(damaged.fileName()));
+    EXPECT_EQ(store.CurrentHeader.Description, "Edited");
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(session.OpenRecordFile(saved));
+    EXPECT_EQ(store.CurrentHeader.Description, "Riser");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(statuses.last(), "Done");
+
+    for (const int branch : {2, 2, 0, 1}) session.SetCurrentBranch(branch);
+    EXPECT_EQ(branches, (QList<int>{2, 0, 1}));
+    EXPECT_EQ(session.CurrentBranch(), 1);
 }
 
 // Cancel during a write asks first; Yes stops after the piece in flight, so
