@@ -7,33 +7,29 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
+#include "prompt/OperationBar.h"
 
 namespace velkor {
 
 void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::Status, this,
             [this](const QString& text, StatusKind) { SetStatus(text); });
-    connect(desk_.get(), &TDeskSession::Progress, OperationProgress, &QProgressBar::setValue);
+    OperationBar->Follow(*desk_);
     connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
     connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
     connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectReplaced);
     // A write changes the document's state only: the title and the commands.
     connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::FollowSaved);
-    connect(CancelButton, &QPushButton::clicked, desk_.get(), &TDeskSession::Cancel);
 }
 
 void TMainF::FollowBusy(bool busy) {
-    OperationProgress->setValue(0);
-    OperationProgress->setVisible(busy);
-    CancelButton->setVisible(busy);
     if (busy) {
         ApplyOperationLock();
         return;
@@ -53,7 +49,6 @@ void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
     // The status keeps the instrument's words; the cause behind them (a
     // damaged frame, silence, an unplugged cable) is one hover away.
     if (outcome.Failure) StatusBar1->setToolTip(outcome.Failure->Cause);
-    if (outcome.Command == DeskCommand::ReadRecords) FollowRecordRead(outcome);
 }
 
 // A project read or opened replaced the one shown: page edits begun on the

@@ -33,6 +33,7 @@
 #include "mainwin/ProjectSteps.h"
 #include "mainwin/VerdictIcons.h"
 #include "output/PageSetup.h"
+#include "prompt/OperationBar.h"
 #include "prompt/WindowPlace.h"
 #include "units/Selunit.h"
 #include "units/Units.h"
@@ -197,16 +198,10 @@ void TMainF::BuildFrame() {
     StatusBar1 = new QLabel(this);
     StatusBar1->setObjectName("StatusBar1");
     statusBar()->addWidget(StatusBar1, 1);
-    OperationProgress = new QProgressBar(this);
-    OperationProgress->setObjectName("OperationProgress");
-    OperationProgress->setRange(0, 100);
-    OperationProgress->setMaximumWidth(fontMetrics().averageCharWidth() * 24);
-    OperationProgress->hide();
-    CancelButton = new QPushButton(this);
-    CancelButton->setObjectName("CancelButton");
-    CancelButton->hide();
-    statusBar()->addPermanentWidget(OperationProgress);
-    statusBar()->addPermanentWidget(CancelButton);
+    OperationBar = new TOperationBar(this);
+    OperationProgress = OperationBar->Progress;
+    CancelButton = OperationBar->CancelButton;
+    statusBar()->addPermanentWidget(OperationBar);
     statusBar()->setSizeGripEnabled(true);
 }
 

@@ -48,6 +48,7 @@ class DeviceConfig;
 class TDeviceTextCodec;
 class TInstrumentIndicator;
 class TLanguages;
+class TOperationBar;
 class TProgramEvents;
 class TPrompt;
 class TRecordsF;
@@ -245,7 +246,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QWidget* TabPrj = nullptr;
     QWidget* TabBranch = nullptr;
     QLabel* StatusBar1 = nullptr;
-    // Shown only while an operation runs.
+    // Shown only while an operation runs: its progress and Cancel.
+    TOperationBar* OperationBar = nullptr;
+    // The bar's parts, for the commands run on the window's thread (TWindowHost).
     QProgressBar* OperationProgress = nullptr;
     QPushButton* CancelButton = nullptr;
     QTimer* TimerStart = nullptr;
@@ -382,16 +385,13 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void ShowSelectionText();
     void SetStatus(const QString& text);
 
-    // Runs one device command with the window locked against other commands.
-    // Its statuses go to the given window, or to this one.
-    void RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status = nullptr);
+    // Locks the window against other commands while one runs on its thread.
     void SetSessionLock(bool locked);
     // Follows the session: statuses, progress, the lock, what an operation brought.
     void ConnectDesk();
     void FollowBusy(bool busy);
     void FollowOperationEnd(const TOperationOutcome& outcome);
     void FollowProjectReplaced();
-    void FollowRecordRead(const TOperationOutcome& outcome);
     // Turns off what conflicts with the running operation (never turns anything on).
     void ApplyOperationLock();
     // Says so when a file command's write failed; true when it succeeded.
@@ -424,9 +424,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void RegisterPrintCommands();
     // The records the user ticked for the report; false when cancelled.
     bool ChooseHandoverRecords(std::vector<THandoverRecord>& records);
-    // The instrument read and the choice of a record; true when one was chosen.
-    bool ReadRecords(TDeviceStatus* status);
-    void ShowRecord();
 
     // Recent files, the dialogs' folders per kind, drop, the instrument
     // indicator and Help (MainPlaces.cpp, MainHelp.cpp).

@@ -7,6 +7,7 @@
 #include "output/PrintPreview.h"
 #include "output/ProjectReport.h"
 #include "project/Project.h"
+#include "records/RecordsWindow.h"
 #include "units/Units.h"
 
 namespace velkor {
@@ -15,6 +16,8 @@ void TMainF::RegisterPrintCommands() {
     // Created once with the window and reused for every report.
     TiskF = new TTiskF(this);
     TiskF->PageMargins = [this] { return ctx_.Settings.Margins; };
+    // The records window prints its table through the same preview.
+    if (recordsWindow_) recordsWindow_->SetPreview(*TiskF);
 }
 
 void TMainF::CmProjektPrint() {

@@ -1,6 +1,6 @@
-// The main window's record commands: the instrument read and "Open record...",
-// both ending in the records window, which reads again from the instrument
-// through the same read.
+// The main window's record commands: the instrument read and "Open record...".
+// Both are the session's; the records window follows the record they make
+// current and shows it.
 
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
@@ -8,8 +8,6 @@
 #include "records/RecordFile.h"
 #include "records/RecordOpen.h"
 #include "records/RecordsWindow.h"
-#include "transfer/RecordTransfer.h"
-#include "units/Units.h"
 
 namespace velkor {
 
@@ -22,33 +20,16 @@ QString RecordFilter() { return FileFilter("Records", QStringLiteral("*.r780"));
 void TMainF::RegisterRecordCommands() {
     PickRecord = [this](TRecordStore& store) { return ChooseRecord(this, store); };
     // Created with the main window; it lives as long.
-    recordsWindow_ = new TRecordsF({records_, ctx_.Units, ctx_.Prompt, ctx_.Events}, this);
-    recordsWindow_->ReadFromDevice = [this](TOperationHost& host) { return ReadRecords(&host); };
+    recordsWindow_ =
+        new TRecordsF({records_, ctx_.Units, ctx_.Prompt, ctx_.Events, desk_.get()}, this);
+    // One chooser for the instrument's records, whichever window read them.
+    recordsWindow_->PickRecord = [this](TRecordStore& store) { return PickRecord(store); };
     connect(recordsWindow_, &TRecordsF::Closed, this, [this] { SetStatus({}); });
 }
 
-bool TMainF::ReadRecords(TDeviceStatus* status) {
-    bool chosen = false;
-    RunDeviceCommand(
-        [this, &chosen] {
-            const RecordReadResult read =
-                ReadRecordsFromDevice({ctx_.Session, ctx_.Codec, ctx_.Prompt, records_},
-                                      [this](TRecordStore& store) { return PickRecord(store); });
-            chosen = read.Chosen;
-        },
-        status);
-    return chosen;
-}
-
-void TMainF::actReadRecordsExecute() { desk_->ReadRecords(); }
-
-// A whole read from the main window: the user picks one of the records.
-void TMainF::FollowRecordRead(const TOperationOutcome& outcome) {
-    if (!outcome.Transferred || !PickRecord(records_)) return;
-    SetStatus(ChosenRecordStatus(ctx_.Session, outcome.Records));
-    ShowRecord();
-    // The read's last word, where the user now looks.
-    recordsWindow_->ShowStatus(StatusText(), StatusKind::Step);
+// A whole read offers the records for choosing once it has ended.
+void TMainF::actReadRecordsExecute() {
+    desk_->ReadRecords([this](TRecordStore& store) { return PickRecord(store); });
 }
 
 void TMainF::actOpenRecordFileExecute() {
@@ -58,20 +39,13 @@ void TMainF::actOpenRecordFileExecute() {
 }
 
 bool TMainF::OpenRecordPath(const QString& path) {
-    const TRecordFileResult read = ReadRecordFile(records_, path);
+    const TRecordFileResult read = desk_->OpenRecordFile(path);
     if (!read) {
         ctx_.Prompt.Inform(RecordFileMessage(read), Translate("Error"), PromptIcon::Error);
         return false;
     }
     NoteRecent(RecentKind::Record, path);
-    ShowRecord();
-    recordsWindow_->ShowStatus(Translate("Done"), StatusKind::Step);
     return true;
-}
-
-void TMainF::ShowRecord() {
-    recordsWindow_->ShowRecord();
-    recordsWindow_->ShowModal();
 }
 
 }  // namespace velkor

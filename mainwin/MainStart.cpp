@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
@@ -148,23 +147,6 @@ void TMainF::mSetupPageClick() {
 void TMainF::SetSessionLock(bool locked) {
     menuBar()->setEnabled(!locked);
     centralWidget()->setEnabled(!locked);
-}
-
-void TMainF::RunDeviceCommand(const std::function<void()>& command, TDeviceStatus* status) {
-    // Refused while another command runs, here or on the session's worker.
-    if (desk_->Busy() || !ctx_.Session.SetStatus(status ? *status : *this)) return;
-    {
-        SetSessionLock(true);
-        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        command();
-    }
-    // The status keeps the instrument's words; the cause behind them (a
-    // damaged frame, silence, an unplugged cable) is one hover away.
-    if (const auto& failure = ctx_.Session.LastFailure()) StatusBar1->setToolTip(failure->Cause);
-    if (closeAfterSession_) {
-        closeAfterSession_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
 void TMainF::ShowStatus(const QString& text, StatusKind) {

@@ -1,8 +1,9 @@
 #pragma once
 // TTiskF, the print preview: the report as read-only fixed-pitch text, never
 // wrapped, so that the preview shows the lines exactly as they print. Created
-// once with the main window and reused for every report; it keeps the printer
-// chosen for reports and the last report until the next one is built.
+// once with the main window, which hands it to the windows that print reports,
+// and reused for every report; it keeps the printer chosen for reports and the
+// last report until the next one is built.
 
 #include <QDialog>
 #include <functional>

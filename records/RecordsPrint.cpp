@@ -34,15 +34,6 @@ QPrinter& ChartPrinter(QObject* window) {
     return (new TChartPrinter(window))->Printer;
 }
 
-// The program's print preview, created with the window that owns this one;
-// a records window on its own makes its own.
-TTiskF& ReportPreview(QWidget* window) {
-    for (QWidget* owner = window; owner; owner = owner->parentWidget())
-        if (auto* preview = owner->findChild<TTiskF*>(QString(), Qt::FindDirectChildrenOnly))
-            return *preview;
-    return *new TTiskF(window);
-}
-
 // Where the chart's ink lies in its view: a title, an axis label or the last
 // date label may stand anywhere, so the rendered chart is looked at.
 QRect InkBox(TRecordChart& chart) {
@@ -99,16 +90,23 @@ void PrintChart(TRecordChart& chart, QPrinter& printer, TPrompt& prompt,
 
 }  // namespace
 
+void TRecordsF::SetPreview(TTiskF& preview) { preview_ = &preview; }
+
+TTiskF& TRecordsF::ReportPreview() {
+    if (!preview_) preview_ = new TTiskF(this);
+    return *preview_;
+}
+
 void TRecordsF::diaPrintPClick() {
-    PrintChart(*ChartP, ChartPrinter(this), ctx_.Prompt, ReportPreview(this).PageMargins());
+    PrintChart(*ChartP, ChartPrinter(this), ctx_.Prompt, ReportPreview().PageMargins());
 }
 
 void TRecordsF::diaPrintFClick() {
-    PrintChart(*ChartF, ChartPrinter(this), ctx_.Prompt, ReportPreview(this).PageMargins());
+    PrintChart(*ChartF, ChartPrinter(this), ctx_.Prompt, ReportPreview().PageMargins());
 }
 
 void TRecordsF::Printtableofrecords1Click() {
-    TTiskF& preview = ReportPreview(this);
+    TTiskF& preview = ReportPreview();
     const QString name = ctx_.Store.CurrentHeader.Description;
     RunReport(preview, ctx_.Prompt, preview.PageMargins(), name, [this](TReport& report) {
         // The build gives the window turns: nothing else may start meanwhile.

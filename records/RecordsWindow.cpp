@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -20,15 +18,19 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "lang/Lang.h"
 #include "lang/Mnemonics.h"
 #include "lang/ProgramEvents.h"
+#include "prompt/OperationBar.h"
 #include "prompt/Prompt.h"
 #include "prompt/WindowPlace.h"
 #include "records/RecordFile.h"
+#include "records/RecordOpen.h"
 #include "records/RecordTableModel.h"
 #include "records/Records.h"
+#include "session/DeskSession.h"
 #include "units/Units.h"
 
 namespace velkor {
@@ -41,8 +43,6 @@ constexpr QSize WindowSize(140, 42);
 constexpr int PanelCharacters = 28;
 constexpr int ColumnCharacters = 18;
 constexpr int LabelLines = 2;
-// How often the instrument read lets the window repaint at the least.
-constexpr qint64 RepaintEveryMs = 100;
 const QString Green = QStringLiteral("#7DB371");
 const QString HeadGreen = QStringLiteral("#B8D6B1");
 // The smallest span of a value axis: 1000 Pa and 10 l/h.
@@ -105,6 +105,7 @@ QString CleanTitle(const QString& text) {
 
 TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     : QMainWindow(parent), ctx_(context) {
+    Q_ASSERT(!ctx_.Session || &ctx_.Session->Records() == &ctx_.Store);
     setObjectName(QStringLiteral("RecordsF"));
     setWindowModality(Qt::ApplicationModal);
     // The desktop's font and size; bold only for captions and headings.
@@ -127,14 +128,14 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->addWidget(StatusBar1, 1);
+    BuildStatusBar();
     BuildMenu();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (TRecordChart* chart = ShownChart()) lastChart_ = chart;
     });
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TRecordsF::ApplyLanguage);
+    PickRecord = [this](TRecordStore& store) { return ChooseRecord(this, store); };
+    FollowSession();
     BuildKeyboard();
 
     ApplyLanguage();
@@ -170,7 +171,14 @@ void TRecordsF::BuildKeyboard() {
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         -1);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            &QWidget::close);
+            &TRecordsF::Escape);
+}
+
+void TRecordsF::Escape() {
+    if (ctx_.Session && ctx_.Session->Busy())
+        ctx_.Session->Cancel();
+    else
+        close();
 }
 
 void TRecordsF::TurnPage(int step) {
@@ -279,6 +287,37 @@ QWidget* TRecordsF::BuildChartPage(TRecordChart*& chart, TChartTools& tools,
     return page;
 }
 
+void TRecordsF::BuildStatusBar() {
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(StatusBar1, 1);
+    OperationBar = new TOperationBar(this);
+    statusBar()->addPermanentWidget(OperationBar);
+}
+
+// The session's statuses and progress, whoever started its operation: the
+// window is modal, so this is where the user looks and cancels.
+void TRecordsF::FollowSession() {
+    TDeskSession* const session = ctx_.Session;
+    if (!session) return;
+    connect(session, &TDeskSession::Status, this,
+            [this](const QString& text, StatusKind) { SetStatus(text); });
+    OperationBar->Follow(*session);
+    connect(session, &TDeskSession::BusyChanged, this, &TRecordsF::FollowBusy);
+    connect(session, &TDeskSession::RecordShown, this, [this] {
+        ShowRecord();
+        ShowModal();
+    });
+}
+
+// Nothing that reads or replaces the record starts while the operation runs;
+// the table and charts stay live.
+void TRecordsF::FollowBusy(bool busy) {
+    menuBar()->setEnabled(!busy);
+    for (QAction* print : {diaPrint, ToolsP.Print, ToolsF.Print}) print->setEnabled(!busy);
+    if (!busy && std::exchange(closeAfterOperation_, false)) close();
+}
+
 void TRecordsF::BuildMenu() {
     mFile = menuBar()->addMenu(QString());
     mClose = mFile->addAction(QString(), this, &QWidget::close);
@@ -294,6 +333,9 @@ void TRecordsF::BuildMenu() {
     mExportCsv = mFile->addAction(QString(), this, [this] { Export(TableFormat::Csv); });
     mExportXlsx = mFile->addAction(QString(), this, [this] { Export(TableFormat::Xlsx); });
     mSaveChartImage = mFile->addAction(QString(), this, &TRecordsF::mSaveChartImageClick);
+    // The session's commands; a window without one only shows the store.
+    mOpen->setEnabled(ctx_.Session != nullptr);
+    mOpenRecordFromDevice->setEnabled(ctx_.Session != nullptr);
 }
 
 void TRecordsF::ApplyLanguage() {
@@ -309,6 +351,7 @@ void TRecordsF::ApplyLanguage() {
     mExportHtm->setText(Translate("Export to HTM"));
     mExportXlsx->setText(Translate("Export to XLSX"));
     mSaveChartImage->setText(TranslateEllipsis("Save chart as image"));
+    OperationBar->SetCancelText(Translate("Cancel"));
 
     diaLabel->setText(Translate("Record"));
     diaDescriptionCapt->setText(Translate("Description"));
@@ -356,6 +399,19 @@ void TRecordsF::changeEvent(QEvent* event) {
 }
 
 void TRecordsF::closeEvent(QCloseEvent* event) {
+    // The operation stops first, the way Cancel stops it; the window closes
+    // when it has ended.
+    if (ctx_.Session && ctx_.Session->Busy()) {
+        event->ignore();
+        if (!closeAfterOperation_ &&
+            ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
+                                 windowTitle()) &&
+            ctx_.Session->Busy()) {
+            closeAfterOperation_ = true;
+            ctx_.Session->Cancel();
+        }
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (!event->isAccepted()) return;
     // The next showing says only what happens then.
@@ -435,16 +491,13 @@ TRecordChart* TRecordsF::ShownChart() const {
 // --- files and the instrument -------------------------------------------------
 
 void TRecordsF::actLoadRecExecute() {
+    if (!ctx_.Session) return;
     const std::optional<QString> path = ctx_.Prompt.OpenFileName(
         TranslateEllipsis("Open"), QString(), FileFilter("Records", QStringLiteral("*.r780")));
     if (!path) return;
-    const TRecordFileResult read = ReadRecordFile(ctx_.Store, *path);
-    if (!read) {
-        SetStatus(RecordFileMessage(read));
-        return;
-    }
-    ShowRecord();
-    SetStatus(Translate("Done"));
+    // Opened, the record comes back as the session's shown record.
+    const TRecordFileResult read = ctx_.Session->OpenRecordFile(*path);
+    if (!read) SetStatus(RecordFileMessage(read));
 }
 
 void TRecordsF::actSaveRecExecute() {
@@ -457,20 +510,11 @@ void TRecordsF::actSaveRecExecute() {
     SetStatus(written ? TranslateFormat("%s was written", *path) : RecordFileMessage(written));
 }
 
+// The read runs on the session's worker; a whole read with records offers
+// them for choosing, and the chosen one comes back as the shown record.
 void TRecordsF::actOpenRecV780Execute() {
-    if (!ReadFromDevice) return;
-    bool chosen = false;
-    {
-        // Nothing else may touch the store while the read runs.
-        menuBar()->setEnabled(false);
-        centralWidget()->setEnabled(false);
-        const auto unlock = qScopeGuard([this] {
-            menuBar()->setEnabled(true);
-            centralWidget()->setEnabled(true);
-        });
-        chosen = ReadFromDevice(*this);
-    }
-    if (chosen) ShowRecord();
+    if (!ctx_.Session) return;
+    ctx_.Session->ReadRecords([this](TRecordStore& store) { return PickRecord(store); });
 }
 
 void TRecordsF::Export(TableFormat format) {
@@ -516,14 +560,8 @@ void TRecordsF::SetStatus(const QString& text) { StatusBar1->setText(text); }
 
 QString TRecordsF::StatusText() const { return StatusBar1->text(); }
 
-void TRecordsF::ShowStatus(const QString& text, StatusKind) {
-    SetStatus(text);
-    if (QDateTime::currentMSecsSinceEpoch() - lastEvents_ >= RepaintEveryMs) ProcessEvents();
-}
+void TRecordsF::ShowStatus(const QString& text, StatusKind) { SetStatus(text); }
 
-void TRecordsF::ProcessEvents() {
-    lastEvents_ = QDateTime::currentMSecsSinceEpoch();
-    QCoreApplication::processEvents();
-}
+void TRecordsF::ProcessEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace velkor

@@ -6,9 +6,13 @@
 // exports the table, saves a chart as an image and prints.
 //
 // Created once at program start and shown modally: ShowModal returns at once
-// while the window keeps the rest of the program waiting for it.
+// while the window keeps the rest of the program waiting for it. A view of
+// the desk session: its file and instrument commands are the session's, it
+// shows the session's statuses and progress, and it shows itself with the
+// record whenever one is made current.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 #include "operation/OperationHost.h"
@@ -26,11 +30,15 @@ class QWidget;
 
 namespace velkor {
 
+class TDeskSession;
+class TOperationBar;
 class TPrompt;
 class TProgramEvents;
 class TRecordStore;
 class TRecordTableModel;
+class TTiskF;
 class TUnits;
+struct TOperationOutcome;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TRecordsContext {
@@ -38,6 +46,9 @@ struct TRecordsContext {
     TUnits& Units;
     TPrompt& Prompt;
     TProgramEvents& Events;
+    // The session whose record store Store is. Without one the window only
+    // shows the store: opening a file and the instrument read are off.
+    TDeskSession* Session = nullptr;
 };
 
 // A chart title from a record description: blanks at its end removed (unless
@@ -60,10 +71,12 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     explicit TRecordsF(TRecordsContext context, QWidget* parent = nullptr);
     ~TRecordsF() override;
 
-    // "Open record from Velkor10...": the instrument read, run by the program
-    // with this window as the host of its statuses. True when a record was
-    // chosen and made current. Unset, the item does nothing.
-    std::function<bool(TOperationHost& host)> ReadFromDevice;
+    // After the instrument read: true when the user chose one of the records
+    // read (then current). The record dialog unless a test replaces it.
+    std::function<bool(TRecordStore& store)> PickRecord;
+    // The print preview the table report shows in: the program's, or, until
+    // one is given, one of the window's own.
+    void SetPreview(TTiskF& preview);
 
     void ShowModal();
     void ShowRecord();
@@ -85,7 +98,7 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     void diaPrintFClick();
     void Printtableofrecords1Click();
 
-    // Operation host: statuses of the instrument read.
+    // Operation host: statuses of the table report built on this thread.
     void ShowStatus(const QString& text, StatusKind kind) override;
     void ProcessEvents() override;
 
@@ -112,6 +125,8 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     TRecordChart* ChartP = nullptr;
     TRecordChart* ChartF = nullptr;
     QLabel* StatusBar1 = nullptr;
+    // The progress and Cancel while the session's operation runs.
+    TOperationBar* OperationBar = nullptr;
 
     QMenu* mFile = nullptr;
     QAction *mClose = nullptr, *mRecords = nullptr, *mOpen = nullptr, *mSaveAsRec = nullptr,
@@ -131,13 +146,20 @@ class TRecordsF : public QMainWindow, public TOperationHost {
   private:
     TRecordsContext ctx_;
     TRecordTableModel* table_ = nullptr;
-    qint64 lastEvents_ = 0;
     TRecordChart* lastChart_ = nullptr;  // the chart page shown last
+    QPointer<TTiskF> preview_;
+    bool closeAfterOperation_ = false;
 
     QWidget* BuildPanel();
     QWidget* BuildTablePage();
     QWidget* BuildChartPage(TRecordChart*& chart, TChartTools& tools, const TMarkerStyle& marker);
     void BuildMenu();
+    void BuildStatusBar();
+    void FollowSession();
+    void FollowBusy(bool busy);
+    // Esc: stops the running operation, else closes the window.
+    void Escape();
+    TTiskF& ReportPreview();
     void SetStatus(const QString& text);
     TRecordChart* ShownChart() const;
     QString ChartName(const TRecordChart* chart) const;

@@ -236,6 +236,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
 
     win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(1); };
     records->mOpenRecordFromDevice->trigger();
+    Finish();
     EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[1].Description);
     EXPECT_EQ(records->StatusText(), "The record was successfully read");
     records->close();

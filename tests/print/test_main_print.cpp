@@ -1,5 +1,6 @@
 // The main window's "Print..." and "Setup printer...": the project report in
-// the preview, printed with the margins of the settings.
+// the preview, printed with the margins of the settings; the records window
+// reports in the same preview.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,11 @@
 #include <QPrinter>
 
 #include "output/ProjectReport.h"
+#include "records/RecordsWindow.h"
 #include "tests/mainwin/MainFixture.h"
 #include "tests/print/PdfText.h"
 #include "tests/print/PreviewAnswer.h"
+#include "tests/print/ReportFixture.h"
 
 namespace velkor::test {
 namespace {
@@ -59,6 +62,23 @@ TEST_F(MainPrintTest, SetupPrinterAsksForThePrinterOnly) {
     EXPECT_EQ(prompt.Shown().front().kind, ShownPrompt::Kind::Printer);
     EXPECT_EQ(prompt.Shown().front().title, "Setup printer...");
     EXPECT_FALSE(QFile::exists(PdfPath()));
+}
+
+// The main window hands its preview to the records window: one preview, one
+// printer choice, one place on the screen for every report.
+TEST_F(MainPrintTest, TheRecordsWindowReportsInTheSamePreview) {
+    Start();
+    FillRecord(win->Records(), 5);
+    TRecordsF* records = win->RecordsWindow();
+    records->ShowRecord();
+    records->ShowModal();
+    prompt.Script(PromptButton::Ok);
+    PreviewAnswer answer(*win->TiskF, Qt::Key_Return);
+    records->diaPrint->trigger();
+    ASSERT_TRUE(answer.Shown());
+    EXPECT_EQ(answer.Owner(), records);
+    EXPECT_TRUE(QFile::exists(PdfPath()));
+    records->close();
 }
 
 }  // namespace

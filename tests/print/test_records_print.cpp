@@ -45,7 +45,7 @@ class RecordsPrintTest : public ::testing::Test {
     TUnits units;
     PdfPrompt prompt;
     TProgramEvents events;
-    QWidget owner;  // the main window, owner of the program's preview
+    QWidget owner;  // the main window, owner of the program's preview, which it hands over
     TTiskF* preview = new TTiskF(&owner);
     std::unique_ptr<TRecordsF> win;
 
@@ -53,6 +53,7 @@ class RecordsPrintTest : public ::testing::Test {
         prompt.pdf = QString::fromStdString((dir / "print.pdf").string());
         FillRecord(store, 61);
         win = std::make_unique<TRecordsF>(TRecordsContext{store, units, prompt, events}, &owner);
+        win->SetPreview(*preview);
         win->ShowRecord();
     }
 };

@@ -1,5 +1,6 @@
 // The records window offscreen: the header panel, the table and the two
-// charts of the current record, the chart commands, the exports.
+// charts of the current record, the chart commands, the exports, and the
+// record files and instrument read it runs through the desk session.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
+#include "device/DeviceConfig.h"
+#include "device/DeviceText.h"
+#include "device/ValveDatabase.h"
 #include "lang/ProgramEvents.h"
+#include "prompt/OperationBar.h"
 #include "records/RecordTableModel.h"
 #include "records/Records.h"
 #include "records/RecordsWindow.h"
+#include "session/DeskSession.h"
+#include "sim/DemoSeed.h"
+#include "sim/Emulator.h"
 #include "tests/records/RecordPrinters.h"
+#include "tests/session/PacedDriver.h"
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
@@ -36,14 +48,24 @@ TZaznamData Sample(int record, const QString& time, const char* pressure, const 
     return {record, "05.03.2011", time, pressure, flow};
 }
 
+// The window over a desk session whose instrument is an in-process one at
+// the pace of USB.
 class RecordsWindowTest : public ::testing::Test {
   protected:
-    TRecordStore store;
-    TUnits units;
-    TScriptedPrompt prompt;
-    TProgramEvents events;
     test::TempDir dir;
-    TRecordsF win{{store, units, prompt, events}};
+    TDeviceTextCodec codec;
+    TValveDatabase valves{codec};
+    DeviceConfig config;
+    TScriptedPrompt prompt;
+    sim::TEmulator emulator;
+    TDeviceSession device{{}, [this]() -> std::unique_ptr<TUsbDriver> {
+                              return std::make_unique<test::PacedDriver>(emulator);
+                          }};
+    TDeskSession session{{valves, config, codec, prompt, device, Path("")}};
+    TRecordStore& store = session.Records();
+    TUnits units;
+    TProgramEvents events;
+    TRecordsF win{{store, units, prompt, events, &session}};
 
     void SetUp() override {
         units.PressureUnit = Kpa;
@@ -320,27 +342,108 @@ TEST_F(RecordsWindowTest, RecordFilesSaveOpenAndRefuseDamage) {
     EXPECT_EQ(win.TableModel().Table().value(1).value(2), "12.5");
 }
 
-// "Open record from Velkor10..." hands the read to the program with this
-// window as its host and shows the record it chose.
+// Runs once, the first time the session's progress reaches the percent.
+void AtProgress(TDeskSession& session, int percent, const std::function<void()>& action) {
+    auto* once = new QObject(&session);
+    QObject::connect(&session, &TDeskSession::Progress, once, [=](int p) {
+        if (p < percent) return;
+        delete once;
+        action();
+    });
+}
+
+// "Open record from Velkor10..." reads on the session's worker with the
+// progress and Cancel in this window and its menu locked; once ended, the
+// records are offered and the one chosen is shown. A declined choice keeps
+// the record shown.
 TEST_F(RecordsWindowTest, InstrumentReadShowsTheChosenRecord) {
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
     ShowOne(Named("Before"), {});
     for (const bool chosen : {false, true}) {
-        win.ReadFromDevice = [&](TOperationHost& host) {
-            EXPECT_EQ(&host, static_cast<TOperationHost*>(&win));
-            EXPECT_FALSE(win.menuBar()->isEnabled());
-            host.ShowStatus("Reading records...", StatusKind::Progress);
-            if (store.RecordCount() == 1) {
-                store.AddHeader(Named("Read"));
-                store.AddSample(Sample(1, "11:00:00", "1000", "10"));
-            }
-            return chosen && store.SelectRecord(1);
+        SCOPED_TRACE(chosen);
+        int offered = 0;
+        win.PickRecord = [&](TRecordStore& read) {
+            offered = read.RecordCount();
+            EXPECT_TRUE(win.menuBar()->isEnabled());
+            EXPECT_FALSE(win.OperationBar->isVisible());
+            return chosen && read.SelectRecord(1);
         };
+        bool barShown = false, menuLocked = false;
+        auto* once = new QObject(&session);
+        QObject::connect(&session, &TDeskSession::BusyChanged, once, [&, once](bool busy) {
+            barShown = busy && win.OperationBar->CancelButton->isVisible() &&
+                       win.OperationBar->Progress->isVisible();
+            menuLocked = !win.menuBar()->isEnabled() && !win.diaPrint->isEnabled();
+            delete once;
+        });
         win.mOpenRecordFromDevice->trigger();
-        EXPECT_TRUE(win.menuBar()->isEnabled());
-        EXPECT_EQ(win.diaDescription->text(), chosen ? "Read" : "Before");
-        EXPECT_EQ(win.ShownRows, chosen ? 1 : 0);
+        session.WaitForEnd();
+        EXPECT_TRUE(barShown);
+        EXPECT_TRUE(menuLocked);
+        EXPECT_EQ(offered, demo.records);
+        EXPECT_EQ(win.diaDescription->text(),
+                  chosen ? store.Headers()[1].Description : QString("Before"));
+        EXPECT_EQ(win.ShownRows > 0, chosen);
+        EXPECT_TRUE(win.diaPrint->isEnabled());
     }
-    EXPECT_EQ(win.StatusText(), "Reading records...");
+    EXPECT_EQ(win.StatusText(), "The record was successfully read");
+}
+
+// A read stopped from this window (Esc, its Cancel button, closing it)
+// changes nothing: the store and the record shown stay, nothing is offered,
+// and the instrument answers the next command.
+TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
+    sim::SeedDemo(emulator);
+    win.PickRecord = [](TRecordStore& read) { return read.SelectRecord(0); };
+    win.mOpenRecordFromDevice->trigger();
+    session.WaitForEnd();
+    const TRecordStore before = store;
+    const QString shown = win.diaDescription->text();
+    const int rows = win.ShownRows;
+    ASSERT_GT(rows, 0);
+    // A long stream of chunks that are not erased: the read runs for seconds.
+    emulator.Flash().Write(record_area::Start,
+                           std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
+
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+        bool closes;
+    } cases[] = {
+        {"Esc", [&] { QTest::keyClick(&win, Qt::Key_Escape); }, false},
+        {"Cancel", [&] { win.OperationBar->CancelButton->click(); }, false},
+        {"close", [&] { win.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.ShowModal();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+        prompt.Clear();
+        prompt.Script(PromptButton::Yes);  // stop and close
+        int offered = 0;
+        win.PickRecord = [&](TRecordStore&) { return ++offered, true; };
+        AtProgress(session, 1, c.stop);
+        win.mOpenRecordFromDevice->trigger();
+        session.WaitForEnd();
+        EXPECT_EQ(session.LastOutcome().Session, SessionResult::Stopped);
+        EXPECT_EQ(offered, 0);
+        EXPECT_EQ(store.Headers(), before.Headers());
+        EXPECT_EQ(store.Samples(), before.Samples());
+        EXPECT_EQ(store.CurrentHeader, before.CurrentHeader);
+        EXPECT_EQ(win.diaDescription->text(), shown);
+        EXPECT_EQ(win.ShownRows, rows);
+        EXPECT_FALSE(win.OperationBar->isVisible());
+        EXPECT_TRUE(win.menuBar()->isEnabled());
+        EXPECT_EQ(win.isVisible(), !c.closes);
+        EXPECT_EQ(
+            prompt.ShownTexts(),
+            c.closes ? QStringList{"An operation is running. Stop it and close?"} : QStringList{});
+        EXPECT_EQ(win.StatusText(), c.closes ? "" : "Stopped - nothing was changed");
+
+        ASSERT_TRUE(session.TestConnection());
+        session.WaitForEnd();
+        EXPECT_EQ(session.LastOutcome().Session, SessionResult::Done);
+    }
 }
 
 }  // namespace
