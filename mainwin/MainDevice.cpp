@@ -31,11 +31,10 @@ void TMainF::ConnectDesk() {
 
 void TMainF::FollowBusy(bool busy) {
     if (busy) {
-        ApplyOperationLock();
+        UpdateCommands();
         return;
     }
     // Give back what the lock took.
-    mOpenPrjFromDevice->setEnabled(true);
     Button1->setEnabled(true);
     UpdateTreeLock();
     UpdateCommands();
@@ -71,17 +70,10 @@ void TMainF::FollowProjectReplaced() {
 void TMainF::ApplyOperationLock() {
     ApplyPresence();
     if (!desk_->Busy()) return;
-    // The link is taken, and the codec's language is in the work's hands.
-    for (QAction* item :
-         {mOpenPrjFromDevice, mSaveProjectToDevice, mOpenRecordFromDevice, mLanguage, mUndo, mRedo})
-        item->setEnabled(false);
+    // The menu items follow their rows' flags; the link is taken, and
+    // nothing may edit the project being read or written.
     Button1->setEnabled(false);
     if (!desk_->ProjectHeld()) return;
-    // Nothing may replace or edit the project being read or written.
-    for (QAction* item :
-         {mNewPrj, mOpenPrj, mImportXLS, mAddBranch, mAddBranch2, mDeleteBranch, mDeleteBranch2,
-          mMoveBranchUp, mMoveBranchUp2, mMoveBranchDown, mMoveBranchDown2})
-        item->setEnabled(false);
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
           static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})

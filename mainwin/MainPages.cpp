@@ -147,7 +147,6 @@ void TMainF::PrjTreeChange() {
     QTreeWidgetItem* root = PrjTree->topLevelItem(0);
     const int branch = root && node->parent() == root ? root->indexOfChild(node) - HeaderLines : -1;
     if (branch >= 0 && branch < BranchCount(doc_.Project())) {
-        doc_.CurrentBranch = branch;
         ShowBranchPage(branch);
     } else {
         ShowProjectPage();
@@ -171,6 +170,7 @@ void TMainF::ShowProjectPage() {
 
 void TMainF::ShowBranchPage(int index) {
     if (index < 0 || index >= MaxBranches) return;
+    desk_->SetCurrentBranch(index);
     const QScopedValueRollback filling(FillingPages, true);
     const TBranch& b = doc_.Project().Branches[index];
     TValveDatabase& valves = ctx_.Valves;

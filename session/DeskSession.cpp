@@ -137,8 +137,11 @@ TRecordFileResult TDeskSession::OpenRecordFile(const QString& path) {
 }
 
 void TDeskSession::SetCurrentBranch(int branch) {
-    if (branch == document_.CurrentBranch) return;
+    // The pages may have moved the document's branch already (add, delete,
+    // move, undo); views hear of the branch shown once.
     document_.CurrentBranch = branch;
+    if (branch == announcedBranch_) return;
+    announcedBranch_ = branch;
     emit CurrentBranchChanged(branch);
 }
 

@@ -161,6 +161,7 @@ class TDeskSession : public QObject {
     TDeskContext ctx_;
     TProjectDocument document_;
     TRecordStore records_;
+    int announcedBranch_ = 0;  // the branch CurrentBranchChanged last named
     std::optional<QString> firmware_;
     TProjectViews noViews_;  // windows follow the signals instead
     OwnerHost ownerHost_{*this};
