@@ -97,7 +97,7 @@ std::vector<double> OpenProjectFileRuns(const QString& folder, int runs) {
         TDeviceTextCodec codec;
         auto project = std::make_unique<TProject>();
         FillProject(*project, codec);
-        if (!WriteProjectFile(*project, path, codec)) std::abort();
+        if (WriteProjectFile(*project, path, codec).Failed()) std::abort();
     }
     std::vector<double> seconds;
     for (int run = 0; run < runs; ++run) {

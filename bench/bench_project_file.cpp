@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
     qsizetype units = 0;
     for (int round = 0; round < rounds; ++round) {
         write = std::min(write, bench::SecondsOf([&] {
-                             if (!WriteProjectFile(*project, path, codec)) std::abort();
+                             if (WriteProjectFile(*project, path, codec).Failed()) std::abort();
                          }));
         read = std::min(read, bench::SecondsOf([&] {
-                            if (!ReadProjectFile(*target, path, codec)) std::abort();
+                            if (ReadProjectFile(*target, path, codec).Failed()) std::abort();
                         }));
         load = std::min(load, bench::SecondsOf([&] {
                             QFile file(path);

@@ -39,7 +39,7 @@ TTextTable LargestRecordsTable() {
 
 struct TFormatRun {
     const char* measure;
-    std::function<TFileError(const TTextTable&, const QString&)> write;
+    std::function<TFailure(const TTextTable&, const QString&)> write;
 };
 
 }  // namespace
@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
         std::vector<double> seconds;
         std::vector<double> cpuSeconds;
         for (int round = 0; round < 5; ++round) {
-            TFileError error;
+            TFailure error;
             const double cpuBefore = cpu.Seconds();
             seconds.push_back(bench::SecondsOf([&] { error = run.write(table, chosen); }));
             cpuSeconds.push_back(cpu.Seconds() - cpuBefore);
             if (error.Failed()) {
                 std::printf("%s failed: %s\n", run.measure,
-                            EnglishMessage(error).toLocal8Bit().constData());
+                            TerminalMessage(error).toLocal8Bit().constData());
                 ++failures;
                 break;
             }

@@ -99,7 +99,7 @@ int main() {
         upgrade::TUpgradeProcedure procedure(*script, quiet);
         bool ok = false;
         const double upgradeCpu = bench::CpuSecondsOf(cpu, [&] {
-            upgradeSeconds.push_back(bench::SecondsOf([&] { ok = procedure.Run().succeeded; }));
+            upgradeSeconds.push_back(bench::SecondsOf([&] { ok = procedure.Run().succeeded(); }));
         });
         if (!ok) {
             std::printf("upgrade failed\n");

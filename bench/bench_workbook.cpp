@@ -26,9 +26,9 @@ class QuietHost : public TOperationHost {
     void ShowStatus(const QString&, StatusKind) override { ++statuses; }
 };
 
-void Check(const TWorkbookError& error) {
+void Check(const TFailure& error) {
     if (!error.Failed()) return;
-    std::fprintf(stderr, "%s\n", EnglishMessage(error).toUtf8().constData());
+    std::fprintf(stderr, "%s\n", TerminalMessage(error).toUtf8().constData());
     std::exit(1);
 }
 

@@ -22,6 +22,15 @@ TDeviceStatus& QuietStatus() {
 
 }  // namespace
 
+TFailure DeviceFailure(DeviceFailureCode code, const QString& cause) {
+    return {.Code = code,
+            .Path = {},
+            .Argument = {},
+            .Detail = cause,
+            .Text = code == DeviceFailureCode::NotResponding ? device_text::NotResponding
+                                                             : device_text::NotConnected};
+}
+
 TDeviceSession::TDeviceSession(TDeviceStatus& status, Translator translate, DriverFactory driver)
     : status_(&status), translate_(std::move(translate)), driver_(std::move(driver)) {}
 
@@ -58,7 +67,7 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         };
         link.Waiting = [this] { ProcessEvents(); };
         stopRequested_ = false;
-        lastFailure_.reset();
+        lastFailure_ = {};
         Show(QString());
         try {
             work(link);
@@ -80,10 +89,10 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
 
 // The status chosen by the count taken at the start; the cause beside it.
 void TDeviceSession::ShowFailure(std::uint32_t count, const QString& cause) {
-    lastFailure_ = TDeviceFailure{
-        TranslateBang(count != 0 ? device_text::NotResponding : device_text::NotConnected), cause};
-    Show(lastFailure_->Status, StatusKind::Failure);
-    if (FailureShown) FailureShown(*lastFailure_);
+    lastFailure_ = DeviceFailure(
+        count != 0 ? DeviceFailureCode::NotResponding : DeviceFailureCode::NotConnected, cause);
+    Show(TranslateBang(lastFailure_.Text), StatusKind::Failure);
+    if (FailureShown) FailureShown(lastFailure_);
 }
 
 void TDeviceSession::StopIfRequested() const {

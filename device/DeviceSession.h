@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "fileio/Failure.h"
 #include "link/Fix64usb.h"
 #include "operation/OperationHost.h"
 
@@ -38,13 +39,17 @@ inline const char* const Sending = "Sending";
 inline const char* const Connected = "Device is connected to USB interface";
 }  // namespace device_text
 
-// Why the last session failed: the status it showed ("Device is not
-// responding!") and the cause behind it, in English, for a terminal line or a
-// window's tooltip ("Error CRC: the reply's check byte is ...").
-struct TDeviceFailure {
-    QString Status;
-    QString Cause;
+// The device domain of TFailure: why a session failed. Its Text is the status
+// the session showed ("Device is not responding", shown with "!"), its Detail
+// the link's cause behind it, in English, for a terminal line or a window's
+// tooltip ("Error CRC: the reply's check byte is ...").
+enum class DeviceFailureCode {
+    NotResponding = 1,  // an instrument was attached when the session began
+    NotConnected,
 };
+constexpr FailureDomain DomainOf(DeviceFailureCode) { return FailureDomain::Device; }
+
+TFailure DeviceFailure(DeviceFailureCode code, const QString& cause);
 
 // Program-wide: created once by the entry point and handed to every device
 // command, so that two commands can never share or replace one link.
@@ -70,10 +75,10 @@ class TDeviceSession {
     SessionResult Run(const Work& work, const Closing& closing = {});
     bool Busy() const { return busy_; }
     // The failure of the last session that failed; cleared when a session starts.
-    const std::optional<TDeviceFailure>& LastFailure() const { return lastFailure_; }
+    const TFailure& LastFailure() const { return lastFailure_; }
     // Called with each failure right after its status was shown (a terminal
     // prints the cause below the status).
-    std::function<void(const TDeviceFailure&)> FailureShown;
+    std::function<void(const TFailure&)> FailureShown;
     // For a window that closes during a session: the work ends at its next
     // pause or event round as if the link had failed, but without a failure
     // status; the link is closed and the closing steps run as always.
@@ -101,7 +106,7 @@ class TDeviceSession {
     // Read by the window while the work runs on a worker thread.
     std::atomic<bool> busy_{false};
     std::atomic<bool> stopRequested_{false};
-    std::optional<TDeviceFailure> lastFailure_;
+    TFailure lastFailure_;
 
     void StopIfRequested() const;
     void ShowFailure(std::uint32_t count, const QString& cause);

@@ -40,9 +40,9 @@ void TTerminalStatus::EndProgressLine() {
 }
 
 void TTerminalStatus::ShowCausesOf(TDeviceSession& session) {
-    session.FailureShown = [this](const TDeviceFailure& failure) {
-        if (failure.Cause.isEmpty()) return;
-        std::fprintf(err_, "  %s\n", failure.Cause.toUtf8().constData());
+    session.FailureShown = [this](const TFailure& failure) {
+        if (failure.Detail.isEmpty()) return;
+        std::fprintf(err_, "  %s\n", failure.Detail.toUtf8().constData());
         std::fflush(err_);
     };
 }

@@ -102,9 +102,8 @@ bool TValveDatabase::LoadValveCache(const QString& folder) {
     return true;
 }
 
-TFileError TValveDatabase::SaveValveCache(const QString& folder,
-                                          const TSaveFault& manufacturersFault,
-                                          const TSaveFault& valvesFault) const {
+TFailure TValveDatabase::SaveValveCache(const QString& folder, const TSaveFault& manufacturersFault,
+                                        const TSaveFault& valvesFault) const {
     const QDir dir(folder);
     std::array<std::uint8_t, ManufacturersFileSize> manufacturers{};
     std::copy(ManufacturerTable.begin(), ManufacturerTable.end(), manufacturers.begin());
@@ -122,8 +121,8 @@ TFileError TValveDatabase::SaveValveCache(const QString& folder,
     errno = 0;
     if (oldManufacturers.exists() && !oldManufacturers.remove()) {
         const int error = errno;
-        return {error != 0 ? WriteErrorCode(error) : FileErrorCode::WriteFailed,
-                oldManufacturers.fileName(), oldManufacturers.errorString()};
+        return FileFailure(error != 0 ? WriteErrorCode(error) : FileErrorCode::WriteFailed,
+                           oldManufacturers.fileName(), oldManufacturers.errorString());
     }
     if (!valvesFile.Commit()) return valvesFile.Error();
     if (!manufacturersFile.Commit()) return manufacturersFile.Error();

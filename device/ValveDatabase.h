@@ -87,12 +87,12 @@ class TValveDatabase {
     // replaced and manufacturers.bin put last. Whatever fails or stops in
     // between leaves the old pair whole or no pair that loads. The error is
     // empty when both were written; the faults are for tests.
-    TFileError SaveValveCache(const QString& folder, const TSaveFault& manufacturersFault = {},
-                              const TSaveFault& valvesFault = {}) const;
+    TFailure SaveValveCache(const QString& folder, const TSaveFault& manufacturersFault = {},
+                            const TSaveFault& valvesFault = {}) const;
     // SaveValveCache, keeping its error in CacheError; false when it failed.
     bool WriteValveCache(const QString& folder);
     // Why the last WriteValveCache failed; empty after one that succeeded.
-    TFileError CacheError;
+    TFailure CacheError;
 
     // Lookups by valve index; an index at or beyond V gives empty names,
     // position 0 and no presetting.

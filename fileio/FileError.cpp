@@ -7,8 +7,6 @@ namespace velkor {
 
 const char* FileErrorText(FileErrorCode code) {
     switch (code) {
-        case FileErrorCode::None:
-            return "";
         case FileErrorCode::DiskFull:
             return "The disk is full: %s could not be saved";
         case FileErrorCode::AccessDenied:
@@ -25,26 +23,14 @@ const char* FileErrorText(FileErrorCode code) {
     return "";
 }
 
-namespace {
-
-QString Filled(const char* format, const QString& argument) {
-    QString text = QString::fromLatin1(format);
-    const qsizetype mark = text.indexOf(QLatin1String("%s"));
-    if (mark >= 0) text.replace(mark, 2, argument);
-    return text;
-}
-
-}  // namespace
-
-QString EnglishReason(const TFileError& error) {
-    return error.Reason ? Filled(error.Reason, error.Argument) : error.Detail;
-}
-
-QString EnglishMessage(const TFileError& error) {
-    QString text = Filled(FileErrorText(error.Code), error.Path);
-    const QString reason = EnglishReason(error);
-    if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
-    return text;
+TFailure FileFailure(FileErrorCode code, const QString& path, const QString& detail,
+                     const char* reason, const QString& argument) {
+    return {.Code = code,
+            .Path = path,
+            .Argument = argument,
+            .Detail = detail,
+            .Text = FileErrorText(code),
+            .Reason = reason};
 }
 
 FileErrorCode WriteErrorCode(int error) {
@@ -64,14 +50,14 @@ FileErrorCode WriteErrorCode(int error) {
     }
 }
 
-TFileError ReadFailure(const QString& path, const QString& detail) {
+TFailure ReadFailure(const QString& path, const QString& detail) {
     const QFileInfo info(path);
     FileErrorCode code = FileErrorCode::ReadFailed;
     if (!info.exists())
         code = FileErrorCode::NotFound;
     else if (!info.isReadable())
         code = FileErrorCode::AccessDenied;
-    return {code, path, detail};
+    return FileFailure(code, path, detail);
 }
 
 }  // namespace velkor

@@ -201,7 +201,7 @@ void TSafeSave::Cancel() {
 }
 
 void TSafeSave::Fail(FileErrorCode code, const QString& detail) {
-    if (!error_.Failed()) error_ = {code, path_, detail};
+    if (!error_.Failed()) error_ = FileFailure(code, path_, detail);
 }
 
 void TSafeSave::FailSystem(int error) {
@@ -209,13 +209,13 @@ void TSafeSave::FailSystem(int error) {
     Fail(WriteErrorCode(error), SystemText(error));
 }
 
-TFileError SaveFile(const QString& path, QByteArrayView bytes, const TSaveFault& fault) {
+TFailure SaveFile(const QString& path, QByteArrayView bytes, const TSaveFault& fault) {
     TSafeSave file(path, fault);
     if (file.Open() && file.Write(bytes) && file.Commit()) return {};
     return file.Error();
 }
 
-TFileError CheckSaveable(const QString& path) {
+TFailure CheckSaveable(const QString& path) {
     TSafeSave file(path);
     if (!file.Open()) return file.Error();
     file.Cancel();

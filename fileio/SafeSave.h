@@ -55,7 +55,7 @@ class TSafeSave {
 
     bool IsOpen() const { return fd_ >= 0; }
     const QString& Path() const { return path_; }
-    const TFileError& Error() const { return error_; }
+    const TFailure& Error() const { return error_; }
 
   private:
     QString path_;
@@ -68,7 +68,7 @@ class TSafeSave {
     unsigned oldOwner_ = 0;
     unsigned oldGroup_ = 0;
     qint64 written_ = 0;
-    TFileError error_;
+    TFailure error_;
 
     bool CheckTarget();
     bool CreateTemporary();
@@ -78,10 +78,10 @@ class TSafeSave {
 };
 
 // Writes a whole small file at once; the error is empty on success.
-TFileError SaveFile(const QString& path, QByteArrayView bytes, const TSaveFault& fault = {});
+TFailure SaveFile(const QString& path, QByteArrayView bytes, const TSaveFault& fault = {});
 
 // Whether a save to the path could start: creates the temporary beside the
 // file and drops it again. The error is empty when it could.
-TFileError CheckSaveable(const QString& path);
+TFailure CheckSaveable(const QString& path);
 
 }  // namespace velkor

@@ -123,7 +123,7 @@ int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size) {
     return PlanOf(input, size).Total();
 }
 
-bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFileError& error,
+bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFailure& error,
                          TOperationHost* host, const TSaveFault& fault) {
     error = {};
     if (host) host->ShowStatus(TranslateEllipsis("Commissioning report"), StatusKind::Step);
@@ -139,8 +139,8 @@ bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TF
                         ProjectName(input.Project, input.Codec));
         writer.setCreator(QStringLiteral("Velkordesk"));
         if (!TReportDrawing(input, size, host).Draw(writer)) {
-            error = {FileErrorCode::WriteFailed, pdfPath,
-                     QStringLiteral("the pages cannot be drawn")};
+            error = FileFailure(FileErrorCode::WriteFailed, pdfPath,
+                                QStringLiteral("the pages cannot be drawn"));
             return false;
         }
     }

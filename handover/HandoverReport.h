@@ -63,7 +63,7 @@ int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size);
 // The host, when given, sees the progress and gets a turn at every page; a
 // stop it asks for throws OperationStopped and writes nothing. The fault is
 // for tests.
-bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFileError& error,
+bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFailure& error,
                          TOperationHost* host = nullptr, const TSaveFault& fault = {});
 
 }  // namespace velkor

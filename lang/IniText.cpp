@@ -48,7 +48,7 @@ bool Same(const QString& a, const QString& b) {
 
 // The bytes of a file, empty when there is none; the error when it exists but
 // cannot be read.
-std::optional<QByteArray> ReadBytes(const QString& path, TFileError& error) {
+std::optional<QByteArray> ReadBytes(const QString& path, TFailure& error) {
     QFile file(path);
     if (!file.exists()) return QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
@@ -157,7 +157,7 @@ class TIniLines {
 }  // namespace
 
 TIniTexts::TIniTexts(const QString& path) {
-    TFileError ignored;
+    TFailure ignored;
     const TIniLines lines(ReadBytes(path, ignored).value_or(QByteArray()));
     QString section;
     for (const TIniLine& line : lines.Lines()) {
@@ -182,10 +182,10 @@ int TIniTexts::Int(const QString& section, const QString& key, int fallback) con
     return ok ? value : fallback;
 }
 
-TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,
-                          const TSaveFault& fault) {
+TFailure WriteIniValues(const QString& path, const QList<TIniValue>& values,
+                        const TSaveFault& fault) {
     // A file that exists but cannot be read is not replaced by a new one.
-    TFileError error;
+    TFailure error;
     const std::optional<QByteArray> bytes = ReadBytes(path, error);
     if (!bytes) return error;
     TIniLines lines(*bytes);

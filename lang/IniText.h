@@ -44,7 +44,7 @@ struct TIniValue {
 // added at the end of its section, a missing section at the end of the file.
 // The error is empty when the file was written; otherwise the file is as it
 // was. The fault is for tests.
-TFileError WriteIniValues(const QString& path, const QList<TIniValue>& values,
-                          const TSaveFault& fault = {});
+TFailure WriteIniValues(const QString& path, const QList<TIniValue>& values,
+                        const TSaveFault& fault = {});
 
 }  // namespace velkor

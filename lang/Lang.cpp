@@ -242,14 +242,6 @@ QString FileFilter(const char* caption, const QString& patterns) {
            Translate("All Files") + QStringLiteral(" (*)");
 }
 
-QString TranslateFileError(const TFileError& error) {
-    QString message = TranslateFormat(FileErrorText(error.Code), error.Path);
-    // The program's own reasons are translated; the system's words are not shown.
-    if (error.Reason)
-        message += QStringLiteral(" (") + TranslateFormat(error.Reason, error.Argument) + u')';
-    return message;
-}
-
 int LanguageCharset() { return installed ? installed->LanguageCharset() : 1; }
 
 int CurrentLanguage() { return installed ? installed->CurrentLanguage() : 0; }

@@ -10,8 +10,6 @@
 #include <array>
 #include <optional>
 
-#include "fileio/FileError.h"
-
 namespace velkor {
 
 inline constexpr int MaxLanguages = 100;       // room of the language tables
@@ -95,8 +93,6 @@ QString TranslateFormat(const QString& format, const QString& argument);
 // The filter of a file dialog: the translated caption with its patterns,
 // then "All Files (*)" translated, e.g. FileFilter("Project files", "*.proj").
 QString FileFilter(const char* caption, const QString& patterns);
-// A file error as the windows show it: its text translated, the file named.
-QString TranslateFileError(const TFileError& error);
 int LanguageCharset();
 // Index of the interface language; 0 while no catalog is installed.
 int CurrentLanguage();

@@ -51,8 +51,8 @@ QString TDialogFolders::SuggestedPath(FileKind kind, const QString& fileName) co
     return QDir(StartFolder(kind)).filePath(fileName);
 }
 
-TFileError TDialogFolders::Remember(FileKind kind, const QString& chosenFile,
-                                    const TSaveFault& fault) {
+TFailure TDialogFolders::Remember(FileKind kind, const QString& chosenFile,
+                                  const TSaveFault& fault) {
     const QString folder = QDir::cleanPath(QFileInfo(chosenFile).absolutePath());
     return WriteIniValues(settingsPath_,
                           {{Section, KeyOf(kind), IniPathValue(folder, settingsPath_)}}, fault);

@@ -23,7 +23,7 @@ class TDialogFolders {
     // that carries its own folder is kept as it is).
     QString SuggestedPath(FileKind kind, const QString& fileName) const;
     // Remembers the folder of a file the user chose; written at once.
-    TFileError Remember(FileKind kind, const QString& chosenFile, const TSaveFault& fault = {});
+    TFailure Remember(FileKind kind, const QString& chosenFile, const TSaveFault& fault = {});
 
     // The current folder, as the dialogs opened before; the documents folder
     // when the current one is gone.

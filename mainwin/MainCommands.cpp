@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "fileio/FileError.h"
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "lang/ProgramEvents.h"
 #include "mainwin/MainF.h"
@@ -96,10 +97,10 @@ void TMainF::actOpenPrjFileExecute() {
 void TMainF::actExitExecute() { close(); }
 
 bool TMainF::OpenProjectPath(const QString& path) {
-    const TProjectFileResult read = desk_->OpenProjectFile(path);
-    if (!read) {
-        ctx_.Prompt.Inform(TranslateFileError(read.Error),
-                           Translate("Cannot open the project file"), PromptIcon::Error);
+    const TFailure read = desk_->OpenProjectFile(path);
+    if (read.Failed()) {
+        ctx_.Prompt.Inform(FailureMessage(read), Translate("Cannot open the project file"),
+                           PromptIcon::Error);
         return false;
     }
     FillingPages = false;
@@ -132,10 +133,10 @@ void TMainF::FocusProjectNode() {
 }
 
 // On a failed write says which file and why; the project stays modified.
-bool TMainF::Saved(const TProjectFileResult& written) {
-    if (!written) {
-        ctx_.Prompt.Inform(TranslateFileError(written.Error),
-                           Translate("Cannot save the project file"), PromptIcon::Error);
+bool TMainF::Saved(const TFailure& written) {
+    if (written.Failed()) {
+        ctx_.Prompt.Inform(FailureMessage(written), Translate("Cannot save the project file"),
+                           PromptIcon::Error);
         UpdateCommands();
         return false;
     }

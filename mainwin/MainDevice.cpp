@@ -47,7 +47,7 @@ void TMainF::FollowBusy(bool busy) {
 void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
     // The status keeps the instrument's words; the cause behind them (a
     // damaged frame, silence, an unplugged cable) is one hover away.
-    if (outcome.Failure) StatusBar1->setToolTip(outcome.Failure->Cause);
+    if (outcome.Failure.Failed()) StatusBar1->setToolTip(outcome.Failure.Detail);
 }
 
 // A project read or opened replaced the one shown: page edits begun on the

@@ -57,7 +57,6 @@ class TUnits;
 class TUserGuideF;
 class TValveDatabase;
 struct TProjectSnapshot;
-struct TWorkbookError;
 struct TWorkbookExchange;
 
 // The program-wide objects the window works with; the entry point owns them.
@@ -395,7 +394,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Turns off what conflicts with the running operation (never turns anything on).
     void ApplyOperationLock();
     // Says so when a file command's write failed; true when it succeeded.
-    bool Saved(const TProjectFileResult& written);
+    bool Saved(const TFailure& written);
     bool Save();
     bool SaveAs();
     // Starts the write; with wait, returns once it ended, true when written.
@@ -417,7 +416,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Selects the branch's line in the tree, or the project's for -1, without a selection event.
     void SelectTreeLine(int branch);
     void RegisterRecordCommands();
-    bool RunWorkbookCommand(const std::function<TWorkbookError(const TWorkbookExchange&)>& command);
+    bool RunWorkbookCommand(const std::function<TFailure(const TWorkbookExchange&)>& command);
     void ShowWholeProject();
     // The tree takes the keyboard on the project line, as after a project was opened.
     void FocusProjectNode();

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 
 #include "handover/HandoverReport.h"
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "mainwin/WindowHost.h"
@@ -63,7 +64,7 @@ void TMainF::actHandoverExecute() {
     input.Engineer = ctx_.Settings.Commissioning.Engineer;
     input.Company = ctx_.Settings.Commissioning.Company;
     input.Records = std::move(records);
-    TFileError error;
+    TFailure error;
     bool written = false;
     try {
         // The window keeps its turns: nothing may change the project meanwhile.
@@ -76,7 +77,7 @@ void TMainF::actHandoverExecute() {
         return;
     }
     if (!written) {
-        ctx_.Prompt.Inform(TranslateFileError(error), Translate("Cannot save the report"),
+        ctx_.Prompt.Inform(FailureMessage(error), Translate("Cannot save the report"),
                            PromptIcon::Error);
         return;
     }

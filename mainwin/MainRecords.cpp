@@ -2,6 +2,7 @@
 // Both are the session's; the records window follows the record they make
 // current and shows it.
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "prompt/Prompt.h"
@@ -39,9 +40,9 @@ void TMainF::actOpenRecordFileExecute() {
 }
 
 bool TMainF::OpenRecordPath(const QString& path) {
-    const TRecordFileResult read = desk_->OpenRecordFile(path);
-    if (!read) {
-        ctx_.Prompt.Inform(RecordFileMessage(read), Translate("Error"), PromptIcon::Error);
+    const TFailure read = desk_->OpenRecordFile(path);
+    if (read.Failed()) {
+        ctx_.Prompt.Inform(FailureMessage(read), Translate("Error"), PromptIcon::Error);
         return false;
     }
     NoteRecent(RecentKind::Record, path);

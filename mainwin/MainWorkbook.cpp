@@ -3,6 +3,7 @@
 
 #include <QScopeGuard>
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "mainwin/ProjectSteps.h"
@@ -22,9 +23,8 @@ QString WorkbookFilter() {
 
 // Runs the exchange with the window locked against other commands; a failure
 // is shown and false returned.
-bool TMainF::RunWorkbookCommand(
-    const std::function<TWorkbookError(const TWorkbookExchange&)>& command) {
-    TWorkbookError error;
+bool TMainF::RunWorkbookCommand(const std::function<TFailure(const TWorkbookExchange&)>& command) {
+    TFailure error;
     {
         SetSessionLock(true);
         const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
@@ -33,7 +33,7 @@ bool TMainF::RunWorkbookCommand(
     }
     if (!error.Failed()) return true;
     SetStatus(QString());
-    ctx_.Prompt.Inform(TranslatedMessage(error), Translate("Error"), PromptIcon::Error);
+    ctx_.Prompt.Inform(FailureMessage(error), Translate("Error"), PromptIcon::Error);
     return false;
 }
 
@@ -49,9 +49,7 @@ bool TMainF::ImportWorkbookPath(const QString& path) {
     const TProjectSnapshot before = Snapshot();
     QString note;
     if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
-            TWorkbookError imported = ImportWorkbook(exchange, path, doc_.Project());
-            note = imported.Note;
-            return imported;
+            return ImportWorkbook(exchange, path, doc_.Project(), &note);
         }))
         return false;
     doc_.ImportedFromWorkbook(path);

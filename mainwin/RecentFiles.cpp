@@ -46,7 +46,7 @@ TRecentFiles::TRecentFiles(QString settingsPath) : settingsPath_(std::move(setti
     }
 }
 
-TFileError TRecentFiles::Add(RecentKind kind, const QString& path, const TSaveFault& fault) {
+TFailure TRecentFiles::Add(RecentKind kind, const QString& path, const TSaveFault& fault) {
     QStringList& list = lists_[Index(kind)];
     list.removeIf([&](const QString& kept) { return SameFile(kept, path); });
     list.prepend(Entry(path));
@@ -54,14 +54,14 @@ TFileError TRecentFiles::Add(RecentKind kind, const QString& path, const TSaveFa
     return Save(kind, fault);
 }
 
-TFileError TRecentFiles::Remove(RecentKind kind, const QString& path, const TSaveFault& fault) {
+TFailure TRecentFiles::Remove(RecentKind kind, const QString& path, const TSaveFault& fault) {
     if (lists_[Index(kind)].removeIf([&](const QString& kept) { return SameFile(kept, path); }) ==
         0)
         return {};
     return Save(kind, fault);
 }
 
-QStringList TRecentFiles::DropMissing(RecentKind kind, TFileError* error) {
+QStringList TRecentFiles::DropMissing(RecentKind kind, TFailure* error) {
     QStringList gone;
     lists_[Index(kind)].removeIf([&](const QString& kept) {
         if (QFileInfo(kept).isFile()) return false;
@@ -69,13 +69,13 @@ QStringList TRecentFiles::DropMissing(RecentKind kind, TFileError* error) {
         return true;
     });
     if (!gone.isEmpty()) {
-        const TFileError saved = Save(kind, {});
+        const TFailure saved = Save(kind, {});
         if (error) *error = saved;
     }
     return gone;
 }
 
-TFileError TRecentFiles::Save(RecentKind kind, const TSaveFault& fault) {
+TFailure TRecentFiles::Save(RecentKind kind, const TSaveFault& fault) {
     return WriteIniValues(
         settingsPath_,
         IniPathListValues(lists_[Index(kind)], settingsPath_, Section, PrefixOf(kind), Capacity),

@@ -27,18 +27,18 @@ class TRecentFiles {
     const QStringList& Files(RecentKind kind) const { return lists_[Index(kind)]; }
 
     // Puts the file first (its older entry goes) and keeps the first eight.
-    TFileError Add(RecentKind kind, const QString& path, const TSaveFault& fault = {});
-    TFileError Remove(RecentKind kind, const QString& path, const TSaveFault& fault = {});
+    TFailure Add(RecentKind kind, const QString& path, const TSaveFault& fault = {});
+    TFailure Remove(RecentKind kind, const QString& path, const TSaveFault& fault = {});
     // Removes the entries whose files are gone and returns their paths, so
     // that the caller can say so; writes only when one went.
-    QStringList DropMissing(RecentKind kind, TFileError* error = nullptr);
+    QStringList DropMissing(RecentKind kind, TFailure* error = nullptr);
 
   private:
     QString settingsPath_;
     std::array<QStringList, 2> lists_;
 
     static int Index(RecentKind kind) { return kind == RecentKind::Project ? 0 : 1; }
-    TFileError Save(RecentKind kind, const TSaveFault& fault);
+    TFailure Save(RecentKind kind, const TSaveFault& fault);
 };
 
 // Whether two paths name the same file: their canonical paths when both

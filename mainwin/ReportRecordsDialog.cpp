@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "records/RecordFile.h"
 #include "records/RecordOpen.h"
@@ -27,13 +28,13 @@ std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
         // One header slot, so that the file's samples (record 0) have a summary.
         TRecordStore file;
         file.AddHeader({});
-        const TRecordFileResult read = ReadRecordFile(file, dir.filePath(name));
-        if (read) {
+        const TFailure read = ReadRecordFile(file, dir.filePath(name));
+        if (!read.Failed()) {
             choice.Record = HandoverRecordOf(file);
             choice.Label = name + u'\n' + RecordLine(file.CurrentHeader, RecordSummaries(file)[0]);
         } else {
             choice.Label = name;
-            choice.Problem = RecordFileMessage(read);
+            choice.Problem = FailureMessage(read);
         }
         choices.push_back(std::move(choice));
     }

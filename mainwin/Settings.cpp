@@ -76,7 +76,7 @@ TSettings LoadSettings(const QString& path) {
     return settings;
 }
 
-TFileError SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault) {
+TFailure SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault) {
     // Written line by line: whatever else the user put into the file, and how,
     // stays as it was.
     const auto number = [](int value) { return QString::number(value); };

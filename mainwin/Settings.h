@@ -47,7 +47,6 @@ TSettings LoadSettings(const QString& path);
 // the commissioning keys (those the file holds or that differ from their
 // defaults); the error is empty
 // when the file was written (or already held them). The fault is for tests.
-TFileError SaveSettings(const TSettings& settings, const QString& path,
-                        const TSaveFault& fault = {});
+TFailure SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault = {});
 
 }  // namespace velkor

@@ -71,8 +71,8 @@ QPageLayout DefaultPdfLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-TFileError DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
-                   const std::function<bool(QPagedPaintDevice&)>& draw) {
+TFailure DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
+                 const std::function<bool(QPagedPaintDevice&)>& draw) {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
@@ -81,16 +81,16 @@ TFileError DrawPdf(const QString& path, const QPageLayout& layout, int resolutio
         writer.setResolution(resolution);
         writer.setPageLayout(layout);
         if (!draw(writer))
-            return {FileErrorCode::WriteFailed, path, QStringLiteral("the pages cannot be drawn")};
+            return FileFailure(FileErrorCode::WriteFailed, path,
+                               QStringLiteral("the pages cannot be drawn"));
     }
     TSafeSave save(path);
     if (save.Open() && save.Write(pdf) && save.Commit()) return {};
     return save.Error();
 }
 
-TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
-                            const TPageMargins& margins, const QPageLayout& layout,
-                            int resolution) {
+TFailure PrintReportToPdf(const QStringList& lines, const QString& path,
+                          const TPageMargins& margins, const QPageLayout& layout, int resolution) {
     return DrawPdf(path, layout, resolution,
                    [&](QPagedPaintDevice& device) { return PrintReport(lines, device, margins); });
 }

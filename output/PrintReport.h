@@ -45,13 +45,13 @@ QPageLayout DefaultPdfLayout();
 // Pages drawn by `draw` (false: it failed) as a PDF file, through a temporary
 // beside it: a failure leaves no half file behind and any earlier file as it
 // was. Empty when written.
-TFileError DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
-                   const std::function<bool(QPagedPaintDevice&)>& draw);
+TFailure DrawPdf(const QString& path, const QPageLayout& layout, int resolution,
+                 const std::function<bool(QPagedPaintDevice&)>& draw);
 
 // The lines as a PDF file, through DrawPdf.
-TFileError PrintReportToPdf(const QStringList& lines, const QString& path,
-                            const TPageMargins& margins,
-                            const QPageLayout& layout = DefaultPdfLayout(),
-                            int resolution = PdfResolution);
+TFailure PrintReportToPdf(const QStringList& lines, const QString& path,
+                          const TPageMargins& margins,
+                          const QPageLayout& layout = DefaultPdfLayout(),
+                          int resolution = PdfResolution);
 
 }  // namespace velkor

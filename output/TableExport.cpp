@@ -216,12 +216,13 @@ bool FitsBiffSheet(const TTextTable& table) {
     return true;
 }
 
-TFileError TooLarge(const QString& path) {
-    return {FileErrorCode::WriteFailed, path, QStringLiteral("the table is larger than a sheet")};
+TFailure TooLarge(const QString& path) {
+    return FileFailure(FileErrorCode::WriteFailed, path,
+                       QStringLiteral("the table is larger than a sheet"));
 }
 
 // The error of a save, with the final name also on success.
-TFileError Named(TFileError error, const QString& path) {
+TFailure Named(TFailure error, const QString& path) {
     error.Path = path;
     return error;
 }
@@ -377,8 +378,8 @@ QByteArray XlsBytes(const TTextTable& shown, int codePage) {
     return bytes;
 }
 
-TFileError ExportCsv(const TTextTable& table, const QString& chosen, bool append,
-                     const TSaveFault& fault) {
+TFailure ExportCsv(const TTextTable& table, const QString& chosen, bool append,
+                   const TSaveFault& fault) {
     const QString path = ExportFileName(chosen, TableFormat::Csv);
     QByteArray bytes;
     if (append && QFileInfo::exists(path)) {
@@ -391,19 +392,19 @@ TFileError ExportCsv(const TTextTable& table, const QString& chosen, bool append
     return Named(SaveFile(path, bytes, fault), path);
 }
 
-TFileError ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
+TFailure ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
     const QString path = ExportFileName(chosen, TableFormat::Html);
     return Named(SaveFile(path, HtmlBytes(table), fault), path);
 }
 
-TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePage,
-                     const TSaveFault& fault) {
+TFailure ExportXls(const TTextTable& table, const QString& chosen, int codePage,
+                   const TSaveFault& fault) {
     const QString path = ExportFileName(chosen, TableFormat::Xls);
     if (!FitsBiffSheet(table)) return TooLarge(path);
     return Named(SaveFile(path, XlsBytes(table, codePage), fault), path);
 }
 
-TFileError ExportTable(const TTextTable& table, const QString& chosen, TableFormat format) {
+TFailure ExportTable(const TTextTable& table, const QString& chosen, TableFormat format) {
     switch (format) {
         case TableFormat::Csv:
             return ExportCsv(table, chosen);

@@ -64,20 +64,20 @@ QByteArray CsvBytes(const TTextTable& table);
 QByteArray HtmlBytes(const TTextTable& table);
 QByteArray XlsBytes(const TTextTable& table, int codePage);
 
-// Each writer applies ExportFileName; TFileError::Path names the final file,
+// Each writer applies ExportFileName; TFailure::Path names the final file,
 // on success too. With append, the CSV rows go behind the bytes the file already has.
-TFileError ExportCsv(const TTextTable& table, const QString& chosen, bool append = false,
-                     const TSaveFault& fault = {});
-TFileError ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
-TFileError ExportXls(const TTextTable& table, const QString& chosen, int codePage,
-                     const TSaveFault& fault = {});
+TFailure ExportCsv(const TTextTable& table, const QString& chosen, bool append = false,
+                   const TSaveFault& fault = {});
+TFailure ExportHtml(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
+TFailure ExportXls(const TTextTable& table, const QString& chosen, int codePage,
+                   const TSaveFault& fault = {});
 // A workbook with one sheet: the head row bold, number cells (CellNumber) as
 // numbers shown with the decimals of their text, every other cell as text
 // (a NUL as "?"), columns as wide as their longest text. The finished
 // workbook is read back before it replaces the file.
-TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
+TFailure ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault = {});
 
 // The writer of a format (XLS with InterfaceCodePage()).
-TFileError ExportTable(const TTextTable& table, const QString& chosen, TableFormat format);
+TFailure ExportTable(const TTextTable& table, const QString& chosen, TableFormat format);
 
 }  // namespace velkor

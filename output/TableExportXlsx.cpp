@@ -191,13 +191,13 @@ class TWorkbook {
     }
 };
 
-TFileError WorkbookFailure(const QString& path, const QString& detail) {
-    return {FileErrorCode::WriteFailed, path, detail};
+TFailure WorkbookFailure(const QString& path, const QString& detail) {
+    return FileFailure(FileErrorCode::WriteFailed, path, detail);
 }
 
 }  // namespace
 
-TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
+TFailure ExportXlsx(const TTextTable& table, const QString& chosen, const TSaveFault& fault) {
     const QString path = ExportFileName(chosen, TableFormat::Xlsx);
     if (table.size() > LXW_ROW_MAX)
         return WorkbookFailure(path, QStringLiteral("the table has too many rows"));
@@ -222,7 +222,7 @@ TFileError ExportXlsx(const TTextTable& table, const QString& chosen, const TSav
     if (!file.open(QIODevice::ReadOnly)) return WorkbookFailure(path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return WorkbookFailure(path, file.errorString());
-    TFileError saved = SaveFile(path, bytes, fault);
+    TFailure saved = SaveFile(path, bytes, fault);
     saved.Path = path;
     return saved;
 }

@@ -72,10 +72,9 @@ void TProjectDocument::ExportedToWorkbook() {
     HasFile = true;
 }
 
-TProjectFileResult TProjectDocument::WriteProjectFile(const QString& path,
-                                                      const TDeviceTextCodec& codec) {
-    TProjectFileResult result = velkor::WriteProjectFile(*project_, path, codec);
-    if (result) Modified = false;
+TFailure TProjectDocument::WriteProjectFile(const QString& path, const TDeviceTextCodec& codec) {
+    TFailure result = velkor::WriteProjectFile(*project_, path, codec);
+    if (!result.Failed()) Modified = false;
     return result;
 }
 

@@ -47,7 +47,7 @@ class TProjectDocument {
     void ExportedToWorkbook();
 
     // Writes the project file; clears Modified only on success.
-    TProjectFileResult WriteProjectFile(const QString& path, const TDeviceTextCodec& codec);
+    TFailure WriteProjectFile(const QString& path, const TDeviceTextCodec& codec);
 
     // "Velkor 10 User Software - " and the translated "New project" or the
     // document name with "*" while modified.

@@ -30,10 +30,6 @@ constexpr char16_t VersionText[] = u"0.2.4";
 constexpr int ProjectDepth = 1;
 constexpr int BranchDepth = 3;
 
-TProjectFileResult Failure(const TFileError& error) {
-    return {false, error, EnglishMessage(error)};
-}
-
 void WriteBranch(CXmlSave& writer, const TBranch& branch, const TDeviceTextCodec& codec) {
     writer.OpenElement(BranchTag);
     writer.WriteString(NameTag, BranchName(branch, codec));
@@ -86,32 +82,24 @@ void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTex
     }
 }
 
-// Why a project document cannot be used: the program's own reasons, which the
-// windows translate.
-TFileError Damage(const QString& path, const char* reason, const QString& argument = {}) {
-    TFileError error{FileErrorCode::Damaged, path, {}, reason, argument};
-    error.Detail = EnglishReason(error);
-    return error;
-}
-
 // Reads the elements into the project; returns no error or why the document
 // is damaged.
-TFileError ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec,
-                        const QString& path) {
+TFailure ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec,
+                      const QString& path) {
     int branch = -1;
     bool rootOpened = false;
     for (;;) {
         if (loader.AtEnd())
-            return rootOpened ? Damage(path, "it ends before the project is closed")
-                              : Damage(path, "it holds no project");
+            return ProjectFileFailure(
+                rootOpened ? ProjectDamage::EndsEarly : ProjectDamage::HoldsNoProject, path);
         const int depth = loader.ReadNext();
         if (depth < 0)
-            return Damage(path, "%s closes an element that was never opened",
-                          u'<' + loader.ElementName + u'>');
+            return ProjectFileFailure(ProjectDamage::StrayClose, path,
+                                      u'<' + loader.ElementName + u'>');
         if (depth == 0) {
             if (!rootOpened) continue;
             if (!loader.NothingFollows())
-                return Damage(path, "more follows the end of the project");
+                return ProjectFileFailure(ProjectDamage::MoreAfterEnd, path);
             break;
         }
         rootOpened = true;
@@ -133,15 +121,42 @@ TFileError ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCo
 
 }  // namespace
 
-TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
-                                    const TDeviceTextCodec& codec) {
+const char* ProjectDamageText(ProjectDamage damage) {
+    switch (damage) {
+        case ProjectDamage::NotAProjectFile:
+            return "not a project file";
+        case ProjectDamage::HoldsNoProject:
+            return "it holds no project";
+        case ProjectDamage::EndsEarly:
+            return "it ends before the project is closed";
+        case ProjectDamage::MoreAfterEnd:
+            return "more follows the end of the project";
+        case ProjectDamage::StrayClose:
+            return "%s closes an element that was never opened";
+        case ProjectDamage::NotAWholeNumber:
+            return "the element %s does not hold a whole number";
+    }
+    return "";
+}
+
+TFailure ProjectFileFailure(ProjectDamage damage, const QString& path, const QString& argument) {
+    return {.Code = damage,
+            .Path = path,
+            .Argument = argument,
+            .Detail = {},
+            .Text = FileErrorText(FileErrorCode::Damaged),
+            .Reason = ProjectDamageText(damage)};
+}
+
+TFailure WriteProjectFile(const TProject& project, const QString& path,
+                          const TDeviceTextCodec& codec) {
     CXmlSave writer;
     return WriteProjectFile(project, path, codec, writer);
 }
 
-TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
-                                    const TDeviceTextCodec& codec, CXmlSave& writer) {
-    if (!writer.Open(path)) return Failure(writer.Error());
+TFailure WriteProjectFile(const TProject& project, const QString& path,
+                          const TDeviceTextCodec& codec, CXmlSave& writer) {
+    if (!writer.Open(path)) return writer.Error();
     const int count = BranchCount(project);
     writer.WriteHeader();
     writer.OpenElement(ProjectTag);
@@ -156,30 +171,30 @@ TProjectFileResult WriteProjectFile(const TProject& project, const QString& path
         WriteBranch(writer, project.Branches[static_cast<std::size_t>(i)], codec);
     writer.CloseElement(BranchesTag);
     writer.CloseElement(ProjectTag);
-    if (!writer.Close()) return Failure(writer.Error());
-    return {true, {}, {}};
+    if (!writer.Close()) return writer.Error();
+    return {};
 }
 
-TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
-                                   const TDeviceTextCodec& codec) {
+TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec) {
     CXmlLoad loader;
-    if (!loader.Open(path)) return Failure(ReadFailure(path, loader.ErrorString()));
-    if (!loader.CheckHeader()) return Failure(Damage(path, "not a project file"));
+    if (!loader.Open(path)) return ReadFailure(path, loader.ErrorString());
+    if (!loader.CheckHeader()) return ProjectFileFailure(ProjectDamage::NotAProjectFile, path);
     // Missing elements keep the values in memory, so read into a copy of the
     // current project and take it over only when the whole file was read.
     auto copy = std::make_unique<TProject>(project);
     copy->State = 0;
-    TFileError damage;
+    TFailure damage;
     try {
         damage = ReadDocument(loader, *copy, codec, path);
     } catch (const TXmlConversionError& error) {
-        damage = Damage(path, "the element %s does not hold a whole number",
-                        QStringLiteral("<%1> ('%2')").arg(error.Element(), error.Text()));
+        damage =
+            ProjectFileFailure(ProjectDamage::NotAWholeNumber, path,
+                               QStringLiteral("<%1> ('%2')").arg(error.Element(), error.Text()));
     }
     loader.Close();
-    if (damage.Failed()) return Failure(damage);
+    if (damage.Failed()) return damage;
     project = *copy;
-    return {true, {}, {}};
+    return {};
 }
 
 }  // namespace velkor

@@ -12,27 +12,36 @@ namespace velkor {
 
 class CXmlSave;
 
-struct TProjectFileResult {
-    bool Ok = false;
-    // Why the file could not be read or written: for the windows.
-    TFileError Error;
-    // The same in English, one line: for the terminal.
-    QString Reason;
-    explicit operator bool() const { return Ok; }
+// What is wrong with a project file that was read but cannot be used: the
+// project file domain of TFailure.
+enum class ProjectDamage {
+    NotAProjectFile = 1,  // no declaration on the first line
+    HoldsNoProject,       // the document ends before any element
+    EndsEarly,            // the file ends before its root element closes
+    MoreAfterEnd,         // elements follow the root's closing tag
+    StrayClose,           // Argument: a closing tag with nothing open to close
+    NotAWholeNumber,      // Argument: an integer element whose text is no number
 };
+constexpr FailureDomain DomainOf(ProjectDamage) { return FailureDomain::ProjectFile; }
+
+// The damage's English text for the catalog, with "%s" where the argument goes.
+const char* ProjectDamageText(ProjectDamage damage);
+// The file named as damaged, the damage as the reason.
+TFailure ProjectFileFailure(ProjectDamage damage, const QString& path,
+                            const QString& argument = {});
 
 // Writes the project through a temporary that replaces the file only when
 // everything was written; on failure an existing file stays whole.
-TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
-                                    const TDeviceTextCodec& codec);
-TProjectFileResult WriteProjectFile(const TProject& project, const QString& path,
-                                    const TDeviceTextCodec& codec, CXmlSave& writer);
+TFailure WriteProjectFile(const TProject& project, const QString& path,
+                          const TDeviceTextCodec& codec);
+TFailure WriteProjectFile(const TProject& project, const QString& path,
+                          const TDeviceTextCodec& codec, CXmlSave& writer);
 
 // Replaces the project by the file's content. Elements missing from the file
 // keep the values the project had; the stored branch count is not trusted,
 // the <Branch> elements are counted (at most MaxBranches). On failure the
-// project stays exactly as it was.
-TProjectFileResult ReadProjectFile(TProject& project, const QString& path,
-                                   const TDeviceTextCodec& codec);
+// project stays exactly as it was. Failures are of the file domain, or of
+// the project file domain for a file that was read but cannot be used.
+TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec);
 
 }  // namespace velkor

@@ -141,7 +141,7 @@ void TRecordChart::LabelSamples() {
     labelling_ = false;
 }
 
-TFileError TRecordChart::SaveImage(const QString& path) {
+TFailure TRecordChart::SaveImage(const QString& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -61,7 +61,7 @@ class TRecordChart : public QChartView {
 
     // The chart as shown, title, zoom and axes included: SVG for a name
     // ending in ".svg" (any case), PNG otherwise.
-    TFileError SaveImage(const QString& path);
+    TFailure SaveImage(const QString& path);
 
   private:
     QLineSeries* series_ = nullptr;

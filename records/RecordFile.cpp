@@ -1,7 +1,5 @@
 #include "records/RecordFile.h"
 
-#include "lang/FillFormat.h"
-#include "lang/Lang.h"
 #include "xml/XmlLoad.h"
 #include "xml/XmlSave.h"
 
@@ -32,18 +30,10 @@ constexpr char16_t VersionText[] = u"0.2.4";
 constexpr int HeaderDepth = 1;
 constexpr int SampleDepth = 3;
 
-TRecordFileResult Failure(const TFileError& error) {
-    TRecordFileResult result;
-    result.Error = error;
-    return result;
-}
-
 }  // namespace
 
 const char* RecordDamageText(RecordDamage damage) {
     switch (damage) {
-        case RecordDamage::None:
-            return "";
         case RecordDamage::NotARecordFile:
             return "not a record file";
         case RecordDamage::EndsEarly:
@@ -58,12 +48,20 @@ const char* RecordDamageText(RecordDamage damage) {
     return "";
 }
 
+TFailure RecordFileFailure(RecordDamage damage, const QString& path, const QString& element) {
+    return {.Code = damage,
+            .Path = path,
+            .Argument = element,
+            .Detail = {},
+            .Text = FileErrorText(FileErrorCode::Damaged),
+            .Reason = RecordDamageText(damage)};
+}
+
 namespace {
 
-TRecordFileResult Damaged(RecordDamage damage, const QString& element = {}) {
-    const char* reason = RecordDamageText(damage);
-    const QString detail = FillFormat(QString::fromLatin1(reason), element);
-    return {{FileErrorCode::Damaged, {}, detail, reason, element}, damage, element};
+// The damage before the file's name is known: ReadRecordFile names it.
+TFailure Damaged(RecordDamage damage, const QString& element = {}) {
+    return RecordFileFailure(damage, {}, element);
 }
 
 void WriteHeaderFields(CXmlSave& writer, const TZaznam& header) {
@@ -130,7 +128,7 @@ void ReadSampleValue(const CXmlLoad& loader, TReadRecord& record) {
 }
 
 // Reads the document up to its closing root tag.
-TRecordFileResult ReadDocument(CXmlLoad& loader, TReadRecord& record) {
+TFailure ReadDocument(CXmlLoad& loader, TReadRecord& record) {
     bool rootOpened = false;
     for (;;) {
         if (loader.AtEnd())
@@ -141,8 +139,7 @@ TRecordFileResult ReadDocument(CXmlLoad& loader, TReadRecord& record) {
             if (!rootOpened) continue;
             // A root closed early (a line break in an older file's value)
             // leaves the rest of the record behind it.
-            return loader.NothingFollows() ? TRecordFileResult{}
-                                           : Damaged(RecordDamage::MoreAfterEnd);
+            return loader.NothingFollows() ? TFailure{} : Damaged(RecordDamage::MoreAfterEnd);
         }
         if (!rootOpened) {
             if (loader.ElementName != RecordTag) return Damaged(RecordDamage::NotARecordFile);
@@ -157,19 +154,19 @@ TRecordFileResult ReadDocument(CXmlLoad& loader, TReadRecord& record) {
 
 // Reads the document behind its declaration and takes the record over only
 // when all of it could be read.
-TRecordFileResult ReadBody(CXmlLoad& loader, TRecordStore& store) {
+TFailure ReadBody(CXmlLoad& loader, TRecordStore& store) {
     // The fields a file leaves out keep the values of the record shown.
     TReadRecord record;
     record.Header = store.CurrentHeader;
     record.Header.Description.clear();
     record.Header.Presetting.clear();
-    TRecordFileResult result;
+    TFailure result;
     try {
         result = ReadDocument(loader, record);
     } catch (const TXmlConversionError& error) {
         result = Damaged(RecordDamage::NotAWholeNumber, "<" + error.Element() + ">");
     }
-    if (!result) return result;
+    if (result.Failed()) return result;
     store.CurrentHeader = record.Header;
     store.CurrentRecord = 0;
     store.ReplaceSamples(std::move(record.Samples));
@@ -178,19 +175,13 @@ TRecordFileResult ReadBody(CXmlLoad& loader, TRecordStore& store) {
 
 }  // namespace
 
-QString RecordFileMessage(const TRecordFileResult& result) {
-    if (!result.Error.Failed()) return {};
-    return TranslateFileError(result.Error);
-}
-
-TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path) {
+TFailure WriteRecordFile(const TRecordStore& store, const QString& path) {
     CXmlSave writer;
     return WriteRecordFile(store, path, writer);
 }
 
-TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path,
-                                  CXmlSave& writer) {
-    if (!writer.Open(path)) return Failure(writer.Error());
+TFailure WriteRecordFile(const TRecordStore& store, const QString& path, CXmlSave& writer) {
+    if (!writer.Open(path)) return writer.Error();
     writer.WriteHeader();
     writer.OpenElement(RecordTag);
     WriteHeaderFields(writer, store.CurrentHeader);
@@ -198,17 +189,17 @@ TRecordFileResult WriteRecordFile(const TRecordStore& store, const QString& path
     for (const TZaznamData* sample : store.CurrentSamples()) WriteSample(writer, *sample);
     writer.CloseElement(ItemsTag);
     writer.CloseElement(RecordTag);
-    if (!writer.Close()) return Failure(writer.Error());
+    if (!writer.Close()) return writer.Error();
     return {};
 }
 
-TRecordFileResult ReadRecordFile(TRecordStore& store, const QString& path) {
+TFailure ReadRecordFile(TRecordStore& store, const QString& path) {
     CXmlLoad loader;
-    if (!loader.Open(path)) return Failure(ReadFailure(path, loader.ErrorString()));
-    TRecordFileResult result =
+    if (!loader.Open(path)) return ReadFailure(path, loader.ErrorString());
+    TFailure result =
         loader.CheckHeader() ? ReadBody(loader, store) : Damaged(RecordDamage::NotARecordFile);
     loader.Close();
-    if (!result) result.Error.Path = path;
+    if (result.Failed()) result.Path = path;
     return result;
 }
 

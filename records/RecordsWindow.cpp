@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "lang/Mnemonics.h"
 #include "lang/ProgramEvents.h"
@@ -496,8 +497,8 @@ void TRecordsF::actLoadRecExecute() {
         TranslateEllipsis("Open"), QString(), FileFilter("Records", QStringLiteral("*.r780")));
     if (!path) return;
     // Opened, the record comes back as the session's shown record.
-    const TRecordFileResult read = ctx_.Session->OpenRecordFile(*path);
-    if (!read) SetStatus(RecordFileMessage(read));
+    const TFailure read = ctx_.Session->OpenRecordFile(*path);
+    if (read.Failed()) SetStatus(FailureMessage(read));
 }
 
 void TRecordsF::actSaveRecExecute() {
@@ -506,8 +507,9 @@ void TRecordsF::actSaveRecExecute() {
                                  FileFilter("V780 Records", QStringLiteral("*.r780")));
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".r780");
-    const TRecordFileResult written = WriteRecordFile(ctx_.Store, *path);
-    SetStatus(written ? TranslateFormat("%s was written", *path) : RecordFileMessage(written));
+    const TFailure written = WriteRecordFile(ctx_.Store, *path);
+    SetStatus(written.Failed() ? FailureMessage(written)
+                               : TranslateFormat("%s was written", *path));
 }
 
 // The read runs on the session's worker; a whole read with records offers
@@ -525,8 +527,8 @@ void TRecordsF::Export(TableFormat format) {
     const std::optional<QString> chosen =
         ctx_.Prompt.SaveFileName(WithoutMnemonic(title), QString(), ExportFilter(format));
     if (!chosen || chosen->isEmpty()) return;
-    const TFileError error = ExportTable(table_->Table(), *chosen, format);
-    SetStatus(error.Failed() ? TranslateFileError(error)
+    const TFailure error = ExportTable(table_->Table(), *chosen, format);
+    SetStatus(error.Failed() ? FailureMessage(error)
                              : TranslateFormat("%s was written", error.Path));
 }
 
@@ -549,9 +551,8 @@ void TRecordsF::mSaveChartImageClick() {
         filter);
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".png");
-    const TFileError error = chart->SaveImage(*path);
-    SetStatus(error.Failed() ? TranslateFileError(error)
-                             : TranslateFormat("%s was written", *path));
+    const TFailure error = chart->SaveImage(*path);
+    SetStatus(error.Failed() ? FailureMessage(error) : TranslateFormat("%s was written", *path));
 }
 
 // --- status -------------------------------------------------------------------

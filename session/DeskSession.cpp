@@ -104,33 +104,33 @@ void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
     emit Status(text, outcome.InstrumentIncomplete ? StatusKind::Failure : StatusKind::Step);
 }
 
-TProjectFileResult TDeskSession::OpenProjectFile(const QString& path) {
+TFailure TDeskSession::OpenProjectFile(const QString& path) {
     auto fresh = std::make_unique<TProject>(document_.Project());
-    TProjectFileResult read = ReadProjectFile(*fresh, path, ctx_.Codec);
-    if (!read) return read;
+    TFailure read = ReadProjectFile(*fresh, path, ctx_.Codec);
+    if (read.Failed()) return read;
     document_.Project() = *fresh;
     document_.OpenedFile(path);
     emit ProjectReplaced();
     return read;
 }
 
-TProjectFileResult TDeskSession::SaveProjectFile() {
-    TProjectFileResult written = document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
-    if (written) emit ProjectChanged();
+TFailure TDeskSession::SaveProjectFile() {
+    TFailure written = document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
+    if (!written.Failed()) emit ProjectChanged();
     return written;
 }
 
-TProjectFileResult TDeskSession::SaveProjectFileAs(const QString& path) {
-    TProjectFileResult written = document_.WriteProjectFile(path, ctx_.Codec);
-    if (!written) return written;
+TFailure TDeskSession::SaveProjectFileAs(const QString& path) {
+    TFailure written = document_.WriteProjectFile(path, ctx_.Codec);
+    if (written.Failed()) return written;
     document_.SavedAs(path);
     emit ProjectChanged();
     return written;
 }
 
-TRecordFileResult TDeskSession::OpenRecordFile(const QString& path) {
-    TRecordFileResult read = ReadRecordFile(records_, path);
-    if (!read) return read;
+TFailure TDeskSession::OpenRecordFile(const QString& path) {
+    TFailure read = ReadRecordFile(records_, path);
+    if (read.Failed()) return read;
     emit Status(Translate("Done"), StatusKind::Step);
     emit RecordShown();
     return read;
@@ -228,9 +228,9 @@ bool TDeskSession::WriteProject() {
             // Stopped or failed after the configuration was written.
             outcome.InstrumentIncomplete = written->Begun && !written->Transferred;
             if (outcome.Session == SessionResult::Failed && outcome.InstrumentIncomplete &&
-                outcome.Failure)
+                outcome.Failure.Failed())
                 emit Status(
-                    outcome.Failure->Status + " " +
+                    ctx_.Device.TranslateBang(outcome.Failure.Text) + " " +
                         ctx_.Device.TranslateBang("The project in the device is incomplete"),
                     StatusKind::Failure);
             if (outcome.Session != SessionResult::Done || !written->Transferred) return;

@@ -54,7 +54,7 @@ struct TOperationOutcome {
     ValveReadResult Valves;
     RecordReadResult Records;
     // The status shown and the cause behind it, for a failed operation.
-    std::optional<TDeviceFailure> Failure;
+    TFailure Failure;
 };
 
 class TDeskSession : public QObject {
@@ -74,12 +74,12 @@ class TDeskSession : public QObject {
     // The file commands, done at once. Open reads into a copy that replaces
     // the project only when the whole file was read (ProjectReplaced); Save
     // writes the document's own file, SaveAs a new one (ProjectChanged).
-    TProjectFileResult OpenProjectFile(const QString& path);
-    TProjectFileResult SaveProjectFile();
-    TProjectFileResult SaveProjectFileAs(const QString& path);
+    TFailure OpenProjectFile(const QString& path);
+    TFailure SaveProjectFile();
+    TFailure SaveProjectFileAs(const QString& path);
     // Makes the file's record current (RecordShown); on any failure the
     // store stays as it was.
-    TRecordFileResult OpenRecordFile(const QString& path);
+    TFailure OpenRecordFile(const QString& path);
 
     // The branch the pages show; CurrentBranchChanged when another one is.
     int CurrentBranch() const { return document_.CurrentBranch; }

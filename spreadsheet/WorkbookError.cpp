@@ -1,24 +1,9 @@
 #include "spreadsheet/WorkbookError.h"
 
-#include "lang/FillFormat.h"
-#include "lang/Lang.h"
-
 namespace velkor {
 
-TWorkbookError WorkbookFailure(WorkbookErrorCode code, const QString& path, const QString& detail) {
-    return {code, path, detail, {}, {}};
-}
-
-TWorkbookError WorkbookFileFailure(const TFileError& file) {
-    return {WorkbookErrorCode::File, file.Path, file.Detail, file, {}};
-}
-
-const char* WorkbookErrorText(const TWorkbookError& error) {
-    switch (error.Code) {
-        case WorkbookErrorCode::None:
-            return "";
-        case WorkbookErrorCode::File:
-            return FileErrorText(error.File.Code);
+const char* WorkbookErrorText(WorkbookErrorCode code) {
+    switch (code) {
         case WorkbookErrorCode::UnknownFormat:
             return "%s is not an Excel workbook (.xlsx, .xlsm or .xls)";
         case WorkbookErrorCode::Damaged:
@@ -43,16 +28,12 @@ const char* WorkbookErrorText(const TWorkbookError& error) {
     return "";
 }
 
-QString EnglishMessage(const TWorkbookError& error) {
-    if (error.Code == WorkbookErrorCode::File) return EnglishMessage(error.File);
-    QString text = FillFormat(QString::fromLatin1(WorkbookErrorText(error)), error.Path);
-    if (!error.Detail.isEmpty()) text += QStringLiteral(" (") + error.Detail + u')';
-    return text;
-}
-
-QString TranslatedMessage(const TWorkbookError& error) {
-    if (error.Code == WorkbookErrorCode::File) return TranslateFileError(error.File);
-    return TranslateFormat(QString::fromLatin1(WorkbookErrorText(error)), error.Path);
+TFailure WorkbookFailure(WorkbookErrorCode code, const QString& path, const QString& detail) {
+    return {.Code = code,
+            .Path = path,
+            .Argument = {},
+            .Detail = detail,
+            .Text = WorkbookErrorText(code)};
 }
 
 }  // namespace velkor

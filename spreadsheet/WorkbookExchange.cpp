@@ -24,11 +24,10 @@ namespace {
 
 const QString SheetName = QString::fromLatin1(CalculatorSheetName);
 
-QByteArray ReadWorkbookBytes(const QString& path, const TWorkbookLimits& limits,
-                             TWorkbookError& error) {
+QByteArray ReadWorkbookBytes(const QString& path, const TWorkbookLimits& limits, TFailure& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = WorkbookFileFailure(ReadFailure(path, file.errorString()));
+        error = ReadFailure(path, file.errorString());
         return {};
     }
     if (file.size() > limits.MaxFileBytes) {
@@ -38,7 +37,7 @@ QByteArray ReadWorkbookBytes(const QString& path, const TWorkbookLimits& limits,
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = WorkbookFileFailure(ReadFailure(path, file.errorString()));
+        error = ReadFailure(path, file.errorString());
         return {};
     }
     error = {};
@@ -60,7 +59,7 @@ class TQuietHost : public TOperationHost {
 
 std::unique_ptr<TSheetCells> OpenSheet(const QString& path, const TWorkbookLimits& limits,
                                        const QString& xlsReader, TOperationHost& host,
-                                       TWorkbookError& error) {
+                                       TFailure& error) {
     const QByteArray bytes = ReadWorkbookBytes(path, limits, error);
     if (error.Failed()) return nullptr;
     switch (DetectWorkbookFormat(bytes)) {
@@ -147,16 +146,10 @@ void WriteMeasured(TXlsxWorkbook& sheet, int row, int column, double value, doub
         sheet.SetNumber(row, column, RoundedToOneDecimal(value));
 }
 
-TWorkbookError SaveWorkbookBytes(const QString& path, const QByteArray& bytes) {
-    const TFileError saved = SaveFile(path, bytes);
-    return saved.Failed() ? WorkbookFileFailure(saved) : TWorkbookError{};
-}
-
-TWorkbookError EditPackage(const TWorkbookExchange& exchange, const QString& path,
-                           const QByteArray& bytes,
-                           const std::function<TWorkbookError(TXlsxWorkbook&)>& edit,
-                           QByteArray& saved) {
-    TWorkbookError error;
+TFailure EditPackage(const TWorkbookExchange& exchange, const QString& path,
+                     const QByteArray& bytes, const std::function<TFailure(TXlsxWorkbook&)>& edit,
+                     QByteArray& saved) {
+    TFailure error;
     const auto workbook = TXlsxWorkbook::Open(path, bytes, SheetName, exchange.Limits, error);
     if (!workbook) return error;
     if (error = edit(*workbook); error.Failed()) return error;
@@ -165,11 +158,11 @@ TWorkbookError EditPackage(const TWorkbookExchange& exchange, const QString& pat
 }
 
 // .xls: converted to .xlsx by LibreOffice, changed there, converted back.
-TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path,
-                          const std::function<TWorkbookError(TXlsxWorkbook&)>& edit) {
+TFailure EditLegacy(const TWorkbookExchange& exchange, const QString& path,
+                    const std::function<TFailure(TXlsxWorkbook&)>& edit) {
     const QString office = FindOfficeProgram(exchange.OfficeProgram);
     if (office.isEmpty()) return WorkbookFailure(WorkbookErrorCode::NoXlsWriter, path);
-    TWorkbookError error;
+    TFailure error;
     // Read first by our own reader: a workbook it cannot read is not handed on.
     if (!TXlsWorkbook::Open(path, SheetName, exchange.Limits, exchange.XlsReader, exchange.Host,
                             error))
@@ -190,8 +183,7 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
     QDir().mkpath(temp.filePath("edited"));
     const QString edited =
         QDir(temp.filePath("edited")).filePath(QFileInfo(path).completeBaseName() + ".xlsx");
-    if (const TFileError written = SaveFile(edited, changed); written.Failed())
-        return WorkbookFileFailure(written);
+    if (const TFailure written = SaveFile(edited, changed); written.Failed()) return written;
     const QString back =
         ConvertWithOffice(office, edited, temp.filePath("back"), QStringLiteral("xls:MS Excel 97"),
                           exchange.OfficeTimeLimitMs, exchange.Host, error);
@@ -200,10 +192,10 @@ TWorkbookError EditLegacy(const TWorkbookExchange& exchange, const QString& path
     if (!OpenSheet(back, exchange.Limits, exchange.XlsReader, exchange.Host, error))
         return WorkbookFailure(
             WorkbookErrorCode::XlsWriterFailed, path,
-            QStringLiteral("the saved workbook does not read back: ") + EnglishMessage(error));
+            QStringLiteral("the saved workbook does not read back: ") + TerminalMessage(error));
     const QByteArray legacy = ReadWorkbookBytes(back, exchange.Limits, error);
     if (error.Failed()) return error;
-    return SaveWorkbookBytes(path, legacy);
+    return SaveFile(path, legacy);
 }
 
 }  // namespace
@@ -227,7 +219,7 @@ WorkbookFormat DetectWorkbookFormat(const QByteArray& head) {
 }
 
 std::unique_ptr<TSheetCells> OpenCalculatorSheet(const QString& path, const TWorkbookLimits& limits,
-                                                 TWorkbookError& error, const QString& xlsReader) {
+                                                 TFailure& error, const QString& xlsReader) {
     TQuietHost quiet;
     return OpenSheet(path, limits, xlsReader, quiet, error);
 }
@@ -258,9 +250,9 @@ int FindValve(const TValveDatabase& valves, const QString& valveText,
     return 0;
 }
 
-TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& path,
-                              TProject& project) {
-    TWorkbookError error;
+TFailure ImportWorkbook(const TWorkbookExchange& exchange, const QString& path, TProject& project,
+                        QString* note) {
+    TFailure error;
     const auto sheet = OpenSheet(path, exchange.Limits, exchange.XlsReader, exchange.Host, error);
     if (!sheet) return error;
     auto fresh = std::make_unique<TProject>(project);
@@ -279,7 +271,6 @@ TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& 
         ReadBranch(exchange, lines, row, fresh->Branches[std::size_t(r)]);
         fresh->Branch_Count = std::int16_t(r + 1);
     }
-    QString note;
     if (!lines.Uncalculated.isEmpty()) {
         lines.Uncalculated.removeDuplicates();
         const QString cells = CellList(lines.Uncalculated);
@@ -289,18 +280,17 @@ TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& 
                 QStringLiteral("no branch could be read: the formulas of %1 have no calculated "
                                "value; open and save the workbook in a spreadsheet program")
                     .arg(cells));
-        note = TranslateColon("Cells without a calculated value") + cells;
-        exchange.Host.ShowStatus(note, StatusKind::Step);
+        const QString uncalculated = TranslateColon("Cells without a calculated value") + cells;
+        exchange.Host.ShowStatus(uncalculated, StatusKind::Step);
+        if (note) *note = uncalculated;
     }
     SetLocked(*fresh, true);
     project = *fresh;
-    TWorkbookError done;
-    done.Note = note;
-    return done;
+    return {};
 }
 
-TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,
-                              const QString& path) {
+TFailure ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,
+                        const QString& path) {
     const TWorkbookSettings& s = exchange.Settings;
     const int count = BranchCount(project);
     for (const int column : {s.ExportValve, s.ExportFinalFlow, s.ExportFinalPresetting})
@@ -308,8 +298,7 @@ TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject&
             (!InSheet(s.FirstLine, column) || !InSheet(qint64(s.FirstLine) + count - 1, column)))
             return WorkbookFailure(WorkbookErrorCode::OutsideSheet, path);
     return EditCalculatorSheet(exchange, path, [&](TXlsxWorkbook& sheet) {
-        if (TWorkbookError refused = sheet.Unprotect(s.SheetPassword); refused.Failed())
-            return refused;
+        if (TFailure refused = sheet.Unprotect(s.SheetPassword); refused.Failed()) return refused;
         for (int r = 0; r < count; ++r) {
             if (StepDone(exchange.Host, "Exporting line", r + 1))
                 return WorkbookFailure(WorkbookErrorCode::Stopped, path);
@@ -320,13 +309,13 @@ TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject&
             WriteMeasured(sheet, row, s.ExportFinalPresetting, branch.Final_Presetting,
                           NoPresetting);
         }
-        return TWorkbookError{};
+        return TFailure{};
     });
 }
 
-TWorkbookError EditCalculatorSheet(const TWorkbookExchange& exchange, const QString& path,
-                                   const std::function<TWorkbookError(TXlsxWorkbook&)>& edit) {
-    TWorkbookError error;
+TFailure EditCalculatorSheet(const TWorkbookExchange& exchange, const QString& path,
+                             const std::function<TFailure(TXlsxWorkbook&)>& edit) {
+    TFailure error;
     const QByteArray bytes = ReadWorkbookBytes(path, exchange.Limits, error);
     if (error.Failed()) return error;
     switch (DetectWorkbookFormat(bytes)) {
@@ -334,7 +323,7 @@ TWorkbookError EditCalculatorSheet(const TWorkbookExchange& exchange, const QStr
             QByteArray saved;
             if (error = EditPackage(exchange, path, bytes, edit, saved); error.Failed())
                 return error;
-            return SaveWorkbookBytes(path, saved);
+            return SaveFile(path, saved);
         }
         case WorkbookFormat::Legacy:
             return EditLegacy(exchange, path, edit);

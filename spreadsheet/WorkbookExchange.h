@@ -47,8 +47,7 @@ WorkbookFormat DetectWorkbookFormat(const QByteArray& head);
 // The calculator sheet of the workbook, for reading; an .xls is read by
 // xlsReader (empty: velkor-xls-read beside this program).
 std::unique_ptr<TSheetCells> OpenCalculatorSheet(const QString& path, const TWorkbookLimits& limits,
-                                                 TWorkbookError& error,
-                                                 const QString& xlsReader = {});
+                                                 TFailure& error, const QString& xlsReader = {});
 
 // The project name an imported workbook gives: its file name without
 // ".xlsx", ".xlsm" and ".xls" (each cut from the end when the name holds it).
@@ -59,18 +58,20 @@ QString ImportedProjectName(const QString& fileName);
 int FindValve(const TValveDatabase& valves, const QString& valveText, const QString& dimensionText);
 
 // Replaces the project by the workbook's branch lines, locked, only once the
-// workbook was read whole; on failure the project stays as it was.
-TWorkbookError ImportWorkbook(const TWorkbookExchange& exchange, const QString& path,
-                              TProject& project);
+// workbook was read whole; on failure the project stays as it was. note, when
+// given, receives what the user should still know of a success (cells that
+// were read as empty), translated; it is left alone otherwise.
+TFailure ImportWorkbook(const TWorkbookExchange& exchange, const QString& path, TProject& project,
+                        QString* note = nullptr);
 // Writes valve name, final flow and final presetting of every branch into
 // the sheet, after lifting its protection with SheetPassword. The workbook
 // is saved only after every cell was set; on failure it stays as it was.
-TWorkbookError ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,
-                              const QString& path);
+TFailure ExportWorkbook(const TWorkbookExchange& exchange, const TProject& project,
+                        const QString& path);
 
 // Opens the calculator sheet for changing, lets edit change it and saves
 // the workbook when edit succeeded.
-TWorkbookError EditCalculatorSheet(const TWorkbookExchange& exchange, const QString& path,
-                                   const std::function<TWorkbookError(TXlsxWorkbook&)>& edit);
+TFailure EditCalculatorSheet(const TWorkbookExchange& exchange, const QString& path,
+                             const std::function<TFailure(TXlsxWorkbook&)>& edit);
 
 }  // namespace velkor

@@ -69,7 +69,7 @@ QString DefaultXlsReader() {
 std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Open(const QString& path, const QString& sheetName,
                                                  const TWorkbookLimits& limits,
                                                  const QString& reader, TOperationHost& host,
-                                                 TWorkbookError& error) {
+                                                 TFailure& error) {
     THelperRun run;
     run.Program = reader.isEmpty() ? DefaultXlsReader() : reader;
     run.Arguments = {path, sheetName, QString::number(limits.MaxCells),
@@ -170,7 +170,7 @@ QString FindOfficeProgram(const QString& given) {
 
 QString ConvertWithOffice(const QString& office, const QString& source, const QString& folder,
                           const QString& format, int timeLimitMs, TOperationHost& host,
-                          TWorkbookError& error) {
+                          TFailure& error) {
     const QString out = QDir(folder).filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     // A profile of its own, so that a LibreOffice the user has open is not

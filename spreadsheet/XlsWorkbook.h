@@ -23,7 +23,7 @@ class TXlsWorkbook : public TSheetCells {
     // reader: the .xls reader program; empty: velkor-xls-read beside this program.
     static std::unique_ptr<TXlsWorkbook> Open(const QString& path, const QString& sheetName,
                                               const TWorkbookLimits& limits, const QString& reader,
-                                              TOperationHost& host, TWorkbookError& error);
+                                              TOperationHost& host, TFailure& error);
     TCellValue Cell(int row, int column) const override;
 
     // The cells in what the reader printed; false for anything but its
@@ -49,6 +49,6 @@ QString FindOfficeProgram(const QString& given);
 // time limit.
 QString ConvertWithOffice(const QString& office, const QString& source, const QString& folder,
                           const QString& format, int timeLimitMs, TOperationHost& host,
-                          TWorkbookError& error);
+                          TFailure& error);
 
 }  // namespace velkor

@@ -163,16 +163,15 @@ TXlsxWorkbook::~TXlsxWorkbook() = default;
 
 std::unique_ptr<TXlsxWorkbook> TXlsxWorkbook::Open(const QString& path, const QByteArray& bytes,
                                                    const QString& sheetName,
-                                                   const TWorkbookLimits& limits,
-                                                   TWorkbookError& error) {
+                                                   const TWorkbookLimits& limits, TFailure& error) {
     std::unique_ptr<TXlsxWorkbook> workbook(new TXlsxWorkbook(path, limits));
     error = workbook->Load(bytes, sheetName);
     if (error.Failed()) return nullptr;
     return workbook;
 }
 
-TWorkbookError TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_document& document,
-                                          bool required, QByteArray& bytes, qint64 maxItems) const {
+TFailure TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_document& document,
+                                    bool required, QByteArray& bytes, qint64 maxItems) const {
     QString detail;
     switch (package_.ReadPart(part, limits_.MaxPartBytes, bytes, detail)) {
         case TZipPackage::PartRead::Ok:
@@ -199,7 +198,7 @@ TWorkbookError TXlsxWorkbook::ReadXmlPart(const QString& part, pugi::xml_documen
     return {};
 }
 
-TWorkbookError TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheetName) {
+TFailure TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheetName) {
     QString detail;
     if (!package_.Open(bytes, detail))
         return WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail);
@@ -208,19 +207,19 @@ TWorkbookError TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheet
     pugi::xml_document packageRels, workbookRels, workbook;
     QByteArray packageRelsText, workbookRelsText, workbookText;
     workbookPart_ = QStringLiteral("xl/workbook.xml");
-    if (TWorkbookError e = ReadXmlPart(QStringLiteral("_rels/.rels"), packageRels, false,
-                                       packageRelsText, SmallPartItems);
+    if (TFailure e = ReadXmlPart(QStringLiteral("_rels/.rels"), packageRels, false, packageRelsText,
+                                 SmallPartItems);
         e.Failed())
         return e;
     for (pugi::xml_node r : Child(packageRels, "Relationships").children())
         if (Named(r, "Relationship") && TypeEndsWith(r, "/officeDocument"))
             workbookPart_ = ResolveTarget(QString(), Utf8(r.attribute("Target").value()));
-    if (TWorkbookError e = ReadXmlPart(workbookPart_, workbook, true, workbookText, SmallPartItems);
+    if (TFailure e = ReadXmlPart(workbookPart_, workbook, true, workbookText, SmallPartItems);
         e.Failed())
         return e;
     package_.ReadPart(workbookPart_, limits_.MaxPartBytes, workbookXml_, detail);
-    if (TWorkbookError e = ReadXmlPart(RelationshipsOf(workbookPart_), workbookRels, true,
-                                       workbookRelsText, SmallPartItems);
+    if (TFailure e = ReadXmlPart(RelationshipsOf(workbookPart_), workbookRels, true,
+                                 workbookRelsText, SmallPartItems);
         e.Failed())
         return e;
 
@@ -246,24 +245,23 @@ TWorkbookError TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheet
             WorkbookErrorCode::Damaged, path_,
             QStringLiteral("the part of the sheet %1 is missing").arg(sheetName));
     // A cell takes a few elements and attributes: <c r s t><f/><v/></c>.
-    if (TWorkbookError e =
+    if (TFailure e =
             ReadXmlPart(sheetPart_, *sheet_, true, sheetText_, 10 * limits_.MaxCells + 100'000);
         e.Failed())
         return e;
     if (!stringsPart.isEmpty()) {
-        if (TWorkbookError e = ReadStrings(stringsPart); e.Failed()) return e;
+        if (TFailure e = ReadStrings(stringsPart); e.Failed()) return e;
     }
-    if (TWorkbookError e = IndexSheet(); e.Failed()) return e;
+    if (TFailure e = IndexSheet(); e.Failed()) return e;
     ReadProtection();
     return {};
 }
 
 // The shared texts, each decoded once and only as far as it is kept.
-TWorkbookError TXlsxWorkbook::ReadStrings(const QString& part) {
+TFailure TXlsxWorkbook::ReadStrings(const QString& part) {
     pugi::xml_document strings;
     QByteArray text;
-    if (TWorkbookError e =
-            ReadXmlPart(part, strings, false, text, 6 * limits_.MaxSharedStrings + 10'000);
+    if (TFailure e = ReadXmlPart(part, strings, false, text, 6 * limits_.MaxSharedStrings + 10'000);
         e.Failed())
         return e;
     for (pugi::xml_node item : Child(strings, "sst").children()) {
@@ -279,7 +277,7 @@ TWorkbookError TXlsxWorkbook::ReadStrings(const QString& part) {
 
 // Rows and cells in order, each with its number written out, so that cells
 // can be found by position and new ones put in their places.
-TWorkbookError TXlsxWorkbook::IndexSheet() {
+TFailure TXlsxWorkbook::IndexSheet() {
     const pugi::xml_node root = sheet_->document_element();
     if (!Named(root, "worksheet"))
         return WorkbookFailure(WorkbookErrorCode::Damaged, path_, sheetPart_ + " is no worksheet");
@@ -340,7 +338,7 @@ void TXlsxWorkbook::ReadProtection() {
     protection_ = protection;
 }
 
-TWorkbookError TXlsxWorkbook::Unprotect(const QString& password) {
+TFailure TXlsxWorkbook::Unprotect(const QString& password) {
     if (!protection_) return {};
     switch (CheckSheetPassword(*protection_, password, limits_.MaxSpinCount)) {
         case ProtectionCheck::Matches:
@@ -648,7 +646,7 @@ std::vector<std::pair<QString, QByteArray>> TXlsxWorkbook::WithoutCalcChain() co
     return parts;
 }
 
-QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) {
+QByteArray TXlsxWorkbook::SavedBytes(TFailure& error) {
     DropCachedResults();
     std::vector<std::pair<QString, QByteArray>> parts{{sheetPart_, SavedXml(*sheet_)}};
     if (const QByteArray workbook = CalculatedOnLoad(); !workbook.isEmpty())
@@ -663,8 +661,8 @@ QByteArray TXlsxWorkbook::SavedBytes(TWorkbookError& error) {
     }
     QString detail;
     QByteArray saved = package_.Rewritten(parts, detail);
-    error = saved.isEmpty() ? WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail)
-                            : TWorkbookError{};
+    error =
+        saved.isEmpty() ? WorkbookFailure(WorkbookErrorCode::Damaged, path_, detail) : TFailure{};
     return saved;
 }
 

@@ -29,15 +29,14 @@ class TXlsxWorkbook : public TSheetCells {
     // package in bytes; nothing, with the error, when it cannot be read.
     static std::unique_ptr<TXlsxWorkbook> Open(const QString& path, const QByteArray& bytes,
                                                const QString& sheetName,
-                                               const TWorkbookLimits& limits,
-                                               TWorkbookError& error);
+                                               const TWorkbookLimits& limits, TFailure& error);
 
     TCellValue Cell(int row, int column) const override;
 
     // The sheet's protection; nothing when the sheet is not protected.
     const std::optional<TSheetProtection>& Protection() const { return protection_; }
     // Lifts the protection when the password matches it (or there is none).
-    TWorkbookError Unprotect(const QString& password);
+    TFailure Unprotect(const QString& password);
 
     // Changes in memory; rows and columns must lie in the sheet.
     void SetText(int row, int column, const QString& text);
@@ -48,18 +47,18 @@ class TXlsxWorkbook : public TSheetCells {
     // when opened (cached formula results of the sheet dropped, calcPr's
     // fullCalcOnLoad set, the calculation chain without the cells whose
     // formula was replaced); every other part as it was.
-    QByteArray SavedBytes(TWorkbookError& error);
+    QByteArray SavedBytes(TFailure& error);
     const QString& SheetPart() const { return sheetPart_; }
 
   private:
     struct TRowEntry;
 
     TXlsxWorkbook(const QString& path, const TWorkbookLimits& limits);
-    TWorkbookError Load(const QByteArray& bytes, const QString& sheetName);
-    TWorkbookError ReadXmlPart(const QString& part, pugi::xml_document& document, bool required,
-                               QByteArray& storage, qint64 maxItems) const;
-    TWorkbookError ReadStrings(const QString& part);
-    TWorkbookError IndexSheet();
+    TFailure Load(const QByteArray& bytes, const QString& sheetName);
+    TFailure ReadXmlPart(const QString& part, pugi::xml_document& document, bool required,
+                         QByteArray& storage, qint64 maxItems) const;
+    TFailure ReadStrings(const QString& part);
+    TFailure IndexSheet();
     void ReadProtection();
     QString SharedString(qsizetype index) const;
     pugi::xml_node FindCell(int row, int column) const;

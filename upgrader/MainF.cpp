@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTranslator>
 
+#include "lang/FailureMessage.h"
 #include "upgrader/UpgradeProcedure.h"
 
 namespace velkor::flash {
@@ -205,7 +206,7 @@ void TMainF::Finished(const upgrade::UpgradeResult& result) {
 }
 
 void TMainF::Report(const upgrade::UpgradeResult& result) {
-    if (result.succeeded)
+    if (result.succeeded())
         prompt_.Inform(
             QStringLiteral("The device was upgraded succesfully.\r\rDisconnect the device."),
             QStringLiteral("Message"));
@@ -215,9 +216,10 @@ void TMainF::Report(const upgrade::UpgradeResult& result) {
             QStringLiteral("Message"),
             result.flashChanged ? PromptIcon::Warning : PromptIcon::Information);
     else  // the reason the command line prints too
-        prompt_.Inform(QStringLiteral("Upgrade failed") +
-                           (result.failure.isEmpty() ? QString() : "\n\n" + result.failure),
-                       QStringLiteral("Error"), PromptIcon::Error);
+        prompt_.Inform(
+            FailureMessage(result.failure) +
+                (result.failure.Detail.isEmpty() ? QString() : "\n\n" + result.failure.Detail),
+            QStringLiteral("Error"), PromptIcon::Error);
 }
 
 void TMainF::ShowStatus(const QString& text) { StatusBar1->showMessage(text); }

@@ -6,6 +6,21 @@
 
 namespace velkor::upgrade {
 
+namespace {
+
+// Ends the run with one of the procedure's own failures.
+struct ProcedureFailure {
+    UpgradeFailureCode code;
+    const char* text;
+};
+
+}  // namespace
+
+TFailure UpgradeFailure(UpgradeFailureCode code, const QString& detail) {
+    return {
+        .Code = code, .Path = {}, .Argument = {}, .Detail = detail, .Text = procedure_text::Failed};
+}
+
 TUpgradeProcedure::TUpgradeProcedure(QIODevice& script, TOperationHost& host)
     : script_(script), host_(host) {}
 
@@ -27,15 +42,19 @@ UpgradeResult TUpgradeProcedure::Run() {
         link->Timeout = TimeoutMs;
         link->Waiting = [this] { YieldOrStop(); };
         link->SetSlaveAddress(frame::AnySlave);
-        if (!loaded || !link->Open(0)) throw LinkError(procedure_text::NotConnected);
+        if (!loaded || !link->Open(0))
+            throw ProcedureFailure{UpgradeFailureCode::NotConnected, procedure_text::NotConnected};
         Connect(*link);
         RunPasses(*link, result);
-        result.succeeded = true;
     } catch (const OperationStopped&) {
         result.stopped = true;
-        result.failure = QString::fromLatin1(procedure_text::Stopped);
+        result.failure = UpgradeFailure(UpgradeFailureCode::Stopped, procedure_text::Stopped);
+    } catch (const ProcedureFailure& e) {
+        result.failure = UpgradeFailure(e.code, e.text);
+    } catch (const ScriptError& e) {
+        result.failure = UpgradeFailure(UpgradeFailureCode::Script, QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
-        result.failure = QString::fromUtf8(e.what());
+        result.failure = UpgradeFailure(UpgradeFailureCode::Link, QString::fromUtf8(e.what()));
     }
     result.flashChanged = flashChanged_;
     SetStatus(QString());
@@ -54,7 +73,7 @@ void TUpgradeProcedure::Connect(TFix64& link) {
         } catch (const LinkError&) {
         }
     }
-    throw LinkError(procedure_text::NotFound);
+    throw ProcedureFailure{UpgradeFailureCode::NotFound, procedure_text::NotFound};
 }
 
 void TUpgradeProcedure::RunPasses(TFix64& link, UpgradeResult& result) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "fileio/Failure.h"
 #include "link/Fix64usb.h"
 #include "operation/OperationHost.h"
 #include "upgrader/UpgradeScript.h"
@@ -19,16 +20,32 @@ inline constexpr const char* NotConnected = "USB Device not connected.";
 inline constexpr const char* NotFound = "USB Device not found.";
 inline constexpr const char* Connecting = "Connecting...";
 inline constexpr const char* Stopped = "Upgrade stopped";
+inline constexpr const char* Failed = "Upgrade failed";
 }  // namespace procedure_text
 
+// The upgrade domain of TFailure: Text "Upgrade failed", Detail the failure's
+// own text (the script's, the link's or one of procedure_text), for logs, the
+// command line and the window.
+enum class UpgradeFailureCode {
+    Script = 1,    // the script does not parse, or the flash does not verify
+    NotConnected,  // no instrument to open
+    NotFound,      // the instrument did not answer the connection check
+    Link,          // the link (or the system) failed while the passes ran
+    Stopped,
+};
+constexpr FailureDomain DomainOf(UpgradeFailureCode) { return FailureDomain::Upgrade; }
+
+TFailure UpgradeFailure(UpgradeFailureCode code, const QString& detail);
+
 struct UpgradeResult {
-    bool succeeded = false;
     bool stopped = false;     // MayStop or the host ended it
     bool programmed = false;  // command 200 was sent
     // An erase or block was sent: unless the upgrade succeeded, the
     // instrument's firmware is incomplete and must be upgraded again.
     bool flashChanged = false;
-    QString failure;  // the failure's own text, for logs and the command line
+    TFailure failure;
+
+    bool succeeded() const { return !failure.Failed(); }
 };
 
 struct Progress {

@@ -45,15 +45,15 @@ class CXmlSave {
 
     bool IsOpen() const { return file_ != nullptr; }
     // Why Open or Close failed.
-    const TFileError& Error() const { return error_; }
+    const TFailure& Error() const { return error_; }
     // The same in English, one line; never to be translated.
-    QString ErrorString() const { return EnglishMessage(error_); }
+    QString ErrorString() const { return TerminalMessage(error_); }
 
   private:
     TSaveFault fault_;
     std::unique_ptr<TSafeSave> file_;
     QByteArray buffer_;
-    TFileError error_;
+    TFailure error_;
 
     void Indent();
     void Append(QStringView text);

@@ -18,7 +18,7 @@ TTerminalSession::TTerminalSession(int language, bool yes, const QString& cacheF
     status_.ShowCausesOf(device_);
     // The failure comes from the worker while its status is still queued:
     // the cause is queued behind it, so that it stays on the line below.
-    device_.FailureShown = [this, print = device_.FailureShown](const TDeviceFailure& failure) {
+    device_.FailureShown = [this, print = device_.FailureShown](const TFailure& failure) {
         if (QThread::currentThread() == session_.thread())
             print(failure);
         else

@@ -26,8 +26,8 @@ int Flash(const Args& arguments) {
         upgrade::TUpgradeProcedure procedure(*script, status);
         result = procedure.Run();
     }
-    if (!result.succeeded) {
-        std::cerr << "Upgrade failed (" << result.failure.toStdString() << ")\n";
+    if (!result.succeeded()) {
+        std::cerr << TerminalMessage(result.failure).toStdString() << "\n";
         return 1;
     }
     std::cout << "The device was upgraded succesfully."

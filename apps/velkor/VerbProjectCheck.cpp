@@ -144,8 +144,8 @@ int Check(const Args& args) {
     const QString path = QString::fromStdString(args.front());
 
     TProjectDocument document;
-    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) return Fail(read.Reason);
+    const TFailure read = ReadProjectFile(document.Project(), path, codec);
+    if (read.Failed()) return Fail(TerminalMessage(read));
     const CheckInput in{document.Project(), codec, band, flowUnit};
     const std::vector<TBranchCheck> checks = CheckProject(in.Project, in.Band);
     const TCheckSummary summary = Summarize(checks);

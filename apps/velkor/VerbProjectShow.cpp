@@ -115,8 +115,8 @@ int Show(const Args& given) {
     const QString path = QString::fromStdString(args.front());
 
     TProjectDocument document;
-    const TProjectFileResult read = ReadProjectFile(document.Project(), path, codec);
-    if (!read) return Fail(read.Reason);
+    const TFailure read = ReadProjectFile(document.Project(), path, codec);
+    if (read.Failed()) return Fail(TerminalMessage(read));
     if (options.Json)
         PrintJson(document.Project(), codec, options);
     else

@@ -24,9 +24,8 @@ int Pull(const Args& given) {
     const QString path = FileArgument(args, "project pull");
     TTerminalSession t(language);
     if (!t.Run([](TDeskSession& s) { return s.ReadProject(); }).Transferred) return 1;
-    const TProjectFileResult saved =
-        WriteProjectFile(t.Session().Document().Project(), path, t.Codec());
-    if (!saved) return Fail(saved.Reason);
+    const TFailure saved = WriteProjectFile(t.Session().Document().Project(), path, t.Codec());
+    if (saved.Failed()) return Fail(TerminalMessage(saved));
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }
@@ -37,8 +36,8 @@ int Push(const Args& given) {
     const int language = TakeIntOption(args, "--language", 0, 0, 14);
     const QString path = FileArgument(args, "project push");
     TTerminalSession t(language, yes);
-    const TProjectFileResult opened = t.Session().OpenProjectFile(path);
-    if (!opened) return Fail(opened.Reason);
+    const TFailure opened = t.Session().OpenProjectFile(path);
+    if (opened.Failed()) return Fail(TerminalMessage(opened));
     const TOperationOutcome& written = t.Run([](TDeskSession& s) { return s.WriteProject(); });
     if (written.Session == SessionResult::Done && !written.Transferred)
         std::cerr << "Nothing was written" << std::endl;

@@ -27,9 +27,9 @@ UnitOptions TakeUnitOptions(const Args& args) {
 }
 
 bool ReadRecordFileOrSay(TRecordStore& store, const QString& path) {
-    const TRecordFileResult read = ReadRecordFile(store, path);
-    if (!read) Fail(EnglishMessage(read.Error));
-    return static_cast<bool>(read);
+    const TFailure read = ReadRecordFile(store, path);
+    if (read.Failed()) Fail(TerminalMessage(read));
+    return !read.Failed();
 }
 
 namespace {
@@ -89,8 +89,8 @@ int Pull(const Args& given) {
                   << device.store.RecordCount() << " (from 0)" << std::endl;
         return 1;
     }
-    const TRecordFileResult written = WriteRecordFile(device.store, path);
-    if (!written) return Fail(EnglishMessage(written.Error));
+    const TFailure written = WriteRecordFile(device.store, path);
+    if (written.Failed()) return Fail(TerminalMessage(written));
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }

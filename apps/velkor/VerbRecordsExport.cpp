@@ -74,10 +74,10 @@ int Export(const Args& given) {
     TLanguages languages;
     const TCatalogScope catalog(languages);
     if (language >= 0) LoadLanguage(languages, language);
-    const TFileError written = ExportTable(RecordTableRows(store, units.Pressure, units.Flow),
-                                           target.Chosen, target.Format);
+    const TFailure written = ExportTable(RecordTableRows(store, units.Pressure, units.Flow),
+                                         target.Chosen, target.Format);
     if (written.Failed()) {
-        std::cerr << "velkor: " << EnglishMessage(written).toStdString() << std::endl;
+        std::cerr << "velkor: " << TerminalMessage(written).toStdString() << std::endl;
         return 1;
     }
     std::cout << QDir::toNativeSeparators(written.Path).toStdString() << " written" << std::endl;

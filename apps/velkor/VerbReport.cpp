@@ -81,9 +81,9 @@ int Emit(const TReport& report, const ReportOutput& output) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
-    const TFileError error = PrintReportToPdf(report.Lines(), output.Pdf, TPageMargins{});
+    const TFailure error = PrintReportToPdf(report.Lines(), output.Pdf, TPageMargins{});
     if (error.Failed()) {
-        std::cerr << "velkor: Print error: " << EnglishMessage(error).toStdString() << std::endl;
+        std::cerr << "velkor: Print error: " << TerminalMessage(error).toStdString() << std::endl;
         return 1;
     }
     std::cout << QDir::toNativeSeparators(output.Pdf).toStdString() << " written, "
@@ -117,10 +117,9 @@ std::unique_ptr<ReportProject> ReadReportProject(int language, const QString& pa
     if (!source->Languages) return nullptr;
     source->Catalog.emplace(*source->Languages);
     source->Codec.ApplyInterfaceLanguage(language);
-    const TProjectFileResult read =
-        ReadProjectFile(source->Document.Project(), path, source->Codec);
-    if (!read) {
-        Fail(read.Reason);
+    const TFailure read = ReadProjectFile(source->Document.Project(), path, source->Codec);
+    if (read.Failed()) {
+        Fail(TerminalMessage(read));
         return nullptr;
     }
     LoadValvesOrSay(source->Valves, cache);
@@ -193,11 +192,11 @@ int ProjectHandover(const Args& args) {
         if (!ReadRecordFileOrSay(store, QString::fromStdString(record))) return 1;
         input.Records.push_back(HandoverRecordOf(store));
     }
-    TFileError error;
+    TFailure error;
     QuietHost host;
     try {
         if (!WriteHandoverReport(input, pdf, error, &host)) {
-            std::cerr << "velkor: " << Printable(EnglishMessage(error)) << std::endl;
+            std::cerr << "velkor: " << Printable(TerminalMessage(error)) << std::endl;
             return 1;
         }
     } catch (const OperationStopped&) {

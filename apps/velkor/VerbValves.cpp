@@ -45,7 +45,7 @@ int Valves(const Args& given) {
         const TOperationOutcome& outcome = t.Run([](TDeskSession& s) { return s.ReadValves(); });
         if (database.CacheError.Failed())
             std::fprintf(stderr, "velkor: %s\n",
-                         EnglishMessage(database.CacheError).toUtf8().constData());
+                         TerminalMessage(database.CacheError).toUtf8().constData());
         if (outcome.Valves.Session != SessionResult::Done || !outcome.Valves.CacheWritten) return 1;
     } else if (!database.LoadValveCache(folder)) {
         std::fprintf(stderr,

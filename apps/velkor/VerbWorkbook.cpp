@@ -43,11 +43,11 @@ int Import(const Args& given) {
     const QString out = QString::fromStdString(args[1]);
     Exchange x;
     if (!LoadValves(x, cache)) return 1;
-    const TWorkbookError error = ImportWorkbook(x.Context(), workbook, x.document.Project());
-    if (error.Failed()) return Fail(EnglishMessage(error));
+    const TFailure error = ImportWorkbook(x.Context(), workbook, x.document.Project());
+    if (error.Failed()) return Fail(TerminalMessage(error));
     x.document.ImportedFromWorkbook(workbook);
-    const TProjectFileResult saved = WriteProjectFile(x.document.Project(), out, x.codec);
-    if (!saved) return Fail(saved.Reason);
+    const TFailure saved = WriteProjectFile(x.document.Project(), out, x.codec);
+    if (saved.Failed()) return Fail(TerminalMessage(saved));
     std::printf("%s written: %d branches\n", QDir::toNativeSeparators(out).toUtf8().constData(),
                 BranchCount(x.document.Project()));
     return 0;
@@ -63,10 +63,10 @@ int Export(const Args& given) {
     const QString project = QString::fromStdString(args[0]);
     const QString workbook = QString::fromStdString(args[1]);
     if (!LoadValves(x, cache)) return 1;
-    const TProjectFileResult read = ReadProjectFile(x.document.Project(), project, x.codec);
-    if (!read) return Fail(read.Reason);
-    const TWorkbookError error = ExportWorkbook(x.Context(), x.document.Project(), workbook);
-    if (error.Failed()) return Fail(EnglishMessage(error));
+    const TFailure read = ReadProjectFile(x.document.Project(), project, x.codec);
+    if (read.Failed()) return Fail(TerminalMessage(read));
+    const TFailure error = ExportWorkbook(x.Context(), x.document.Project(), workbook);
+    if (error.Failed()) return Fail(TerminalMessage(error));
     std::printf("%s written: %d lines\n", QDir::toNativeSeparators(workbook).toUtf8().constData(),
                 BranchCount(x.document.Project()));
     return 0;

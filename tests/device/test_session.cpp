@@ -64,17 +64,21 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
         RecordingStatus status;
         TDeviceSession session(status);
         QStringList causesShown;
-        session.FailureShown = [&](const TDeviceFailure& f) { causesShown << f.Cause; };
+        session.FailureShown = [&](const TFailure& f) { causesShown << f.Detail; };
         EXPECT_EQ(TestConnection(session), c.result);
         EXPECT_EQ(status.Last(), c.status);
-        EXPECT_EQ(session.LastFailure().has_value(), !c.cause.isEmpty());
-        if (session.LastFailure()) {
-            EXPECT_EQ(session.LastFailure()->Status, c.status);
+        const TFailure& failure = session.LastFailure();
+        EXPECT_EQ(failure.Failed(), !c.cause.isEmpty());
+        if (failure.Failed()) {
+            EXPECT_EQ(failure.Code, c.simulator ? DeviceFailureCode::NotResponding
+                                                : DeviceFailureCode::NotConnected);
+            // The status shown is the failure's text.
+            EXPECT_EQ(QString::fromLatin1(failure.Text) + "!", c.status);
             // A vanished instrument may be seen at the send or at the receive.
-            QString cause = session.LastFailure()->Cause;
+            QString cause = failure.Detail;
             EXPECT_TRUE(cause.remove("the request could not be sent: ").startsWith(c.cause))
-                << session.LastFailure()->Cause.toStdString();
-            EXPECT_EQ(causesShown, QStringList{session.LastFailure()->Cause});
+                << failure.Detail.toStdString();
+            EXPECT_EQ(causesShown, QStringList{failure.Detail});
         }
         if (c.faults.size() == 2) continue;  // a vanished instrument stays away
         // The link was closed: a second test starts from scratch alike.
@@ -110,11 +114,11 @@ TEST(DeviceSession, AnyExceptionBecomesTheStatusAndClosingStepsStillRun) {
     EXPECT_TRUE(closed);
     EXPECT_EQ(device.Status.Last(), "Device is not responding!");
     EXPECT_EQ(device.Status.Kinds.back(), StatusKind::Failure);
-    ASSERT_TRUE(device.Session.LastFailure());
-    EXPECT_EQ(device.Session.LastFailure()->Cause, "anything");
+    ASSERT_TRUE(device.Session.LastFailure().Failed());
+    EXPECT_EQ(device.Session.LastFailure().Detail, "anything");
     // A session that works clears the failure before it.
     EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
-    EXPECT_FALSE(device.Session.LastFailure());
+    EXPECT_FALSE(device.Session.LastFailure().Failed());
 }
 
 TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {

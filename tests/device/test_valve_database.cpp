@@ -248,11 +248,11 @@ TEST(ValveCache, PairIsAllOrNothingWhereverTheSaveStops) {
     const struct Case {
         const char* name;
         TSaveFault manufacturers, valves;
-        FileErrorCode code;
+        TFailureCode code;
         const char* loads;
         QStringList files;
     } cases[] = {
-        {"saved", {}, {}, FileErrorCode::None, "New/New-1", both},
+        {"saved", {}, {}, {}, "New/New-1", both},
         {"manufacturers not written", {100}, {}, FileErrorCode::DiskFull, "Old/Old-1", both},
         {"valves not written", {}, {60000}, FileErrorCode::DiskFull, "Old/Old-1", both},
         {"valves not renamed", {}, renameFails, FileErrorCode::WriteFailed, "", {"valves.bin"}},
@@ -263,7 +263,7 @@ TEST(ValveCache, PairIsAllOrNothingWhereverTheSaveStops) {
         test::TempDir dir;
         const QString folder = QString::fromStdString(dir.Path().string());
         ASSERT_FALSE(OneMaker(codec, "Old").SaveValveCache(folder).Failed());
-        const TFileError error =
+        const TFailure error =
             OneMaker(codec, "New").SaveValveCache(folder, c.manufacturers, c.valves);
         EXPECT_EQ(error.Code, c.code);
         EXPECT_EQ(LoadedPair(codec, folder), c.loads);

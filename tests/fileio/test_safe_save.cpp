@@ -59,7 +59,7 @@ TEST(SafeSave, ReplacesTheFileWithWhatWasWrittenInPieces) {
     ASSERT_TRUE(file.Open());
     for (const char* piece : {"one ", "two ", "three"}) ASSERT_TRUE(file.Write(piece));
     EXPECT_EQ(Contents(path), OldBytes) << "replaced before the commit";
-    ASSERT_TRUE(file.Commit()) << EnglishMessage(file.Error()).toStdString();
+    ASSERT_TRUE(file.Commit()) << TerminalMessage(file.Error()).toStdString();
     EXPECT_FALSE(file.Error().Failed());
     EXPECT_EQ(Contents(path), "one two three");
     EXPECT_EQ(FilesIn(dir), QStringList{"f.bin"});
@@ -175,7 +175,7 @@ TEST(SafeSave, SystemRefusingTheBytesKeepsTheOldFile) {
     Put(path, OldBytes);
     for (const qsizetype size : {qsizetype{300}, qsizetype{200000}}) {
         SCOPED_TRACE(size);
-        TFileError error;
+        TFailure error;
         {
             test::FileSizeLimit limit(100);
             error = SaveFile(path, NewBytes(size));
@@ -226,11 +226,11 @@ TEST(SafeSave, RealFullDiskKeepsTheOldFile) {
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
         while (filler.write(NewBytes(4096)) > 0) {
         }
-        const TFileError error = SaveFile(path, NewBytes(300));
+        const TFailure error = SaveFile(path, NewBytes(300));
         const bool kept = Contents(path) == OldBytes;
         const bool tidy = QDir(disk).entryList(QDir::Files).size() == 2;
         if (error.Code != FileErrorCode::DiskFull || !kept || !tidy) {
-            std::fprintf(stderr, "code %d, old file kept %d, no temporary %d\n", int(error.Code),
+            std::fprintf(stderr, "code %d, old file kept %d, no temporary %d\n", error.Code.Value(),
                          int(kept), int(tidy));
             return false;
         }
@@ -357,10 +357,11 @@ TEST(StaleTemporaries, OnlyOwnOldUnusedEntriesOfThePatternsGo) {
                            "velkor-xlsx-new"}));
 }
 
-TEST(FileError, EnglishMessageNamesTheFileAndKeepsTheSystemsWords) {
-    EXPECT_EQ(EnglishMessage({FileErrorCode::DiskFull, "/d/p.proj", "No space left on device"}),
+TEST(FileError, TerminalMessageNamesTheFileAndKeepsTheSystemsWords) {
+    EXPECT_EQ(TerminalMessage(
+                  FileFailure(FileErrorCode::DiskFull, "/d/p.proj", "No space left on device")),
               "The disk is full: /d/p.proj could not be saved (No space left on device)");
-    EXPECT_EQ(EnglishMessage({FileErrorCode::NotFound, "x.ini", {}}),
+    EXPECT_EQ(TerminalMessage(FileFailure(FileErrorCode::NotFound, "x.ini")),
               "x.ini or its folder does not exist");
     for (const FileErrorCode code :
          {FileErrorCode::DiskFull, FileErrorCode::AccessDenied, FileErrorCode::NotFound,
@@ -388,7 +389,7 @@ TEST(FileError, ReadFailureSaysWhetherTheFileIsThere) {
     EXPECT_EQ(ReadFailure(PathOf(dir, "none.proj"), {}).Code, FileErrorCode::NotFound);
     EXPECT_EQ(ReadFailure(PathOf(dir, "none/p.proj"), {}).Code, FileErrorCode::NotFound);
     Put(PathOf(dir, "p.proj"), OldBytes);
-    const TFileError error = ReadFailure(PathOf(dir, "p.proj"), "device error");
+    const TFailure error = ReadFailure(PathOf(dir, "p.proj"), "device error");
     EXPECT_EQ(error.Code, FileErrorCode::ReadFailed);
     EXPECT_EQ(error.Detail, "device error");
 }

@@ -301,8 +301,8 @@ void Upgrade(Rig& rig) {
     upgrade::TUpgradeProcedure procedure(script, rig.Host);
     procedure.MakeDriver = [&rig] { return rig.MakeDriver(); };
     const upgrade::UpgradeResult result = procedure.Run();
-    Check(result.succeeded || !result.failure.isEmpty(), "a failed upgrade says why");
-    Check(!result.programmed || result.succeeded, "only a verified upgrade is programmed");
+    Check(result.succeeded() || !result.failure.Detail.isEmpty(), "a failed upgrade says why");
+    Check(!result.programmed || result.succeeded(), "only a verified upgrade is programmed");
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteScratchFile(path, original);
     const QStringList kept = Texts(path, KeptKeys);
 
-    const TFileError error = WriteIniValues(path, SetValues);
+    const TFailure error = WriteIniValues(path, SetValues);
     if (error.Failed()) {
-        Check(!EnglishMessage(error).isEmpty(), "a failed write says why");
+        Check(!TerminalMessage(error).isEmpty(), "a failed write says why");
         Check(fuzz::ReadWholeFile(path) == original, "a failed write leaves the file as it was");
         return 0;
     }

@@ -80,11 +80,11 @@ bool HoldsAngle(const TProject& project, const TDeviceTextCodec& codec) {
 std::unique_ptr<TProject> SavedAndRead(const TProject& project, const TProject& start,
                                        const TDeviceTextCodec& codec) {
     const QString path = fuzz::ScratchPath("copy.proj");
-    const TProjectFileResult written = WriteProjectFile(project, path, codec);
-    Check(bool(written), "a project that was read can be written", written.Reason);
+    const TFailure written = WriteProjectFile(project, path, codec);
+    Check(!written.Failed(), "a project that was read can be written", TerminalMessage(written));
     auto again = std::make_unique<TProject>(start);
-    const TProjectFileResult read = ReadProjectFile(*again, path, codec);
-    Check(bool(read), "a written project reads back", read.Reason);
+    const TFailure read = ReadProjectFile(*again, path, codec);
+    Check(!read.Failed(), "a written project reads back", TerminalMessage(read));
     return again;
 }
 
@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::ScratchPath("input.proj");
     fuzz::WriteScratchFile(path, fuzz::InputBytes(data, size));
     auto first = std::make_unique<TProject>(*empty);
-    const TProjectFileResult read = ReadProjectFile(*first, path, codec);
-    if (!read) {
-        Check(!read.Reason.isEmpty(), "a failed read says why");
+    const TFailure read = ReadProjectFile(*first, path, codec);
+    if (read.Failed()) {
+        Check(!TerminalMessage(read).isEmpty(), "a failed read says why");
         Check(SameBytes(*first, *empty), "a failed read leaves the project as it was");
         return 0;
     }

@@ -37,9 +37,9 @@ void FuzzStream(std::span<const std::uint8_t> bytes, std::uint16_t language) {
     CheckStore(parse.Store);
     if (parse.Store.RecordCount() == 0) return;
     const QString path = fuzz::ScratchPath("chosen.r780");
-    Check(static_cast<bool>(WriteRecordFile(parse.Store, path)), "a chosen record can be saved");
+    Check(!WriteRecordFile(parse.Store, path).Failed(), "a chosen record can be saved");
     TRecordStore reread;
-    Check(static_cast<bool>(ReadRecordFile(reread, path)), "a saved record reads back");
+    Check(!ReadRecordFile(reread, path).Failed(), "a saved record reads back");
     const TZaznam& a = parse.Store.CurrentHeader;
     const TZaznam& b = reread.CurrentHeader;
     Check(a == b, "the header survives its file",
@@ -59,7 +59,7 @@ void FuzzFile(const QByteArray& bytes) {
     store.AddHeader(before);
     store.SelectRecord(0);
     const TRecordStore kept = store;
-    if (ReadRecordFile(store, path)) {
+    if (!ReadRecordFile(store, path).Failed()) {
         CheckStore(store);
         return;
     }

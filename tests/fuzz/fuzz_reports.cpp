@@ -32,16 +32,16 @@ void CheckLines(const TReport& report, int pages) {
     Check(report.PageCount() == pages, "the pages the rows make",
           QString::number(report.PageCount()) + " / " + QString::number(pages));
     if (report.Lines().size() > MaxDrawnLines) return;
-    const TFileError error =
+    const TFailure error =
         PrintReportToPdf(report.Lines(), fuzz::ScratchPath("report.pdf"), TPageMargins{});
-    Check(!error.Failed(), "the report draws", EnglishMessage(error));
+    Check(!error.Failed(), "the report draws", TerminalMessage(error));
 }
 
 void RecordsReport(const QByteArray& bytes) {
     const QString path = fuzz::ScratchPath("record.r780");
     fuzz::WriteScratchFile(path, bytes);
     TRecordStore store;
-    if (!ReadRecordFile(store, path)) return;
+    if (ReadRecordFile(store, path).Failed()) return;
     const QList<QStringList> table = RecordTableRows(store, 0, 0);
     TReport report;
     BuildRecordsReport(report, store.CurrentHeader, table);

@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qsizetype cells = 0;
     for (const QStringList& row : rows) cells += row.size();
     if (workbook && cells <= MaxWorkbookCells && rows.size() < 1000) {
-        const TFileError error = ExportXlsx(table, fuzz::ScratchPath("t.xlsx"));
-        Check(!error.Failed(), "a small table makes a sound workbook", EnglishMessage(error));
+        const TFailure error = ExportXlsx(table, fuzz::ScratchPath("t.xlsx"));
+        Check(!error.Failed(), "a small table makes a sound workbook", TerminalMessage(error));
     }
     return 0;
 }

@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .MaxFileBytes = 1 << 20, .MaxPartBytes = 4 << 20, .MaxCells = 100000, .MaxSpinCount = 1000};
     static const auto empty = std::make_unique<TProject>();
     auto project = std::make_unique<TProject>(*empty);
-    const TWorkbookError read = ImportWorkbook(exchange, path, *project);
+    const TFailure read = ImportWorkbook(exchange, path, *project);
     if (read.Failed()) {
-        Check(!EnglishMessage(read).isEmpty(), "a failed import says why");
+        Check(!TerminalMessage(read).isEmpty(), "a failed import says why");
         Check(SameBytes(*project, *empty), "a failed import leaves the project as it was");
         return 0;
     }
@@ -84,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         project->Branches[std::size_t(i)].Final_Presetting = i % 2 ? NoPresetting : 1.5;
     }
     settings.SheetPassword.clear();
-    const TWorkbookError written = ExportWorkbook(exchange, *project, path);
+    const TFailure written = ExportWorkbook(exchange, *project, path);
     if (written.Failed()) return 0;  // protected, or the settings' rows beyond the sheet
 
-    TWorkbookError reopened;
+    TFailure reopened;
     const auto sheet = OpenCalculatorSheet(path, exchange.Limits, reopened);
-    Check(sheet != nullptr, "an exported workbook opens again", EnglishMessage(reopened));
+    Check(sheet != nullptr, "an exported workbook opens again", TerminalMessage(reopened));
     for (int i = 0; i < BranchCount(*project); ++i) {
         const int row = settings.FirstLine + i;
         const TCellValue flow = sheet->Cell(row, settings.ExportFinalFlow);

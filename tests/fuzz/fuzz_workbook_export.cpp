@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         project->Branches[std::size_t(added)].Final_Flow = 100.0 + i;
         project->Branches[std::size_t(added)].Final_Presetting = 2.5;
     }
-    const TWorkbookError written = ExportWorkbook(exchange, *project, path);
-    Check(!written.Failed(), "the export writes any sound package", EnglishMessage(written));
+    const TFailure written = ExportWorkbook(exchange, *project, path);
+    Check(!written.Failed(), "the export writes any sound package", TerminalMessage(written));
 
     TZipPackage after;
     QString detail;
@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "every other part stays as it was", name);
     }
     Check(after.PartNames() == names, "the parts keep their order");
-    TWorkbookError reopened;
+    TFailure reopened;
     const auto sheet = OpenCalculatorSheet(path, {}, reopened);
-    Check(sheet != nullptr, "the exported workbook opens again", EnglishMessage(reopened));
+    Check(sheet != nullptr, "the exported workbook opens again", TerminalMessage(reopened));
     for (int i = 0; i < 3; ++i)
         Check(sheet->Cell(settings.FirstLine + i, settings.ExportFinalFlow).Number == 100.0 + i,
               "the final flows read back");

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exchange.Limits = limits;
     static const auto empty = std::make_unique<TProject>();
     auto project = std::make_unique<TProject>(*empty);
-    const TWorkbookError read = ImportWorkbook(exchange, path, *project);
+    const TFailure read = ImportWorkbook(exchange, path, *project);
     if (read.Failed()) {
-        Check(!EnglishMessage(read).isEmpty(), "a failed import says why");
+        Check(!TerminalMessage(read).isEmpty(), "a failed import says why");
         Check(std::memcmp(static_cast<const void*>(project.get()),
                           static_cast<const void*>(empty.get()), sizeof(TProject)) == 0,
               "a failed import leaves the project as it was");

@@ -88,7 +88,7 @@ struct Instrument {
 
 QByteArray WrittenProject(const TProject& project, const TDeviceTextCodec& codec) {
     const QString path = QDir::temp().filePath("velkor-seed.proj");
-    if (!WriteProjectFile(project, path, codec)) std::exit(1);
+    if (WriteProjectFile(project, path, codec).Failed()) std::exit(1);
     QByteArray bytes = ReadFile(path);
     QFile::remove(path);
     return bytes;

@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     input.ReportTime = QDateTime(QDate(2026, 12, 15), QTime(14, 5));
     input.Records.push_back(test::SiteRecord("Riser A", 2100, 1));
     input.Records.push_back(test::SiteRecord("Boiler room", 2100, 10, 31000, 2650));
-    TFileError error;
+    TFailure error;
     if (!WriteHandoverReport(input, QString::fromLocal8Bit(argv[1]), error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(EnglishMessage(error)));
+        std::fprintf(stderr, "%s\n", qPrintable(TerminalMessage(error)));
         return 1;
     }
     return 0;

@@ -25,7 +25,7 @@ QString WriteRecord(const QString& path, const QString& description, int samples
     EXPECT_TRUE(store.AddHeader(record.Header));
     for (const TZaznamData& sample : record.Samples) EXPECT_TRUE(store.AddSample(sample));
     store.SelectRecord(0);
-    EXPECT_TRUE(WriteRecordFile(store, path));
+    EXPECT_FALSE(WriteRecordFile(store, path).Failed());
     return path;
 }
 
@@ -43,7 +43,7 @@ class HandoverCli : public ::testing::Test {
         TDeviceTextCodec codec;
         codec.DeviceLanguage = 3;
         project = PathText(dir / "site.proj");
-        ASSERT_TRUE(WriteProjectFile(*SiteProject(codec, 12), project, codec).Ok);
+        ASSERT_FALSE(WriteProjectFile(*SiteProject(codec, 12), project, codec).Failed());
     }
 };
 

@@ -45,8 +45,8 @@ class HandoverReportTest : public ::testing::Test {
         input.ReportTime = QDateTime(QDate(2026, 12, 15), QTime(14, 5));
         input.Records = std::move(records);
         pages = HandoverPageCount(input, HandoverPageSize());
-        TFileError error;
-        EXPECT_TRUE(WriteHandoverReport(input, pdf, error)) << EnglishMessage(error).toStdString();
+        TFailure error;
+        EXPECT_TRUE(WriteHandoverReport(input, pdf, error)) << TerminalMessage(error).toStdString();
         const auto info = test::ReadPdfInfo(pdf);
         EXPECT_TRUE(info);
         if (info) {
@@ -210,7 +210,7 @@ TEST_F(HandoverReportTest, FailedSaveKeepsTheOldFile) {
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         file.close();
-        TFileError error;
+        TFailure error;
         EXPECT_FALSE(WriteHandoverReport(input, pdf, error, nullptr, c.Fault));
         EXPECT_EQ(error.Code, c.Code);
         EXPECT_EQ(error.Path, pdf);
@@ -218,7 +218,7 @@ TEST_F(HandoverReportTest, FailedSaveKeepsTheOldFile) {
         EXPECT_EQ(QDir(PathOf(dir, "")).entryList(QDir::Files), QStringList{"handover.pdf"});
     }
     // The system call itself failing, below every buffer.
-    TFileError error;
+    TFailure error;
     {
         test::FileSizeLimit limit(4096);
         EXPECT_FALSE(WriteHandoverReport(input, pdf, error));
@@ -246,7 +246,7 @@ TEST_F(HandoverReportTest, ProgressEveryPageAndAStopWritesNothing) {
     THandoverInput input(*project, codec, valves);
     input.Records.push_back(test::SiteRecord("Riser A", 50));
     const int total = HandoverPageCount(input, HandoverPageSize());
-    TFileError error;
+    TFailure error;
     StoppingHost host(-1);
     ASSERT_TRUE(WriteHandoverReport(input, pdf, error, &host));
     EXPECT_EQ(host.turns, total);

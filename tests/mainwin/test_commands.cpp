@@ -290,7 +290,7 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     EXPECT_EQ(prompt.Shown()[0].title, "Project was not saved to disk");
     EXPECT_TRUE(win->windowTitle().endsWith(" - New project"));
     TProject reread{};
-    ASSERT_TRUE(ReadProjectFile(reread, path, codec));
+    ASSERT_FALSE(ReadProjectFile(reread, path, codec).Failed());
     EXPECT_EQ(BranchCount(reread), 1);
 
     // An instrument project without a file: only the instrument question.

@@ -261,7 +261,7 @@ TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
 }
 
 TEST_F(CommissioningTest, AProjectOpenedBringsItsVerdicts) {
-    ASSERT_TRUE(win->Desk().SaveProjectFileAs(Path("site.proj")));
+    ASSERT_FALSE(win->Desk().SaveProjectFileAs(Path("site.proj")).Failed());
     win->actNewPrjExecute();
     EXPECT_EQ(win->diaVerdict->text(), "No branch has a design flow");
     prompt.Script(std::optional<QString>(Path("site.proj")));
@@ -305,7 +305,7 @@ class HandoverCommandTest : public CommissioningTest {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             GTEST_SKIP() << "poppler-utils (pdftotext) missing";
         win->Settings().Commissioning.Engineer = "Jana Horakova";
-        ASSERT_TRUE(win->Desk().SaveProjectFileAs(Path("site.proj")));
+        ASSERT_FALSE(win->Desk().SaveProjectFileAs(Path("site.proj")).Failed());
         win->UpdateCommands();
         WriteRecord("pump.r780", "Pump room");
         QFile damaged(Path("damaged.r780"));
@@ -320,7 +320,7 @@ class HandoverCommandTest : public CommissioningTest {
             store.AddSample({0, "01.12.2026", QString("08:%1:00").arg(i, 2, 10, QChar('0')),
                              QString::number(10000 + 100 * i), QString::number(300 + i)});
         store.SelectRecord(0);
-        ASSERT_TRUE(WriteRecordFile(store, Path(name)));
+        ASSERT_FALSE(WriteRecordFile(store, Path(name)).Failed());
     }
 
     // Ticks the choices whose label holds one of the names.

@@ -122,7 +122,7 @@ TEST_F(DeskPlaces, FilesThatAreGoneAreDroppedAndNamed) {
     QFile::remove(a);
     QFile::remove(c);
     QDir(Q(dir_.Path())).mkdir("c.r780");  // a folder where the file was is no record
-    TFileError error;
+    TFailure error;
     EXPECT_EQ(recent.DropMissing(RecentKind::Record, &error), (QStringList{c, a}));
     EXPECT_FALSE(error.Failed());
     EXPECT_EQ(TRecentFiles(ini_).Files(RecentKind::Record), QStringList{b});

@@ -258,7 +258,7 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     Finish();
     win->RecordsWindow()->close();
     const QString saved = Path("saved.r780");
-    ASSERT_TRUE(WriteRecordFile(win->Records(), saved));
+    ASSERT_FALSE(WriteRecordFile(win->Records(), saved).Failed());
     const QString damaged = Path("damaged.r780");
     {
         QFile file(damaged);

@@ -60,7 +60,7 @@ class PlacesTest : public MainWindowTest {
         Finish();
         win->RecordsWindow()->close();
         const QString path = Path(name);
-        EXPECT_TRUE(WriteRecordFile(win->Records(), path));
+        EXPECT_FALSE(WriteRecordFile(win->Records(), path).Failed());
         prompt.Clear();
         return path;
     }

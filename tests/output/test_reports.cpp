@@ -72,7 +72,7 @@ TEST(RecordsReportOfAFile, LongTextsAreCutToTheirFields) {
     file.close();
 
     TRecordStore store;
-    ASSERT_TRUE(ReadRecordFile(store, path));
+    ASSERT_FALSE(ReadRecordFile(store, path).Failed());
     TReport report;
     BuildRecordsReport(report, store.CurrentHeader, RecordTableRows(store, 0, 0));
     EXPECT_EQ(report.PageCount(), 4);

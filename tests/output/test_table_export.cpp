@@ -280,7 +280,7 @@ TEST(TableExportCodePages, InterfaceLanguageChoosesTheCodePage) {
     }
 }
 
-using TWriter = std::function<TFileError(const QString& chosen, const TSaveFault& fault)>;
+using TWriter = std::function<TFailure(const QString& chosen, const TSaveFault& fault)>;
 
 struct TWriterCase {
     const char* name;
@@ -304,8 +304,8 @@ const TWriterCase Writers[] = {
 TEST(TableExportFiles, WritersNameTheFileTheyWrote) {
     for (const TWriterCase& c : Writers) {
         test::TempDir dir;
-        const TFileError error = c.write(PathOf(dir, "t"), {});
-        ASSERT_FALSE(error.Failed()) << c.name << ": " << EnglishMessage(error).toStdString();
+        const TFailure error = c.write(PathOf(dir, "t"), {});
+        ASSERT_FALSE(error.Failed()) << c.name << ": " << TerminalMessage(error).toStdString();
         EXPECT_EQ(error.Path, PathOf(dir, c.file)) << c.name;
         EXPECT_TRUE(QFile::exists(error.Path)) << c.name;
         EXPECT_EQ(QDir(QString::fromStdString(dir.Path().string())).entryList(QDir::Files).size(),
@@ -329,7 +329,7 @@ TEST(TableExportFiles, FailedWriteKeepsTheOldFileOrLeavesNone) {
             {"rename", {-1, true, EACCES}, FileErrorCode::AccessDenied},
         };
         for (const auto& f : faults) {
-            const TFileError failed = c.write(PathOf(dir, "t"), f.fault);
+            const TFailure failed = c.write(PathOf(dir, "t"), f.fault);
             EXPECT_EQ(failed.Code, f.code) << c.name << ", " << f.call;
             EXPECT_EQ(failed.Path, path) << c.name << ", " << f.call;
             EXPECT_EQ(Contents(path), "old bytes") << c.name << ", " << f.call;
@@ -338,7 +338,7 @@ TEST(TableExportFiles, FailedWriteKeepsTheOldFileOrLeavesNone) {
                 << c.name << ", " << f.call << ": a temporary left behind";
         }
 
-        const TFileError missing = c.write(PathOf(dir, "no/t"), {});
+        const TFailure missing = c.write(PathOf(dir, "no/t"), {});
         EXPECT_EQ(missing.Code, FileErrorCode::NotFound) << c.name;
         EXPECT_FALSE(QDir(PathOf(dir, "no")).exists()) << c.name;
     }
@@ -393,8 +393,8 @@ TEST(TableExportWorkbook, OpensWithNumbersAsNumbersAndTextsAsTexts) {
     TTextTable table = TwoSamples;
     table[2][3] = QStringLiteral("1,25");  // a decimal comma reads as the same number
     table[2][2] = QStringLiteral("Čerpadlo & <ř>");
-    const TFileError error = ExportXlsx(table, PathOf(dir, "t"));
-    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const TFailure error = ExportXlsx(table, PathOf(dir, "t"));
+    ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
     const QStringList lines = ReadWorkbook(error.Path).split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected{
         "A1 s 'Date' True",
@@ -426,9 +426,9 @@ TEST(TableExportWorkbook, OpensWithNumbersAsNumbersAndTextsAsTexts) {
 TEST(TableExportWorkbook, NulAndNoncharactersAreQuestionMarks) {
     if (!HasOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
     test::TempDir dir;
-    const TFileError error = ExportXlsx(
+    const TFailure error = ExportXlsx(
         {{"H", "I"}, {QStringLiteral("a\0b"), QStringLiteral("c\uFFFFd\uFFFE")}}, PathOf(dir, "t"));
-    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
     const QString cells = ReadWorkbook(error.Path);
     EXPECT_TRUE(cells.contains("A2 s 'a?b' False")) << cells.toStdString();
     EXPECT_TRUE(cells.contains("B2 s 'c?d?' False")) << cells.toStdString();
@@ -436,8 +436,8 @@ TEST(TableExportWorkbook, NulAndNoncharactersAreQuestionMarks) {
 
 TEST(TableExportWorkbook, ReadingBackFindsADamagedWorkbook) {
     test::TempDir dir;
-    const TFileError error = ExportXlsx(TwoSamples, PathOf(dir, "t"));
-    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const TFailure error = ExportXlsx(TwoSamples, PathOf(dir, "t"));
+    ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
     const QByteArray good = Contents(error.Path);
     const qsizetype cells = 4 + 4 + 3;  // the empty pressure has no cell
     EXPECT_EQ(WorkbookDamage(error.Path, cells), QString());
@@ -470,7 +470,7 @@ class RecordsExportCli : public ::testing::Test {
         store.SelectRecord(0);
         store.AddSample({0, "05.03.2011", "10:00:00", "12500", "130"});
         store.AddSample({0, "05.03.2011", "10:00:10", "12550.5", "131.25"});
-        ASSERT_TRUE(WriteRecordFile(store, PathOf(dir, "r.r780")));
+        ASSERT_FALSE(WriteRecordFile(store, PathOf(dir, "r.r780")).Failed());
     }
 
     test::CliRun Run(const QStringList& args) {

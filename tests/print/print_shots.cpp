@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
     TTiskF preview;
 
     auto project = std::make_unique<TProject>();
-    if (!ReadProjectFile(*project, argv[1], codec)) return 1;
+    if (ReadProjectFile(*project, argv[1], codec).Failed()) return 1;
     BuildProjectReport(preview.Report(), {*project, codec, valves, 5});
     Save(preview, out + "preview_project.png");
 
     TRecordStore store;
-    if (!ReadRecordFile(store, argv[2])) return 1;
+    if (ReadRecordFile(store, argv[2]).Failed()) return 1;
     BuildRecordsReport(preview.Report(), store.CurrentHeader,
                        RecordTableRows(store, DefaultPressureUnit, 5));
     Save(preview, out + "preview_record.png");

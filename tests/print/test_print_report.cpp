@@ -94,7 +94,7 @@ TEST_F(PdfTest, FailedWriteLeavesNoHalfFile) {
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("earlier");
     old.close();
-    TFileError error;
+    TFailure error;
     {
         const FileSizeLimit limit(4000);
         error = PrintReportToPdf(lines, Path("r.pdf"), {});

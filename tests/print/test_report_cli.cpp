@@ -30,9 +30,9 @@ class ReportCliTest : public ::testing::Test {
         ASSERT_TRUE(valves.WriteValveCache(Path("")));
         project->Branches[3].Valve_Index = 1;
         project->Branches[3].Request_Flow = 150;
-        ASSERT_TRUE(WriteProjectFile(*project, Path("p.proj"), codec));
+        ASSERT_FALSE(WriteProjectFile(*project, Path("p.proj"), codec).Failed());
         FillRecord(store, 61);
-        ASSERT_TRUE(WriteRecordFile(store, Path("r.r780")));
+        ASSERT_FALSE(WriteRecordFile(store, Path("r.r780")).Failed());
     }
     QString Path(const QString& name) const {
         return QString::fromStdString((dir / name.toStdString()).string());

@@ -43,7 +43,7 @@ QString WriteProject(const TempDir& dir, const char* name,
         project.Branches[index].Final_Flow = flows[i].second;
     }
     const QString path = PathText(dir / name);
-    EXPECT_TRUE(WriteProjectFile(project, path, codec).Ok);
+    EXPECT_FALSE(WriteProjectFile(project, path, codec).Failed());
     return path;
 }
 

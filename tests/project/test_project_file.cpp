@@ -146,8 +146,8 @@ class ProjectFile : public testing::Test {
     // Reads the file into a scrambled project and expects success.
     std::unique_ptr<TProject> Read(const char* name = "p.proj") {
         auto project = Scrambled();
-        const TProjectFileResult result = ReadProjectFile(*project, Path(name), English());
-        EXPECT_TRUE(result.Ok) << result.Reason.toStdString();
+        const TFailure result = ReadProjectFile(*project, Path(name), English());
+        EXPECT_FALSE(result.Failed()) << TerminalMessage(result).toStdString();
         return project;
     }
 };
@@ -166,7 +166,7 @@ TEST_F(ProjectFile, WritesElementsInTheirOrder) {
     branch.Final_Presetting = PresettingNone;
     branch.Final_Pressure = 2000;
     branch.Final_Flow = 250;
-    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*project, Path(), English()).Failed());
     EXPECT_EQ(DocumentText(ReadBytes(dir_ / "p.proj")),
               Declaration +
                   "<Project>\n"
@@ -200,7 +200,7 @@ TEST_F(ProjectFile, RoundTripKeepsSpecialValuesAndState) {
     for (const std::uint16_t state : {0x0080, 0x8000, 0xFFFF, 0x0000}) {
         auto project = SampleProject();
         project->State = state;
-        ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+        ASSERT_FALSE(WriteProjectFile(*project, Path(), English()).Failed());
         // The state word is written as a signed number: 128, -32768, -1, 0.
         EXPECT_TRUE(
             DocumentText(ReadBytes(dir_ / "p.proj"))
@@ -215,7 +215,7 @@ TEST_F(ProjectFile, RoundTripKeepsSpecialValuesAndState) {
 TEST_F(ProjectFile, EmptyProjectHasAnEmptyBranchBlock) {
     auto project = SampleProject();
     project->Branch_Count = 0;
-    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*project, Path(), English()).Failed());
     EXPECT_TRUE(DocumentText(ReadBytes(dir_ / "p.proj")).contains("\t<Branches>\n\t</Branches>\n"));
     EXPECT_EQ(Read()->Branch_Count, 0);
 }
@@ -266,7 +266,7 @@ TEST_F(ProjectFile, RoundTripInALocaleWithAnotherDecimalMark) {
     test::DefaultLocale locale(QLocale::Arabic);
     ASSERT_NE(QLocale().decimalPoint(), ".");
     auto project = SampleProject();
-    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*project, Path(), English()).Failed());
     ExpectSameContent(*Read(), *project);
 }
 
@@ -304,7 +304,7 @@ TEST_F(ProjectFile, NamesWithControlBytesRoundTripAsQuestionMarks) {
     put(project->Branches[0].Name, "\tRiser");
     put(project->Branches[1].Name, "Pump\n2");
     put(project->Branches[2].Name, "\r\n\t");
-    ASSERT_TRUE(WriteProjectFile(*project, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*project, Path(), English()).Failed());
     const auto read = Read();
     EXPECT_EQ(ProjectName(*read, English()), "?Plant?room");
     EXPECT_EQ(LastChange(*read, English()), "1.2.2026?08:00");
@@ -341,10 +341,10 @@ TEST_F(ProjectFile, RootClosedBeforeTheLastBranchIsDamaged) {
     for (const auto& c : cases) {
         Put(c.Text);
         auto project = SampleProject();
-        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
-        EXPECT_FALSE(result.Ok) << c.Name;
-        EXPECT_TRUE(result.Reason.contains("damaged"))
-            << c.Name << ": " << result.Reason.toStdString();
+        const TFailure result = ReadProjectFile(*project, Path(), English());
+        EXPECT_TRUE(result.Failed()) << c.Name;
+        EXPECT_TRUE(TerminalMessage(result).contains("damaged"))
+            << c.Name << ": " << TerminalMessage(result).toStdString();
         EXPECT_TRUE(SameBytes(*project, *SampleProject())) << c.Name;
     }
     // Blank lines after the root are no damage.
@@ -368,7 +368,7 @@ TEST_F(ProjectFile, MissingElementsKeepTheValuesInMemory) {
         "\t\t</Branch>\n\t</Branches>\n</Project>\n");
     auto project = SampleProject();
     const auto before = SampleProject();
-    ASSERT_TRUE(ReadProjectFile(*project, Path(), English()).Ok);
+    ASSERT_FALSE(ReadProjectFile(*project, Path(), English()).Failed());
     EXPECT_EQ(project->State, 0) << "the state word starts from 0";
     EXPECT_EQ(project->Branch_Count, 1);
     EXPECT_EQ(project->Name, before->Name);
@@ -405,21 +405,21 @@ TEST_F(ProjectFile, FailedReadLeavesTheProjectAsItWas) {
     for (const auto& c : cases) {
         WriteBytes(dir_ / "p.proj", c.Bytes);
         auto project = SampleProject();
-        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
-        EXPECT_FALSE(result.Ok) << c.Name;
-        EXPECT_TRUE(result.Reason.contains(c.Reason))
-            << c.Name << ": " << result.Reason.toStdString();
+        const TFailure result = ReadProjectFile(*project, Path(), English());
+        EXPECT_TRUE(result.Failed()) << c.Name;
+        EXPECT_TRUE(TerminalMessage(result).contains(c.Reason))
+            << c.Name << ": " << TerminalMessage(result).toStdString();
         EXPECT_TRUE(SameBytes(*project, *SampleProject())) << c.Name;
     }
     auto project = SampleProject();
-    EXPECT_FALSE(ReadProjectFile(*project, Path("none.proj"), English()).Ok);
-    EXPECT_FALSE(ReadProjectFile(*project, PathText(dir_.Path()), English()).Ok);
+    EXPECT_TRUE(ReadProjectFile(*project, Path("none.proj"), English()).Failed());
+    EXPECT_TRUE(ReadProjectFile(*project, PathText(dir_.Path()), English()).Failed());
     EXPECT_TRUE(SameBytes(*project, *SampleProject()));
 }
 
 TEST_F(ProjectFile, TruncatedFileNeverHangsNorChangesTheProject) {
     auto written = SampleProject();
-    ASSERT_TRUE(WriteProjectFile(*written, Path("full.proj"), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*written, Path("full.proj"), English()).Failed());
     const QByteArray full = ReadBytes(dir_ / "full.proj");
     const qsizetype rootClosed = full.lastIndexOf(QByteArray(">\0\n\0", 4)) + 2;
     for (qsizetype size = 0; size < full.size(); size += 97) {
@@ -427,9 +427,9 @@ TEST_F(ProjectFile, TruncatedFileNeverHangsNorChangesTheProject) {
         auto project = SampleProject();
         SetProjectName(*project, English(), "in memory");
         const auto before = std::make_unique<TProject>(*project);
-        const TProjectFileResult result = ReadProjectFile(*project, Path(), English());
-        EXPECT_EQ(result.Ok, size >= rootClosed) << size;
-        if (!result.Ok) {
+        const TFailure result = ReadProjectFile(*project, Path(), English());
+        EXPECT_EQ(!result.Failed(), size >= rootClosed) << size;
+        if (result.Failed()) {
             EXPECT_TRUE(SameBytes(*project, *before)) << size;
         }
     }
@@ -437,25 +437,25 @@ TEST_F(ProjectFile, TruncatedFileNeverHangsNorChangesTheProject) {
 
 TEST_F(ProjectFile, FailedWriteKeepsTheOldFileAndModified) {
     auto old = SampleProject();
-    ASSERT_TRUE(WriteProjectFile(*old, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*old, Path(), English()).Failed());
     const QByteArray oldBytes = ReadBytes(dir_ / "p.proj");
     auto big = SampleProject();
     for (int i = 3; i < 1000; ++i)
         FillBranch(big->Branches[static_cast<std::size_t>(InsertBranch(*big, i))], "x", 1, i);
     for (const qint64 budget : {qint64{0}, qint64{100000}}) {
         test::FailingSave writer(budget);
-        const TProjectFileResult result = WriteProjectFile(*big, Path(), English(), writer);
-        EXPECT_FALSE(result.Ok) << budget;
-        EXPECT_FALSE(result.Reason.isEmpty());
+        const TFailure result = WriteProjectFile(*big, Path(), English(), writer);
+        EXPECT_TRUE(result.Failed()) << budget;
+        EXPECT_FALSE(TerminalMessage(result).isEmpty());
         EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes) << budget;
     }
     EXPECT_EQ(QDir(PathText(dir_.Path())).entryList(QDir::Files).size(), 1);
 
     TProjectDocument document;
     document.Changed();
-    EXPECT_FALSE(document.WriteProjectFile(Path("missing/p.proj"), English()).Ok);
+    EXPECT_TRUE(document.WriteProjectFile(Path("missing/p.proj"), English()).Failed());
     EXPECT_TRUE(document.Modified);
-    EXPECT_TRUE(document.WriteProjectFile(Path("new.proj"), English()).Ok);
+    EXPECT_FALSE(document.WriteProjectFile(Path("new.proj"), English()).Failed());
     EXPECT_FALSE(document.Modified);
 }
 
@@ -463,22 +463,22 @@ TEST_F(ProjectFile, FailedWriteKeepsTheOldFileAndModified) {
 // small project must not be committed as a cut file.
 TEST_F(ProjectFile, DiskRefusingTheBytesKeepsTheOldFileAndSaysWhy) {
     auto old = SampleProject();
-    ASSERT_TRUE(WriteProjectFile(*old, Path(), English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(*old, Path(), English()).Failed());
     const QByteArray oldBytes = ReadBytes(dir_ / "p.proj");
     SetProjectName(*old, English(), "changed");
-    TProjectFileResult result;
+    TFailure result;
     {
         test::FileSizeLimit limit(200);
         result = WriteProjectFile(*old, Path(), English());
     }
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Error.Code, FileErrorCode::WriteFailed);
-    EXPECT_EQ(result.Error.Path, Path());
-    EXPECT_TRUE(result.Reason.contains(Path())) << result.Reason.toStdString();
+    EXPECT_TRUE(result.Failed());
+    EXPECT_EQ(result.Code, FileErrorCode::WriteFailed);
+    EXPECT_EQ(result.Path, Path());
+    EXPECT_TRUE(TerminalMessage(result).contains(Path())) << TerminalMessage(result).toStdString();
     EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes);
 
     test::FailingSave full(300);
-    EXPECT_EQ(WriteProjectFile(*old, Path(), English(), full).Error.Code, FileErrorCode::DiskFull);
+    EXPECT_EQ(WriteProjectFile(*old, Path(), English(), full).Code, FileErrorCode::DiskFull);
     EXPECT_EQ(ReadBytes(dir_ / "p.proj"), oldBytes);
 }
 
@@ -487,19 +487,19 @@ TEST_F(ProjectFile, ReadFailuresCarryTheirCodeAndFile) {
     WriteBytes(dir_ / "plain.proj", "not a project\n");
     const struct {
         QString Path;
-        FileErrorCode Code;
+        TFailureCode Code;
     } cases[] = {
         {Path("none.proj"), FileErrorCode::NotFound},
         {Path("none/p.proj"), FileErrorCode::NotFound},
-        {Path("cut.proj"), FileErrorCode::Damaged},
-        {Path("plain.proj"), FileErrorCode::Damaged},
+        {Path("cut.proj"), ProjectDamage::EndsEarly},
+        {Path("plain.proj"), ProjectDamage::NotAProjectFile},
     };
     for (const auto& c : cases) {
         auto project = SampleProject();
-        const TProjectFileResult result = ReadProjectFile(*project, c.Path, English());
-        EXPECT_FALSE(result.Ok) << c.Path.toStdString();
-        EXPECT_EQ(result.Error.Code, c.Code) << c.Path.toStdString();
-        EXPECT_EQ(result.Error.Path, c.Path);
+        const TFailure result = ReadProjectFile(*project, c.Path, English());
+        EXPECT_TRUE(result.Failed()) << c.Path.toStdString();
+        EXPECT_EQ(result.Code, c.Code) << c.Path.toStdString();
+        EXPECT_EQ(result.Path, c.Path);
     }
 }
 

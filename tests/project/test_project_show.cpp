@@ -110,7 +110,7 @@ TEST(ProjectShow, JsonOfAWrittenFile) {
     project.Branches[1].Final_Flow = MaxFlow + 1;
     project.Branches[2].Final_Presetting = 3.25;
     const QString path = PathText(dir / "p.proj");
-    ASSERT_TRUE(WriteProjectFile(project, path, English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(project, path, English()).Failed());
     ExpectShowsProject(ShowJson({path}), project, DefaultFlowUnit, DefaultPressureUnit);
     ExpectShowsProject(ShowJson({path, "--flow-unit", "5", "--pressure-unit", "0"}), project, 5, 0);
 }
@@ -126,7 +126,7 @@ TEST(ProjectShow, JsonOfAHandEditedFile) {
         "\t\t<Branch>\r\n\t\t</Branch>\r\n\t</Branches>\r\n</Project>\r\n";
     test::WriteBytes(dir / "hand.proj", test::Utf16Bytes(text));
     TProjectDocument expected;
-    ASSERT_TRUE(ReadProjectFile(expected.Project(), path, English()).Ok);
+    ASSERT_FALSE(ReadProjectFile(expected.Project(), path, English()).Failed());
     EXPECT_EQ(double(expected.Project().Branches[0].Request_Flow), 250.5);
     ExpectShowsProject(ShowJson({path}), expected.Project(), DefaultFlowUnit, DefaultPressureUnit);
 }
@@ -138,7 +138,7 @@ TEST(ProjectShow, TableFollowsTheLocale) {
     InitBranch(document.Project(), InsertBranch(document.Project(), 0));
     document.Project().Branches[0].Request_Flow = 1234.5;
     const QString path = PathText(dir / "p.proj");
-    ASSERT_TRUE(WriteProjectFile(document.Project(), path, English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(document.Project(), path, English()).Failed());
     const struct {
         const char* Locale;
         const char* Shown;
@@ -162,7 +162,7 @@ TEST(ProjectShow, TableKeepsControlCharactersFromTheTerminal) {
     InitBranch(document.Project(), at);
     SetBranchName(document.Project().Branches[at], English(), "x\ay");
     const QString path = PathText(dir / "p.proj");
-    ASSERT_TRUE(WriteProjectFile(document.Project(), path, English()).Ok);
+    ASSERT_FALSE(WriteProjectFile(document.Project(), path, English()).Failed());
     const TRun run = RunShow({path});
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_FALSE(run.Out.contains(QChar(0x1b)));

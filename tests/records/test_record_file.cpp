@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "records/RecordFile.h"
 #include "tests/records/RecordPrinters.h"
@@ -61,7 +62,7 @@ class RecordFile : public ::testing::Test {
 
 TEST_F(RecordFile, WrittenByteForByteWithTheCurrentRecordsSamplesOnly) {
     const TRecordStore store = InstrumentStore();
-    ASSERT_TRUE(WriteRecordFile(store, Path()));
+    ASSERT_FALSE(WriteRecordFile(store, Path()).Failed());
     const QByteArray bytes = ReadBytes(dir / "r.r780");
     EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xFE<\0?\0x\0m\0l\0", 12)));
     const QString expected =
@@ -106,11 +107,11 @@ TEST_F(RecordFile, RoundTripKeepsTheHeaderAndTheSamples) {
           Case{"none", "None"}, Case{"translated none", QStringLiteral("Žádné")}}) {
         TRecordStore written = InstrumentStore();
         written.CurrentHeader.Presetting = c.presetting;
-        ASSERT_TRUE(WriteRecordFile(written, Path())) << c.name;
+        ASSERT_FALSE(WriteRecordFile(written, Path()).Failed()) << c.name;
 
         TRecordStore read = ShownStore();
-        const TRecordFileResult result = ReadRecordFile(read, Path());
-        ASSERT_TRUE(result) << c.name << ": " << RecordFileMessage(result).toStdString();
+        const TFailure result = ReadRecordFile(read, Path());
+        ASSERT_FALSE(result.Failed()) << c.name << ": " << FailureMessage(result).toStdString();
         EXPECT_EQ(read.CurrentHeader, written.CurrentHeader) << c.name;
         EXPECT_EQ(read.CurrentRecord, 0) << c.name;
         EXPECT_EQ(read.Headers(), ShownStore().Headers()) << c.name;
@@ -132,7 +133,7 @@ TEST_F(RecordFile, AtMost21000SamplesAreRead) {
                     .arg(i);
     WriteDocument(Document(body + "\t</Items>\n"));
     TRecordStore store = ShownStore();
-    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    ASSERT_FALSE(ReadRecordFile(store, Path()).Failed());
     ASSERT_EQ(store.SampleCount(), 21000);
     EXPECT_EQ(store.Samples().back(), (TZaznamData{0, "20999", "t", "p", "f"}));
 }
@@ -149,7 +150,7 @@ TEST_F(RecordFile, TextsAreCutToTheRoomOfTheirField) {
                            "\t<Valve_Type>" + longText + "</Valve_Type>\n" + "\t<Presetting>" +
                            longText + "</Presetting>\n" + "\t<Items>\n" + sample + "\t</Items>\n"));
     TRecordStore store = ShownStore();
-    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    ASSERT_FALSE(ReadRecordFile(store, Path()).Failed());
     EXPECT_EQ(store.CurrentHeader.Description, longText.left(16));
     EXPECT_EQ(store.CurrentHeader.Valve_Manufacturer, longText.left(32));
     EXPECT_EQ(store.CurrentHeader.Valve_Type, longText.left(32));
@@ -163,7 +164,7 @@ TEST_F(RecordFile, TextsAreCutToTheRoomOfTheirField) {
         Document("\t<Description>0123456789abcdef</Description>\n\t<Items>\n"
                  "\t\t<Item>\n\t\t\t<Pressure>" +
                  largest + "</Pressure>\n\t\t</Item>\n\t</Items>\n"));
-    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    ASSERT_FALSE(ReadRecordFile(store, Path()).Failed());
     EXPECT_EQ(store.CurrentHeader.Description, "0123456789abcdef");
     EXPECT_EQ(store.Samples()[0].Pressure, largest);
 }
@@ -171,7 +172,7 @@ TEST_F(RecordFile, TextsAreCutToTheRoomOfTheirField) {
 TEST_F(RecordFile, MissingFieldsKeepTheRecordShownOrBecomeEmpty) {
     WriteDocument(Document("\t<Medium_Index>0</Medium_Index>\n\t<Items>\n\t</Items>\n"));
     TRecordStore store = ShownStore();
-    ASSERT_TRUE(ReadRecordFile(store, Path()));
+    ASSERT_FALSE(ReadRecordFile(store, Path()).Failed());
     const TZaznam expected{"", "Kept maker", "Kept type", "", 0, 50, 90};
     EXPECT_EQ(store.CurrentHeader, expected);
     EXPECT_EQ(store.SampleCount(), 0);
@@ -215,11 +216,10 @@ TEST_F(RecordFile, DamagedFilesChangeNothingAndSayWhy) {
     for (const Case& c : cases) {
         WriteBytes(dir / "r.r780", c.bytes);
         TRecordStore store = ShownStore();
-        const TRecordFileResult result = ReadRecordFile(store, Path());
-        EXPECT_EQ(result.Error.Code, FileErrorCode::Damaged) << c.name;
-        EXPECT_EQ(result.Error.Path, Path()) << c.name;
-        EXPECT_EQ(result.Damage, c.damage) << c.name;
-        EXPECT_EQ(result.Element, c.element) << c.name;
+        const TFailure result = ReadRecordFile(store, Path());
+        EXPECT_EQ(result.Code, c.damage) << c.name;
+        EXPECT_EQ(result.Path, Path()) << c.name;
+        EXPECT_EQ(result.Argument, c.element) << c.name;
         ExpectSameStore(store, ShownStore());
     }
 }
@@ -227,13 +227,16 @@ TEST_F(RecordFile, DamagedFilesChangeNothingAndSayWhy) {
 TEST_F(RecordFile, MessageNamesTheFileAndTheElement) {
     WriteDocument(Document("\t<Concentration>12.5</Concentration>\n"));
     TRecordStore store;
-    const TRecordFileResult result = ReadRecordFile(store, Path());
-    EXPECT_EQ(RecordFileMessage(result),
+    const TFailure result = ReadRecordFile(store, Path());
+    EXPECT_EQ(FailureMessage(result),
               Path() +
                   " is damaged and cannot be read (the element <Concentration> does not "
                   "hold a whole number)");
-    EXPECT_EQ(result.Error.Detail, "the element <Concentration> does not hold a whole number");
-    EXPECT_EQ(RecordFileMessage({}), "");
+    EXPECT_EQ(TerminalMessage(result),
+              Path() +
+                  " is damaged and cannot be read (the element <Concentration> does not "
+                  "hold a whole number)");
+    EXPECT_EQ(FailureMessage({}), "");
 }
 
 TEST_F(RecordFile, DamageTextsAreInTheCatalog) {
@@ -248,22 +251,21 @@ TEST_F(RecordFile, DamageTextsAreInTheCatalog) {
 
 TEST_F(RecordFile, MissingFileOrFolderFailsWithoutChange) {
     TRecordStore store = ShownStore();
-    const TRecordFileResult read = ReadRecordFile(store, Path("missing.r780"));
-    EXPECT_EQ(read.Error.Code, FileErrorCode::NotFound);
-    EXPECT_EQ(read.Damage, RecordDamage::None);
+    const TFailure read = ReadRecordFile(store, Path("missing.r780"));
+    EXPECT_EQ(read.Code, FileErrorCode::NotFound);
     ExpectSameStore(store, ShownStore());
 
-    const TRecordFileResult written = WriteRecordFile(store, PathText(dir / "no" / "r.r780"));
-    EXPECT_EQ(written.Error.Code, FileErrorCode::NotFound);
-    EXPECT_FALSE(RecordFileMessage(written).isEmpty());
+    const TFailure written = WriteRecordFile(store, PathText(dir / "no" / "r.r780"));
+    EXPECT_EQ(written.Code, FileErrorCode::NotFound);
+    EXPECT_FALSE(FailureMessage(written).isEmpty());
 }
 
 TEST_F(RecordFile, FailedWriteKeepsThePreviousFileWhole) {
-    ASSERT_TRUE(WriteRecordFile(ShownStore(), Path()));
+    ASSERT_FALSE(WriteRecordFile(ShownStore(), Path()).Failed());
     const QByteArray before = ReadBytes(dir / "r.r780");
     test::FailingSave writer(64);
-    const TRecordFileResult result = WriteRecordFile(InstrumentStore(), Path(), writer);
-    EXPECT_EQ(result.Error.Code, FileErrorCode::DiskFull);
+    const TFailure result = WriteRecordFile(InstrumentStore(), Path(), writer);
+    EXPECT_EQ(result.Code, FileErrorCode::DiskFull);
     EXPECT_EQ(ReadBytes(dir / "r.r780"), before);
 }
 

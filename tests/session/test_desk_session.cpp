@@ -108,9 +108,9 @@ TEST_F(DeskSessionTest, FileCommandsReplaceOrSaveOnlyWhenWhole) {
     MakeProject(document.Project(), 3, 2.0);
     document.Changed();
     const QString saved = CacheFolder() + "/three.proj";
-    EXPECT_FALSE(session.SaveProjectFileAs(CacheFolder() + "/missing/three.proj"));
+    EXPECT_TRUE(session.SaveProjectFileAs(CacheFolder() + "/missing/three.proj").Failed());
     EXPECT_TRUE(document.Modified);
-    EXPECT_TRUE(session.SaveProjectFileAs(saved));
+    EXPECT_FALSE(session.SaveProjectFileAs(saved).Failed());
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(document.DocumentName, saved);
     EXPECT_FALSE(document.Modified);
@@ -120,10 +120,10 @@ TEST_F(DeskSessionTest, FileCommandsReplaceOrSaveOnlyWhenWhole) {
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("<not a project");
     damaged.close();
-    EXPECT_FALSE(session.OpenProjectFile(damaged.fileName()));
+    EXPECT_TRUE(session.OpenProjectFile(damaged.fileName()).Failed());
     EXPECT_EQ(BranchCount(document.Project()), 5);
     EXPECT_EQ(replaced, 0);
-    EXPECT_TRUE(session.OpenProjectFile(saved));
+    EXPECT_FALSE(session.OpenProjectFile(saved).Failed());
     EXPECT_EQ(BranchCount(document.Project()), 3);
     EXPECT_EQ(replaced, 1);
 }
@@ -270,17 +270,17 @@ TEST_F(DeskSessionTest, RecordFilesAndTheBranchShownAreAnnounced) {
     store.AddSample({0, "05.03.2011", "10:00:00", "1000", "100"});
     store.SelectRecord(0);
     const QString saved = CacheFolder() + "/riser.r780";
-    ASSERT_TRUE(WriteRecordFile(store, saved));
+    ASSERT_FALSE(WriteRecordFile(store, saved).Failed());
     QFile damaged(CacheFolder() + "/damaged.r780");
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a record");
     damaged.close();
 
     store.CurrentHeader.Description = "Edited";
-    EXPECT_FALSE(session.OpenRecordFile(damaged.fileName()));
+    EXPECT_TRUE(session.OpenRecordFile(damaged.fileName()).Failed());
     EXPECT_EQ(store.CurrentHeader.Description, "Edited");
     EXPECT_EQ(shown, 0);
-    EXPECT_TRUE(session.OpenRecordFile(saved));
+    EXPECT_FALSE(session.OpenRecordFile(saved).Failed());
     EXPECT_EQ(store.CurrentHeader.Description, "Riser");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(statuses.last(), "Done");
@@ -417,8 +417,10 @@ TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
     instrument = false;
     const TOperationOutcome test = Finish(session.TestConnection());
     EXPECT_EQ(test.Session, SessionResult::Failed);
-    ASSERT_TRUE(test.Failure);
-    EXPECT_EQ(test.Failure->Status, "Device is not connected!");
+    EXPECT_EQ(test.Failure.Code, DeviceFailureCode::NotConnected);
+    EXPECT_STREQ(test.Failure.Text, "Device is not connected");
+    EXPECT_EQ(statuses.last(), "Device is not connected!");
+    EXPECT_FALSE(test.Failure.Detail.isEmpty()) << "the cause travels with the status";
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     EXPECT_EQ(win->StatusText(), "The project was successfully exported.");
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_TRUE(IsLocked(Project()));  // the lock is left as it was
-    TWorkbookError error;
+    TFailure error;
     const auto sheet = OpenCalculatorSheet(target, {}, error);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->Cell(10, 21).Shown(), "A-Preset");  // valve 0 of the window's database

@@ -19,14 +19,14 @@ class WorkbookCli : public WorkbookTest {
 TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
     const CliRun imported = Run({"workbook", "import", Workbook("calc.xlsm"), "plant.proj"});
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    ASSERT_TRUE(ReadProjectFile(*project, Path("plant.proj"), codec));
+    ASSERT_FALSE(ReadProjectFile(*project, Path("plant.proj"), codec).Failed());
     EXPECT_EQ(BranchCount(*project), 5);
     EXPECT_TRUE(IsLocked(*project));
 
     const QString target = Copy("protected-sha512.xlsx", "target.xlsx");
     const CliRun exported = Run({"workbook", "export", "plant.proj", target});
     ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
-    TWorkbookError error;
+    TFailure error;
     const auto sheet = OpenCalculatorSheet(target, {}, error);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->Cell(10, 21).Shown(), "STAD DN15");
@@ -37,7 +37,7 @@ TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
 TEST_F(WorkbookCli, AnXlsIsReadByTheReaderBesideTheProgram) {
     const CliRun imported = Run({"workbook", "import", Workbook("calc.xls"), "legacy.proj"});
     ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
-    ASSERT_TRUE(ReadProjectFile(*project, Path("legacy.proj"), codec));
+    ASSERT_FALSE(ReadProjectFile(*project, Path("legacy.proj"), codec).Failed());
     EXPECT_EQ(BranchCount(*project), 5);
     const QString crafted = Path("crafted.xls");
     ASSERT_TRUE(QFile::copy(

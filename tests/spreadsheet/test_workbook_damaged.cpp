@@ -12,7 +12,7 @@ class DamagedWorkbook : public WorkbookTest {};
 TEST_F(DamagedWorkbook, EachFailureSaysWhyAndLeavesTheProject) {
     struct Case {
         const char* workbook;
-        WorkbookErrorCode code;
+        TFailureCode code;
         TWorkbookLimits limits = {};
     };
     const TWorkbookLimits smallParts{.MaxPartBytes = 4 << 20};
@@ -33,7 +33,7 @@ TEST_F(DamagedWorkbook, EachFailureSaysWhyAndLeavesTheProject) {
         {"huge-strings.xlsx", WorkbookErrorCode::TooLarge, smallParts},
         {"rows-1600.xlsx", WorkbookErrorCode::TooLarge, fewCells},
         {"calc.xlsx", WorkbookErrorCode::TooLarge, smallFile},
-        {"missing.xlsx", WorkbookErrorCode::File},
+        {"missing.xlsx", FileErrorCode::NotFound},
     };
     // An .xls cut in half.
     const QByteArray legacy = FileBytes(Workbook("calc.xls"));
@@ -49,18 +49,18 @@ TEST_F(DamagedWorkbook, EachFailureSaysWhyAndLeavesTheProject) {
             QFile::exists(Workbook(c.workbook)) ? Workbook(c.workbook) : Path(c.workbook);
         TWorkbookExchange exchange = Exchange();
         exchange.Limits = c.limits;
-        const TWorkbookError error = ImportWorkbook(exchange, path, *project);
-        EXPECT_EQ(error.Code, c.code) << EnglishMessage(error).toStdString();
-        EXPECT_TRUE(EnglishMessage(error).contains(c.workbook));
+        const TFailure error = ImportWorkbook(exchange, path, *project);
+        EXPECT_EQ(error.Code, c.code) << TerminalMessage(error).toStdString();
+        EXPECT_TRUE(TerminalMessage(error).contains(c.workbook));
         EXPECT_EQ(ProjectName(*project, codec), "Before");
         EXPECT_FALSE(IsLocked(*project));
     }
 }
 
 TEST_F(DamagedWorkbook, AMissingFileIsNamedAsMissing) {
-    const TWorkbookError error = ImportWorkbook(Exchange(), Path("gone.xlsx"), *project);
-    ASSERT_EQ(error.Code, WorkbookErrorCode::File);
-    EXPECT_EQ(error.File.Code, FileErrorCode::NotFound);
+    const TFailure error = ImportWorkbook(Exchange(), Path("gone.xlsx"), *project);
+    EXPECT_EQ(error.Code, FileErrorCode::NotFound);
+    EXPECT_EQ(error.Path, Path("gone.xlsx"));
 }
 
 TEST_F(DamagedWorkbook, EveryFailureTextIsInTheCatalog) {
@@ -68,8 +68,7 @@ TEST_F(DamagedWorkbook, EveryFailureTextIsInTheCatalog) {
     ASSERT_TRUE(master.has_value());
     for (int code = int(WorkbookErrorCode::UnknownFormat); code <= int(WorkbookErrorCode::Stopped);
          ++code) {
-        const QString text = QString::fromLatin1(
-            WorkbookErrorText(WorkbookFailure(WorkbookErrorCode(code), Path("x.xlsx"))));
+        const QString text = QString::fromLatin1(WorkbookErrorText(WorkbookErrorCode(code)));
         EXPECT_TRUE(master->contains(text)) << text.toStdString();
     }
 }

@@ -32,14 +32,12 @@ class WorkbookExport : public WorkbookTest {
         project->Branches[std::size_t(i)].Final_Presetting = presetting;
     }
 
-    TWorkbookError Export(const QString& path) {
-        return ExportWorkbook(Exchange(), *project, path);
-    }
+    TFailure Export(const QString& path) { return ExportWorkbook(Exchange(), *project, path); }
 
     std::unique_ptr<TSheetCells> Reopen(const QString& path) {
-        TWorkbookError error;
+        TFailure error;
         auto sheet = OpenCalculatorSheet(path, {}, error);
-        EXPECT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+        EXPECT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
         return sheet;
     }
 };
@@ -162,28 +160,28 @@ TEST_F(WorkbookExport, ProtectionIsLiftedOnlyByItsPassword) {
     struct Case {
         const char* workbook;
         const char* password;
-        WorkbookErrorCode code;
+        TFailureCode code;
     };
     const Case cases[] = {
-        {"protected-legacy.xlsx", "PelmoKrantD", WorkbookErrorCode::None},
+        {"protected-legacy.xlsx", "PelmoKrantD", {}},
         {"protected-legacy.xlsx", "pelmokrantd", WorkbookErrorCode::WrongPassword},
-        {"protected-sha512.xlsx", "PelmoKrantD", WorkbookErrorCode::None},
+        {"protected-sha512.xlsx", "PelmoKrantD", {}},
         {"protected-sha512.xlsx", "PelmoKrant", WorkbookErrorCode::WrongPassword},
-        {"calc.xlsx", "anything", WorkbookErrorCode::None},  // not protected
+        {"calc.xlsx", "anything", {}},  // not protected
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.workbook) + " " + c.password);
         const QString path = Copy(c.workbook, "protected.xlsx");
         const QByteArray original = FileBytes(path);
         settings.SheetPassword = c.password;
-        const TWorkbookError error = Export(path);
+        const TFailure error = Export(path);
         EXPECT_EQ(error.Code, c.code);
-        EXPECT_FALSE(EnglishMessage(error).contains(c.password));
+        EXPECT_FALSE(TerminalMessage(error).contains(c.password));
         if (error.Failed()) {
             EXPECT_EQ(FileBytes(path), original);
             continue;
         }
-        TWorkbookError reopened;
+        TFailure reopened;
         const auto workbook =
             TXlsxWorkbook::Open(path, FileBytes(path), CalculatorSheetName, {}, reopened);
         ASSERT_TRUE(workbook);
@@ -196,7 +194,7 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
     struct Case {
         const char* name;
         std::function<void(WorkbookExport&)> arrange;
-        WorkbookErrorCode code;
+        TFailureCode code;
         const char* workbook = "calc.xlsx";
     };
     const Case cases[] = {
@@ -316,12 +314,12 @@ TEST_F(WorkbookExport, LibreOfficeShowsTheNewResults) {
         SCOPED_TRACE(workbook);
         const QString path = Copy(workbook, workbook);
         TWorkbookExchange exchange = Exchange();
-        const TWorkbookError error = ExportWorkbook(exchange, *project, path);
-        ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
-        TWorkbookError converted;
+        const TFailure error = ExportWorkbook(exchange, *project, path);
+        ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
+        TFailure converted;
         const QString calculated =
             ConvertWithOffice(office, path, Path("calculated"), "xlsx", 60000, host, converted);
-        ASSERT_FALSE(converted.Failed()) << EnglishMessage(converted).toStdString();
+        ASSERT_FALSE(converted.Failed()) << TerminalMessage(converted).toStdString();
         const auto sheet = Reopen(calculated);
         ASSERT_TRUE(sheet);
         EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
@@ -357,8 +355,8 @@ TEST_F(WorkbookExport, AnXlsIsSavedThroughLibreOffice) {
     const QString path = Copy("calc.xls", "calc.xls");
     TWorkbookExchange exchange = Exchange();
     exchange.OfficeProgram = FakeOffice(Path(""));
-    const TWorkbookError error = ExportWorkbook(exchange, *project, path);
-    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
+    const TFailure error = ExportWorkbook(exchange, *project, path);
+    ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
     const auto sheet = Reopen(path);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
@@ -383,7 +381,7 @@ TEST_F(WorkbookExport, WhatLibreOfficeGetsWrongLeavesTheXlsAsItWas) {
         const QByteArray original = FileBytes(path);
         TWorkbookExchange exchange = Exchange();
         exchange.OfficeProgram = FakeOffice(Path(""), c.failure, c.toLegacy);
-        const TWorkbookError error = ExportWorkbook(exchange, *project, path);
+        const TFailure error = ExportWorkbook(exchange, *project, path);
         EXPECT_EQ(error.Code, WorkbookErrorCode::XlsWriterFailed);
         EXPECT_TRUE(error.Detail.contains(c.detail)) << error.Detail.toStdString();
         EXPECT_EQ(FileBytes(path), original);

@@ -51,12 +51,12 @@ TEST_F(HostileWorkbook, EachIsReadOrRefusedWithin100MB) {
 #endif
     struct Case {
         const char* workbook;
-        WorkbookErrorCode code;
+        TFailureCode code;
         bool exported = false;  // the sheet protection is checked by the export
     };
     const Case cases[] = {
         // 1,500 lines pointing at one string of 1,000,000 characters.
-        {"hostile-long-string.xlsx", WorkbookErrorCode::None},
+        {"hostile-long-string.xlsx", {}},
         {"hostile-empty-cells.xlsx", WorkbookErrorCode::TooLarge},      // 1,984,000 cells
         {"hostile-formula-cells.xlsx", WorkbookErrorCode::TooLarge},    // 1,500,000 formulas
         {"hostile-shared-strings.xlsx", WorkbookErrorCode::TooLarge},   // 1,900,000 strings
@@ -66,8 +66,8 @@ TEST_F(HostileWorkbook, EachIsReadOrRefusedWithin100MB) {
         SCOPED_TRACE(c.workbook);
         const QString path = Copy(c.workbook, "hostile.xlsx");
         EXPECT_TRUE(HoldsWithinBudget([&] {
-            const TWorkbookError error = c.exported ? ExportWorkbook(Exchange(), *project, path)
-                                                    : ImportWorkbook(Exchange(), path, *project);
+            const TFailure error = c.exported ? ExportWorkbook(Exchange(), *project, path)
+                                              : ImportWorkbook(Exchange(), path, *project);
             return error.Code == c.code;
         }));
     }
@@ -78,7 +78,7 @@ TEST_F(HostileWorkbook, OnlyWhatIsKeptOfALongStringIsRead) {
         ImportWorkbook(Exchange(), Workbook("hostile-long-string.xlsx"), *project).Failed());
     ASSERT_EQ(BranchCount(*project), MaxBranches);
     EXPECT_EQ(BranchName(Branch(MaxBranches - 1), codec), QString(16, u'x'));
-    TWorkbookError error;
+    TFailure error;
     const auto sheet = OpenCalculatorSheet(Workbook("hostile-long-string.xlsx"), {}, error);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->Cell(10, 2).Text.size(), TWorkbookLimits{}.MaxCellText);

@@ -11,9 +11,7 @@ namespace {
 
 class WorkbookImport : public WorkbookTest {
   protected:
-    TWorkbookError Import(const QString& path) {
-        return ImportWorkbook(Exchange(), path, *project);
-    }
+    TFailure Import(const QString& path) { return ImportWorkbook(Exchange(), path, *project); }
 };
 
 struct ImportedLine {
@@ -162,7 +160,7 @@ TEST_F(WorkbookImport, FormulasWithoutResultsAreNamed) {
         << host.Statuses.join('|').toStdString();
 
     SetProjectName(*project, codec, "Before");
-    const TWorkbookError error = Import(Workbook("uncalculated-all.xlsx"));
+    const TFailure error = Import(Workbook("uncalculated-all.xlsx"));
     EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged);
     EXPECT_TRUE(error.Detail.contains("B10, B11")) << error.Detail.toStdString();
     EXPECT_EQ(ProjectName(*project, codec), "Before");
@@ -171,7 +169,7 @@ TEST_F(WorkbookImport, FormulasWithoutResultsAreNamed) {
 TEST_F(WorkbookImport, AStopLeavesTheProjectAsItWas) {
     SetProjectName(*project, codec, "Before");
     host.StopAfter = 3;
-    const TWorkbookError error = Import(Workbook("calc.xlsx"));
+    const TFailure error = Import(Workbook("calc.xlsx"));
     EXPECT_EQ(error.Code, WorkbookErrorCode::Stopped);
     EXPECT_EQ(ProjectName(*project, codec), "Before");
     EXPECT_FALSE(IsLocked(*project));

@@ -86,8 +86,8 @@ TEST_F(XlsWorkbook, AReaderThatFailsMeansADamagedWorkbook) {
         exchange.XlsReader = !c.script           ? Path("no-such-reader")
                              : *c.script == '\0' ? DefaultXlsReader()
                                                  : Script("reader", c.script);
-        const TWorkbookError error = ImportWorkbook(exchange, Workbook("calc.xls"), *project);
-        EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged) << EnglishMessage(error).toStdString();
+        const TFailure error = ImportWorkbook(exchange, Workbook("calc.xls"), *project);
+        EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged) << TerminalMessage(error).toStdString();
         EXPECT_EQ(ProjectName(*project, codec), "Before");
     }
 }
@@ -105,8 +105,8 @@ TEST_F(XlsWorkbook, CraftedFilesThatCrashTheLibraryAreDamaged) {
         const QByteArray before = FileBytes(path);
         TWorkbookExchange exchange = Exchange();
         exchange.OfficeProgram = Script("soffice", "exit 0");
-        const TWorkbookError error = exporting ? ExportWorkbook(exchange, *project, path)
-                                               : ImportWorkbook(exchange, path, *project);
+        const TFailure error = exporting ? ExportWorkbook(exchange, *project, path)
+                                         : ImportWorkbook(exchange, path, *project);
         EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged);
         EXPECT_TRUE(error.Detail.contains("crashed")) << error.Detail.toStdString();
         EXPECT_EQ(FileBytes(path), before);
@@ -128,7 +128,7 @@ TEST_F(XlsWorkbook, AHangingLibreOfficeIsEndedWithEverythingItStarted) {
     struct Case {
         const char* name;
         int stopAfter;
-        WorkbookErrorCode code;
+        TFailureCode code;
     };
     const Case cases[] = {
         {"time limit", -1, WorkbookErrorCode::XlsWriterFailed},
@@ -147,8 +147,8 @@ TEST_F(XlsWorkbook, AHangingLibreOfficeIsEndedWithEverythingItStarted) {
         host.Statuses.clear();
         // The stop comes once the conversion shows its progress.
         host.StopAfter = c.stopAfter;
-        const TWorkbookError error = ExportWorkbook(exchange, *project, path);
-        EXPECT_EQ(error.Code, c.code) << EnglishMessage(error).toStdString();
+        const TFailure error = ExportWorkbook(exchange, *project, path);
+        EXPECT_EQ(error.Code, c.code) << TerminalMessage(error).toStdString();
         EXPECT_EQ(FileBytes(path), before);
         for (int i = 0; i < 50 && Alive(pidFile); ++i) QThread::msleep(20);
         EXPECT_FALSE(Alive(pidFile));
@@ -169,12 +169,12 @@ TEST_F(XlsWorkbook, LibreOfficeSavesIntoAFolderWithSpaces) {
     ASSERT_TRUE(QDir().mkpath(spaced));
     qputenv("TMPDIR", spaced.toUtf8());
     const QString path = Copy("calc.xls", "calc.xls");
-    const TWorkbookError error = ExportWorkbook(Exchange(), *project, path);
+    const TFailure error = ExportWorkbook(Exchange(), *project, path);
     oldTemp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTemp);
-    ASSERT_FALSE(error.Failed()) << EnglishMessage(error).toStdString();
-    TWorkbookError reopened;
+    ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
+    TFailure reopened;
     const auto sheet = OpenCalculatorSheet(path, {}, reopened);
-    ASSERT_TRUE(sheet) << EnglishMessage(reopened).toStdString();
+    ASSERT_TRUE(sheet) << TerminalMessage(reopened).toStdString();
     EXPECT_EQ(sheet->Cell(10, 2).Shown(), "Riser");
 }
 

@@ -36,7 +36,7 @@ TEST(VelkorCli, EveryDeviceVerbSaysNotConnectedWithoutAnInstrument) {
     TDeviceTextCodec codec;
     TProjectDocument document;
     const QString file = QString::fromStdString((dir / "some.proj").string());
-    ASSERT_TRUE(document.WriteProjectFile(file, codec));
+    ASSERT_FALSE(document.WriteProjectFile(file, codec).Failed());
     const std::string nowhere = "sim:" + (dir / "none.sock").string();
     for (const QStringList& args : {QStringList{"ping"}, QStringList{"valves", "--read"},
                                     QStringList{"project", "pull", "out.proj"},
@@ -93,8 +93,9 @@ TEST(VelkorCli, NamesWithLineBreakLettersSurvivePushPullAndShow) {
         SetBranchName(project.Branches[std::size_t(index)], english, names[i]);
         project.Branches[std::size_t(index)].Request_Flow = 250.0 * (i + 1);
     }
-    ASSERT_TRUE(
-        document.WriteProjectFile(QString::fromStdString((dir / "a.proj").string()), english));
+    ASSERT_FALSE(
+        document.WriteProjectFile(QString::fromStdString((dir / "a.proj").string()), english)
+            .Failed());
 
     const CliRun push =
         Velkor({"project", "push", "--yes", "--language", "3", "a.proj"}, device, dir);

@@ -31,7 +31,7 @@ QString PathIn(const test::TempDir& dir, const char* name) {
 void WriteDemoProject(const test::TempDir& dir) {
     TDeviceTextCodec codec;
     TProjectDocument document;
-    ASSERT_TRUE(document.WriteProjectFile(PathIn(dir, "a.proj"), codec));
+    ASSERT_FALSE(document.WriteProjectFile(PathIn(dir, "a.proj"), codec).Failed());
 }
 
 TEST(VelkorOptions, EveryVerbAndGroupAnswersHelpWithItsUsage) {

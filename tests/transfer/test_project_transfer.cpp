@@ -121,10 +121,10 @@ TEST_F(ProjectTransfer, ControlBytesInNamesReadAsQuestionMarksAndSurviveTheFile)
 
     test::TempDir dir;
     const QString path = QString::fromStdString((dir / "plant.proj").string());
-    ASSERT_TRUE(document.WriteProjectFile(path, device.Codec).Ok);
+    ASSERT_FALSE(document.WriteProjectFile(path, device.Codec).Failed());
     TProjectDocument reread;
-    const TProjectFileResult read = ReadProjectFile(reread.Project(), path, device.Codec);
-    ASSERT_TRUE(read.Ok) << read.Reason.toStdString();
+    const TFailure read = ReadProjectFile(reread.Project(), path, device.Codec);
+    ASSERT_FALSE(read.Failed()) << TerminalMessage(read).toStdString();
     EXPECT_EQ(ProjectName(reread.Project(), device.Codec), "Plant?room");
     ASSERT_EQ(reread.Project().Branch_Count, 2);
     EXPECT_EQ(BranchName(reread.Project().Branches[0], device.Codec), "?Riser?1");

@@ -92,7 +92,8 @@ TEST(UpgradeAgainstSimulator, BundledScriptIsWrittenVerifiedAndProgrammed) {
     const auto script = OpenBundledScript();
     ASSERT_TRUE(script);
     const Outcome outcome = Upgrade(*script);
-    ASSERT_TRUE(outcome.result.succeeded) << outcome.result.failure.toStdString();
+    ASSERT_TRUE(outcome.result.succeeded())
+        << TerminalMessage(outcome.result.failure).toStdString();
     EXPECT_TRUE(outcome.result.programmed);
     EXPECT_EQ(ProgramCount(sim), 1);
     EXPECT_EQ(outcome.statuses.value(0), procedure_text::Connecting);
@@ -127,8 +128,9 @@ TEST(UpgradeAgainstSimulator, DifferenceInTheLastBlockFailsWithoutProgramming) {
     // The second write lands on the first without an erase: NOR flash keeps 00.
     const Outcome outcome =
         Upgrade("$firmwaretoprogram\n$erase 2\n#0x20000\n00 00\n#0x20010\n11\n#0x20000\nFF FF\n");
-    EXPECT_FALSE(outcome.result.succeeded);
-    EXPECT_EQ(outcome.result.failure, script_text::Verification);
+    EXPECT_FALSE(outcome.result.succeeded());
+    EXPECT_EQ(outcome.result.failure.Code, UpgradeFailureCode::Script);
+    EXPECT_EQ(outcome.result.failure.Detail, script_text::Verification);
     EXPECT_EQ(ProgramCount(sim), 0);
     EXPECT_EQ(outcome.statuses.last(), QString());
 }
@@ -136,16 +138,16 @@ TEST(UpgradeAgainstSimulator, DifferenceInTheLastBlockFailsWithoutProgramming) {
 TEST(UpgradeAgainstSimulator, RewritingWithoutAnEraseFailsVerification) {
     SimProcess sim;
     DeviceEnvironment device("sim:" + sim.SocketPath());
-    ASSERT_TRUE(Upgrade("#0x20000\n0F\n").result.succeeded);
-    EXPECT_EQ(Upgrade("#0x20000\nF0\n").result.failure, script_text::Verification);
-    EXPECT_TRUE(Upgrade("$erase 2\n#0x20000\nF0\n").result.succeeded);
+    ASSERT_TRUE(Upgrade("#0x20000\n0F\n").result.succeeded());
+    EXPECT_EQ(Upgrade("#0x20000\nF0\n").result.failure.Detail, script_text::Verification);
+    EXPECT_TRUE(Upgrade("$erase 2\n#0x20000\nF0\n").result.succeeded());
 }
 
 TEST(UpgradeAgainstSimulator, ScriptWithoutFirmwareDirectiveSendsNoProgramming) {
     SimProcess sim;
     DeviceEnvironment device("sim:" + sim.SocketPath());
     const Outcome outcome = Upgrade("$erase 2\n#0x20000\n01 02 03\n");
-    EXPECT_TRUE(outcome.result.succeeded);
+    EXPECT_TRUE(outcome.result.succeeded());
     EXPECT_FALSE(outcome.result.programmed);
     EXPECT_EQ(ProgramCount(sim), 0);
 }
@@ -154,8 +156,9 @@ TEST(UpgradeAgainstSimulator, NoSimulatorFailsAndLeavesAnEmptyStatus) {
     velkor::test::TempDir dir;
     DeviceEnvironment device("sim:" + (dir.Path() / "nobody.sock").string());
     const Outcome outcome = Upgrade("#0\n41\n");
-    EXPECT_FALSE(outcome.result.succeeded);
-    EXPECT_EQ(outcome.result.failure, procedure_text::NotConnected);
+    EXPECT_FALSE(outcome.result.succeeded());
+    EXPECT_EQ(outcome.result.failure.Code, UpgradeFailureCode::NotConnected);
+    EXPECT_EQ(outcome.result.failure.Detail, procedure_text::NotConnected);
     EXPECT_EQ(outcome.statuses, QStringList{QString()});
     EXPECT_TRUE(outcome.bar.isEmpty());
 }
@@ -164,7 +167,8 @@ TEST(UpgradeAgainstSimulator, SilentInstrumentGetsThreeConnectionAttempts) {
     SimProcess sim({"--no-reply"});
     DeviceEnvironment device("sim:" + sim.SocketPath());
     const Outcome outcome = Upgrade("#0\n41\n");
-    EXPECT_EQ(outcome.result.failure, procedure_text::NotFound);
+    EXPECT_EQ(outcome.result.failure.Code, UpgradeFailureCode::NotFound);
+    EXPECT_EQ(outcome.result.failure.Detail, procedure_text::NotFound);
     EXPECT_EQ(outcome.statuses, (QStringList{procedure_text::Connecting, procedure_text::Connecting,
                                              procedure_text::Connecting, QString()}));
     EXPECT_EQ(CountInLog(sim, "fault: no reply"), 3);
@@ -178,7 +182,9 @@ TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
     host.Stop = true;
     TUpgradeProcedure procedure(script.Device(), host);
     const UpgradeResult result = procedure.Run();
-    EXPECT_EQ(result.failure, procedure_text::Stopped);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.failure.Code, UpgradeFailureCode::Stopped);
+    EXPECT_EQ(result.failure.Detail, procedure_text::Stopped);
     EXPECT_EQ(ProgramCount(sim), 0);
 }
 
@@ -219,7 +225,7 @@ TEST(UpgradeExchanges, PingTwoLongEraseWritesReadsThenProgramming) {
     RecordingHost host;
     TUpgradeProcedure procedure(script.Device(), host);
     procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
-    ASSERT_TRUE(procedure.Run().succeeded);
+    ASSERT_TRUE(procedure.Run().succeeded());
     // Answers come within the first 50 ms slice; the erase after 2 s, in
     // slices with the host's turns between them.
     const std::vector<std::pair<int, int>> expected = {
@@ -251,8 +257,9 @@ TEST(UpgradeExchanges, ScriptFaultOnTheLastLineSendsNothing) {
         TUpgradeProcedure procedure(script.Device(), host);
         procedure.MakeDriver = [&] { return std::make_unique<WatchingDriver>(emulator, seen); };
         const UpgradeResult result = procedure.Run();
-        EXPECT_FALSE(result.succeeded) << c.lastLine;
-        EXPECT_EQ(result.failure, c.failure) << c.lastLine;
+        EXPECT_FALSE(result.succeeded()) << c.lastLine;
+        EXPECT_EQ(result.failure.Code, UpgradeFailureCode::Script) << c.lastLine;
+        EXPECT_EQ(result.failure.Detail, c.failure) << c.lastLine;
         EXPECT_FALSE(result.programmed);
         EXPECT_TRUE(seen.empty()) << c.lastLine << ": " << seen.size() << " exchanges";
         EXPECT_EQ(emulator.ExchangeCount(), 0u) << c.lastLine;
@@ -269,7 +276,7 @@ TEST(UpgradeExchanges, CloseDuringTheScriptCheckStopsBeforeTheInstrument) {
     host.Stop = true;
     TUpgradeProcedure procedure(script.Device(), host);
     procedure.MakeDriver = [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); };
-    EXPECT_EQ(procedure.Run().failure, procedure_text::Stopped);
+    EXPECT_EQ(procedure.Run().failure.Code, UpgradeFailureCode::Stopped);
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
 }
 
