@@ -174,6 +174,21 @@ TEST(UpgradeAgainstSimulator, SilentInstrumentGetsThreeConnectionAttempts) {
     EXPECT_EQ(CountInLog(sim, "fault: no reply"), 3);
 }
 
+// An instrument unplugged after the erase: the link's own words say why, and
+// the firmware left behind is incomplete.
+TEST(UpgradeAgainstSimulator, InstrumentVanishingDuringThePassesFailsWithTheLinksCause) {
+    SimProcess sim({"--vanish-after", "20"});
+    DeviceEnvironment device("sim:" + sim.SocketPath());
+    const Outcome outcome = Upgrade("$firmwaretoprogram\n$erase 2\n#0x20000\n" + HexData(3000));
+    const TFailure& failure = outcome.result.failure;
+    EXPECT_EQ(failure.Code, UpgradeFailureCode::Link);
+    EXPECT_TRUE(failure.Detail.startsWith("Device not reply")) << failure.Detail.toStdString();
+    EXPECT_EQ(TerminalMessage(failure), "Upgrade failed (" + failure.Detail + ")");
+    EXPECT_TRUE(outcome.result.flashChanged);
+    EXPECT_FALSE(outcome.result.programmed);
+    EXPECT_FALSE(outcome.result.stopped);
+}
+
 TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
     SimProcess sim;
     DeviceEnvironment device("sim:" + sim.SocketPath());
