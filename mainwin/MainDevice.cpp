@@ -1,6 +1,7 @@
 // The device commands: they run on the session's worker thread while the
-// window stays live, shows progress and offers Cancel, and locks only what
-// conflicts with the running operation.
+// window stays live, shows progress and offers Cancel (Esc presses it), and
+// locks only what conflicts with the running operation. The workbook
+// exchange and the commissioning report run the same way.
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,8 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::Status, this,
             [this](const QString& text, StatusKind) { SetStatus(text); });
     OperationBar->Follow(*desk_);
+    // Only while the bar shows: a hidden button takes no keys.
+    CancelButton->setShortcut(Qt::Key_Escape);
     connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
     connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
@@ -35,7 +38,7 @@ void TMainF::FollowBusy(bool busy) {
         return;
     }
     // Give back what the lock took.
-    Button1->setEnabled(true);
+    UsbTestButton->setEnabled(true);
     UpdateTreeLock();
     UpdateCommands();
     if (closeAfterSession_) {
@@ -72,7 +75,7 @@ void TMainF::ApplyOperationLock() {
     if (!desk_->Busy()) return;
     // The menu items follow their rows' flags; the link is taken, and
     // nothing may edit the project being read or written.
-    Button1->setEnabled(false);
+    UsbTestButton->setEnabled(false);
     if (!desk_->ProjectHeld()) return;
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
@@ -81,7 +84,7 @@ void TMainF::ApplyOperationLock() {
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(false);
 }
 
-void TMainF::Button1Click() { desk_->TestConnection(); }
+void TMainF::UsbTestButtonClick() { desk_->TestConnection(); }
 
 void TMainF::actReadValvesExecute() { desk_->ReadValves(); }
 

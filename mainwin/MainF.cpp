@@ -211,7 +211,7 @@ void TMainF::OrderTabStops() {
     QWidget* lastOfPages = PageEdit;
     for (QWidget* w = PageEdit->nextInFocusChain(); w != PageEdit; w = w->nextInFocusChain())
         if (PageEdit->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) lastOfPages = w;
-    setTabOrder(lastOfPages, Button1);
+    setTabOrder(lastOfPages, UsbTestButton);
 }
 
 QWidget* TMainF::BuildLeftPanel() {
@@ -247,9 +247,9 @@ QWidget* TMainF::BuildLeftPanel() {
     auto* row = new QHBoxLayout;
     diaVersion = new QLabel(diaPanelBo);
     diaVersion->setStyleSheet("color: white; font-weight: bold;");
-    Button1 = new QPushButton(diaPanelBo);
+    UsbTestButton = new QPushButton(diaPanelBo);
     row->addWidget(diaVersion, 1);
-    row->addWidget(Button1);
+    row->addWidget(UsbTestButton);
     bottom->addLayout(row);
     layout->addWidget(diaPanelBo);
     return panel;
@@ -408,7 +408,7 @@ QWidget* TMainF::BuildBranchPage() {
 }
 
 void TMainF::ConnectPages() {
-    connect(Button1, &QPushButton::clicked, this, &TMainF::Button1Click);
+    connect(UsbTestButton, &QPushButton::clicked, this, &TMainF::UsbTestButtonClick);
     connect(PrjTree, &QTreeWidget::itemSelectionChanged, this, &TMainF::PrjTreeChange);
     // A rebuild keeps the selection: a click on the selected line still shows its page.
     connect(PrjTree, &QTreeWidget::itemClicked, this, &TMainF::PrjTreeChange);
@@ -456,7 +456,7 @@ void TMainF::SetDesignCaptions() {
     FinalPresetting.Caption->setText("Final presetting");
     for (QPushButton* b : {diaOk, diaBrOk}) b->setText("Ok");
     for (QPushButton* b : {diaCancel, diaBrCancel}) b->setText("Cancel");
-    Button1->setText("Test USB");
+    UsbTestButton->setText("Test USB");
     CancelButton->setText("Cancel");
     SetCommissioningCaptions();
     diaVersion->setText(" Version " + QString(ProgramVersion));

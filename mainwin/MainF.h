@@ -195,7 +195,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void actExportXLS2Execute();
     TRecordStore& Records() { return records_; }
     TRecordsF* RecordsWindow() const { return recordsWindow_; }
-    void Button1Click();
+    void UsbTestButtonClick();
     void mSetupPageClick();
     // Printing: the project report, the printer set-up, and the print
     // preview that every report shows in.
@@ -240,14 +240,14 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QMenu* PrjTreePopup = nullptr;
     QFrame* diaPanelBo = nullptr;
     QLabel* diaVersion = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* UsbTestButton = nullptr;
     QTabWidget* PageEdit = nullptr;
     QWidget* TabPrj = nullptr;
     QWidget* TabBranch = nullptr;
     QLabel* StatusBar1 = nullptr;
     // Shown only while an operation runs: its progress and Cancel.
     TOperationBar* OperationBar = nullptr;
-    // The bar's parts, for the commands run on the window's thread (TWindowHost).
+    // The bar's parts.
     QProgressBar* OperationProgress = nullptr;
     QPushButton* CancelButton = nullptr;
     QTimer* TimerStart = nullptr;
@@ -339,6 +339,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     QUndoStack* undo_ = nullptr;
     // The project before Add branch, until the new branch is confirmed or cancelled.
     std::unique_ptr<TProjectSnapshot> pendingAdd_;
+    // The project before the import that runs, for its undo step.
+    std::unique_ptr<TProjectSnapshot> importBefore_;
     bool closeAfterSession_ = false;
     bool closing_ = false;
     bool terminated_ = false;

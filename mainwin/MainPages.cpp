@@ -486,7 +486,7 @@ void TMainF::ApplyLanguage() {
     ctx_.Languages.LoadCatalog();
     InstallQtTranslations(ctx_.Languages);
     diaVersion->setText(TranslateSpaced("Version") + ProgramVersion);
-    Button1->setText(Translate("Test USB"));
+    UsbTestButton->setText(Translate("Test USB"));
     CancelButton->setText(Translate("Cancel"));
 
     SetMenuCaptions(false);

@@ -152,7 +152,7 @@ TRecordsF::TRecordsF(TRecordsContext context, QWidget* parent)
 // the page tabs, the toolbar's buttons and the table or chart as one stop
 // each; the page keys work wherever the focus is.
 void TRecordsF::BuildKeyboard() {
-    StringGrid1->setTabKeyNavigation(false);
+    RecordsTable->setTabKeyNavigation(false);
     for (QToolBar* bar : {ToolBar4, ToolsP.Bar, ToolsF.Bar})
         for (QAction* action : bar->actions())
             if (QWidget* button = bar->widgetForAction(action))
@@ -250,18 +250,18 @@ QWidget* TRecordsF::BuildTablePage() {
     diaPrint = ToolBar4->addAction(QString(), this, &TRecordsF::Printtableofrecords1Click);
     column->addWidget(ToolBar4);
 
-    StringGrid1 = new QTableView(page);
-    StringGrid1->setModel(table_);
-    StringGrid1->verticalHeader()->hide();
+    RecordsTable = new QTableView(page);
+    RecordsTable->setModel(table_);
+    RecordsTable->verticalHeader()->hide();
     // Fixed row heights: the view never measures 21,000 rows.
-    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
-    StringGrid1->horizontalHeader()->setDefaultSectionSize(fontMetrics().averageCharWidth() *
-                                                           ColumnCharacters);
-    StringGrid1->horizontalHeader()->setStyleSheet(
+    RecordsTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    RecordsTable->verticalHeader()->setDefaultSectionSize(RecordsTable->fontMetrics().height() + 6);
+    RecordsTable->horizontalHeader()->setDefaultSectionSize(fontMetrics().averageCharWidth() *
+                                                            ColumnCharacters);
+    RecordsTable->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background-color: %1; }").arg(HeadGreen));
-    StringGrid1->horizontalHeader()->setHighlightSections(false);
-    column->addWidget(StringGrid1, 1);
+    RecordsTable->horizontalHeader()->setHighlightSections(false);
+    column->addWidget(RecordsTable, 1);
     return page;
 }
 
@@ -366,7 +366,7 @@ void TRecordsF::ApplyLanguage() {
     PageControl1->setTabText(1, Translate("Pressure chart"));
     PageControl1->setTabText(2, Translate("Flow chart"));
     diaValve2->setAccessibleName(Translate("Type"));
-    StringGrid1->setAccessibleName(Translate("Table of records"));
+    RecordsTable->setAccessibleName(Translate("Table of records"));
     ChartP->setAccessibleName(Translate("Pressure chart"));
     ChartF->setAccessibleName(Translate("Flow chart"));
     diaPrint->setText(Translate("Print"));
@@ -441,9 +441,9 @@ void TRecordsF::ShowRecord() {
     SetChartTitle(ChartF, title);
     FillRecordView();
     // A new record is seen from its first sample, whatever was shown before.
-    StringGrid1->scrollToTop();
-    StringGrid1->horizontalScrollBar()->setValue(0);
-    StringGrid1->setCurrentIndex(table_->index(0, 0));
+    RecordsTable->scrollToTop();
+    RecordsTable->horizontalScrollBar()->setValue(0);
+    RecordsTable->setCurrentIndex(table_->index(0, 0));
 }
 
 void TRecordsF::FillRecordView() {

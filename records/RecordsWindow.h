@@ -120,7 +120,7 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     QWidget *TabTable = nullptr, *TabPressure = nullptr, *TabFlow = nullptr;
     QToolBar* ToolBar4 = nullptr;
     QAction* diaPrint = nullptr;
-    QTableView* StringGrid1 = nullptr;
+    QTableView* RecordsTable = nullptr;
     TChartTools ToolsP, ToolsF;
     TRecordChart* ChartP = nullptr;
     TRecordChart* ChartF = nullptr;

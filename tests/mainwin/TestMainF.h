@@ -10,7 +10,6 @@ class TTestMainF : public TMainF {
   public:
     using TMainF::TMainF;
 
-    using TMainF::Button1;
     using TMainF::CancelButton;
     using TMainF::diaBand;
     using TMainF::diaBranchConfirm;
@@ -58,6 +57,7 @@ class TTestMainF : public TMainF {
     using TMainF::TabBranch;
     using TMainF::TabPrj;
     using TMainF::TimerStart;
+    using TMainF::UsbTestButton;
 
     using TMainF::InstrumentLabel;
     using TMainF::mAbout;

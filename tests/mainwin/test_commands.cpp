@@ -357,7 +357,7 @@ TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
     EXPECT_EQ(win->diaVersion->text(), " " + Translate("Version") + " 0.2.4");
     EXPECT_EQ(Root()->text(0), Translate("Project"));
     EXPECT_EQ(WithoutMnemonic(win->mSetupPage->text()), "Setup page...");
-    EXPECT_EQ(win->Button1->text(), "Test USB");
+    EXPECT_EQ(win->UsbTestButton->text(), "Test USB");
     EXPECT_EQ(codec.DeviceLanguage, 0);
 
     win->ChooseLanguage = [] { return false; };

@@ -30,11 +30,11 @@ class DeviceCommandsTest : public MainWindowTest {
 };
 
 TEST_F(DeviceCommandsTest, TestUsbReportsTheConnection) {
-    win->Button1Click();
+    win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     instrument = false;
-    win->Button1Click();
+    win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is not connected!");
     EXPECT_TRUE(win->menuBar()->isEnabled());
@@ -53,7 +53,7 @@ TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
         SCOPED_TRACE(c.Name);
         emulator.Faults = {};
         c.Plan(emulator.Faults);
-        win->Button1Click();
+        win->UsbTestButtonClick();
         Finish();
         EXPECT_EQ(win->StatusText(), "Device is not responding!");
         EXPECT_TRUE(win->StatusBar1->toolTip().contains(c.Cause))
@@ -61,7 +61,7 @@ TEST_F(DeviceCommandsTest, TheCauseOfAFailureIsOneHoverAway) {
     }
     // A later status is not explained by an old cause.
     emulator.Faults = {};
-    win->Button1Click();
+    win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     EXPECT_TRUE(win->StatusBar1->toolTip().isEmpty());
@@ -87,7 +87,7 @@ TEST_F(DeviceCommandsTest, ReadingGivesTheTreeTheKeyboardOnTheProject) {
     win->show();
     QApplication::setActiveWindow(win.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
-    win->Button1->setFocus();
+    win->UsbTestButton->setFocus();
     win->actReadProjectExecute();
     Finish();
     EXPECT_EQ(QApplication::focusWidget(), win->PrjTree);
@@ -301,7 +301,8 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     QObject::connect(&win->Desk(), &TDeskSession::Progress, once, [&, once](int percent) {
         if (percent < 1) return;
         lockedWhileWriting = !win->mNewPrj->isEnabled() && !win->mAddBranch->isEnabled() &&
-                             !win->diaProjectName->isEnabled() && !win->Button1->isEnabled() &&
+                             !win->diaProjectName->isEnabled() &&
+                             !win->UsbTestButton->isEnabled() &&
                              !win->mOpenPrjFromDevice->isEnabled();
         liveWhileWriting = win->PrjTree->isEnabled() && win->menuBar()->isEnabled() &&
                            win->mSaveAsPrj->isEnabled() && !win->OperationProgress->isHidden();
@@ -317,10 +318,10 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     EXPECT_EQ(win->StatusText(), "Writing stopped - the project in the device is incomplete!");
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_TRUE(win->OperationProgress->isHidden());
-    EXPECT_TRUE(win->Button1->isEnabled());
+    EXPECT_TRUE(win->UsbTestButton->isEnabled());
     EXPECT_TRUE(win->mNewPrj->isEnabled());
     EXPECT_TRUE(win->diaProjectName->isEnabled());
-    win->Button1Click();
+    win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
 }

@@ -84,7 +84,7 @@ TEST_F(KeyboardTest, TabGoesFromTheTreeToThePagesAndOnlyThenToTestUsb) {
     QList<QWidget*> expected{win->PageEdit->tabBar(), win->diaProjectName, win->diaDate,
                              win->diaBand, win->diaVerdict};
     for (QLineEdit* count : win->diaCounts) expected << count;
-    expected << win->Button1 << win->PrjTree;
+    expected << win->UsbTestButton << win->PrjTree;
     QList<QWidget*> walked;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -313,7 +313,7 @@ TEST_F(PlacesTest, AboutNamesTheVersionAndThatNoFirmwareIsKnown) {
 TEST_F(PlacesTest, AboutNamesTheFirmwareTestUsbFound) {
     instrument = true;
     sim::ApplyScriptToFlash({}, emulator);
-    win->Button1Click();
+    win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
     win->mAbout->trigger();

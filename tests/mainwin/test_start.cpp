@@ -213,9 +213,9 @@ TEST_F(StartTest, CloseDuringAnOperationAsksThenStopsAndCloses) {
         SCOPED_TRACE(stop);
         prompt.Clear();
         prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
-        win->Button1Click();
+        win->UsbTestButtonClick();
         ASSERT_TRUE(win->SessionRunning());
-        EXPECT_FALSE(win->Button1->isEnabled());  // no second device command meanwhile
+        EXPECT_FALSE(win->UsbTestButton->isEnabled());  // no second device command meanwhile
         EXPECT_TRUE(win->CancelButton->isVisible());
         EXPECT_FALSE(win->close());
         EXPECT_EQ(prompt.ShownTexts(), QStringList{"An operation is running. Stop it and close?"});

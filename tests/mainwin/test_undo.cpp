@@ -218,7 +218,7 @@ TEST_F(UndoTest, RefusedWhileAPageHasEditsTheSessionRunsOrTheProjectIsLocked) {
              Type(win->diaProjectName, "Typing");
          },
          [&] { win->diaCancelClick(); }},
-        {"session", [&] { win->Button1Click(); }, [&] { Finish(); }},
+        {"session", [&] { win->UsbTestButtonClick(); }, [&] { Finish(); }},
         {"locked",
          [&] {
              SetLocked(Project(), true);

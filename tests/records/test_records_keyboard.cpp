@@ -95,7 +95,7 @@ TEST_F(RecordsKeyboardTest, TabReachesEveryControlOnce) {
         QList<QAction*> buttons;
         QWidget* view;
     } pages[] = {
-        {win.TabTable, win.ToolBar4, {win.diaPrint}, win.StringGrid1},
+        {win.TabTable, win.ToolBar4, {win.diaPrint}, win.RecordsTable},
         {win.TabPressure,
          win.ToolsP.Bar,
          {win.ToolsP.ZoomIn, win.ToolsP.ZoomOut, win.ToolsP.Zoom100, win.ToolsP.Title,
@@ -123,10 +123,10 @@ TEST_F(RecordsKeyboardTest, PageKeysWorkFromAnywhere) {
         Qt::KeyboardModifiers modifiers;
         int step;
     } cases[] = {
-        {win.StringGrid1, Qt::Key_Tab, Qt::ControlModifier, 1},
-        {win.StringGrid1, Qt::Key_PageDown, Qt::ControlModifier, 1},
-        {win.StringGrid1, Qt::Key_PageUp, Qt::ControlModifier, -1},
-        {win.StringGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+        {win.RecordsTable, Qt::Key_Tab, Qt::ControlModifier, 1},
+        {win.RecordsTable, Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {win.RecordsTable, Qt::Key_PageUp, Qt::ControlModifier, -1},
+        {win.RecordsTable, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
         {win.diaDescription, Qt::Key_PageDown, Qt::ControlModifier, 1},
         {win.ChartP, Qt::Key_PageDown, Qt::ControlModifier, 1},
         {win.ChartF, Qt::Key_Tab, Qt::ControlModifier, 1},  // from the last to the first
@@ -158,7 +158,7 @@ TEST_F(RecordsKeyboardTest, CtrlPPrintsTheShownPageAndEscCloses) {
     EXPECT_EQ(prompt.printers[0], &preview->Printer());
     EXPECT_NE(prompt.printers[1], &preview->Printer());
 
-    win.StringGrid1->setFocus();
+    win.RecordsTable->setFocus();
     Press(Qt::Key_Escape);
     EXPECT_FALSE(win.isVisible());
 }

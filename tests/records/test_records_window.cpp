@@ -133,7 +133,7 @@ TEST_F(RecordsWindowTest, EveryControlIsNamed) {
     ShowOne(Named("Riser"), {Sample(0, "10:00:00", "1000", "100")});
     EXPECT_EQ(test::UnnamedControls(&win), QStringList());
     EXPECT_EQ(test::AccessibleName(win.diaDescription), "Description");
-    EXPECT_EQ(test::AccessibleName(win.StringGrid1), "Table of records");
+    EXPECT_EQ(test::AccessibleName(win.RecordsTable), "Table of records");
 }
 
 TEST_F(RecordsWindowTest, ShowsOnlyTheCurrentRecordsSamples) {
@@ -154,8 +154,8 @@ TEST_F(RecordsWindowTest, ShowsOnlyTheCurrentRecordsSamples) {
     EXPECT_EQ(table[1], (QStringList{"05.03.2011", "10:00:01", "2.0", "200.0"}));
     EXPECT_EQ(table[2], (QStringList{"05.03.2011", "10:00:03", "-----", "250.0"}));
     EXPECT_EQ(table[3][1], "10:00:05");
-    EXPECT_EQ(win.StringGrid1->model()->rowCount(), 3);
-    EXPECT_EQ(win.StringGrid1->model()->data(win.StringGrid1->model()->index(2, 2)), "4.0");
+    EXPECT_EQ(win.RecordsTable->model()->rowCount(), 3);
+    EXPECT_EQ(win.RecordsTable->model()->data(win.RecordsTable->model()->index(2, 2)), "4.0");
 
     EXPECT_EQ(win.ChartP->PointCount(), 2);  // the out-of-range pressure has none
     EXPECT_EQ(win.ChartF->PointCount(), 3);
@@ -189,8 +189,8 @@ TEST_F(RecordsWindowTest, RecordWithoutSamplesShowsTheDefaultRanges) {
     ShowOne(Named("Full"), {Sample(0, "10:00:00", "80000", "900")});
     ShowOne(Named("Empty"), {});
     EXPECT_EQ(win.ShownRows, 0);
-    EXPECT_EQ(win.StringGrid1->model()->rowCount(), 1);  // one empty row under the heads
-    EXPECT_EQ(win.StringGrid1->model()->data(win.StringGrid1->model()->index(0, 0)), "");
+    EXPECT_EQ(win.RecordsTable->model()->rowCount(), 1);  // one empty row under the heads
+    EXPECT_EQ(win.RecordsTable->model()->data(win.RecordsTable->model()->index(0, 0)), "");
     EXPECT_EQ(win.ChartP->PointCount(), 0);
     const TChartRanges pressure = win.ChartP->Ranges(), flow = win.ChartF->Ranges();
     EXPECT_NEAR(pressure.YMin, -1.0, 1e-6);
@@ -288,18 +288,18 @@ TEST_F(RecordsWindowTest, NewRecordStartsAtItsFirstSample) {
         samples.push_back(
             Sample(0, QString("10:%1:00").arg(i % 60, 2, 10, QChar('0')), "1000", "9"));
     ShowOne(Named("Long"), samples);
-    win.StringGrid1->setCurrentIndex(win.StringGrid1->model()->index(350, 1));
-    win.StringGrid1->scrollToBottom();
+    win.RecordsTable->setCurrentIndex(win.RecordsTable->model()->index(350, 1));
+    win.RecordsTable->scrollToBottom();
     win.PageControl1->setCurrentWidget(win.TabFlow);
     win.ToolsF.ZoomIn->trigger();
     win.PageControl1->setCurrentWidget(win.TabTable);
-    ASSERT_GT(win.StringGrid1->verticalScrollBar()->value(), 0);
+    ASSERT_GT(win.RecordsTable->verticalScrollBar()->value(), 0);
 
     for (auto& s : samples) s.RecordIndex = 1;
     ShowOne(Named("Next"), samples);
-    EXPECT_EQ(win.StringGrid1->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(win.StringGrid1->indexAt(QPoint(1, 1)).row(), 0);
-    EXPECT_EQ(win.StringGrid1->currentIndex().row(), 0);
+    EXPECT_EQ(win.RecordsTable->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(win.RecordsTable->indexAt(QPoint(1, 1)).row(), 0);
+    EXPECT_EQ(win.RecordsTable->currentIndex().row(), 0);
     EXPECT_EQ(win.ChartF->Ranges(), win.ChartF->FillRanges());
     EXPECT_EQ(win.ChartF->Ranges().XMin, -0.5);
 }
