@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -22,8 +23,10 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::Status, this,
             [this](const QString& text, StatusKind) { SetStatus(text); });
     OperationBar->Follow(*desk_);
-    // Only while the bar shows: a hidden button takes no keys.
-    CancelButton->setShortcut(Qt::Key_Escape);
+    // Esc presses Cancel while an operation runs (FollowBusy).
+    cancelKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelKey_->setEnabled(false);
+    connect(cancelKey_, &QShortcut::activated, CancelButton, &QPushButton::click);
     connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
     connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
@@ -33,6 +36,11 @@ void TMainF::ConnectDesk() {
 }
 
 void TMainF::FollowBusy(bool busy) {
+    // Esc stops the operation then, not the edits of a page.
+    cancelKey_->setEnabled(busy);
+    for (QWidget* page : {TabPrj, TabBranch})
+        for (QShortcut* key : page->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+            if (key->key() == QKeySequence(Qt::Key_Escape)) key->setEnabled(!busy);
     if (busy) {
         UpdateCommands();
         return;
@@ -51,6 +59,17 @@ void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
     // The status keeps the instrument's words; the cause behind them (a
     // damaged frame, silence, an unplugged cable) is one hover away.
     if (outcome.Failure.Failed()) StatusBar1->setToolTip(outcome.Failure.Detail);
+    switch (outcome.Command) {
+        case DeskCommand::ImportWorkbook:
+        case DeskCommand::ExportWorkbook:
+            FollowWorkbookEnd(outcome);
+            break;
+        case DeskCommand::HandoverReport:
+            FollowHandoverEnd(outcome);
+            break;
+        default:
+            break;
+    }
 }
 
 // A project read or opened replaced the one shown: page edits begun on the

@@ -35,6 +35,7 @@ class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -57,7 +58,6 @@ class TUnits;
 class TUserGuideF;
 class TValveDatabase;
 struct TProjectSnapshot;
-struct TWorkbookExchange;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TMainContext {
@@ -341,6 +341,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::unique_ptr<TProjectSnapshot> pendingAdd_;
     // The project before the import that runs, for its undo step.
     std::unique_ptr<TProjectSnapshot> importBefore_;
+    QShortcut* cancelKey_ = nullptr;  // Esc while an operation runs
     bool closeAfterSession_ = false;
     bool closing_ = false;
     bool terminated_ = false;
@@ -418,7 +419,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Selects the branch's line in the tree, or the project's for -1, without a selection event.
     void SelectTreeLine(int branch);
     void RegisterRecordCommands();
-    bool RunWorkbookCommand(const std::function<TFailure(const TWorkbookExchange&)>& command);
+    // What a workbook exchange or the report came to (MainWorkbook.cpp, MainHandover.cpp).
+    void FollowWorkbookEnd(const TOperationOutcome& outcome);
+    void FollowHandoverEnd(const TOperationOutcome& outcome);
     void ShowWholeProject();
     // The tree takes the keyboard on the project line, as after a project was opened.
     void FocusProjectNode();

@@ -1,15 +1,14 @@
 // File > Commissioning report...: the records to include, the PDF's name,
-// then the handover report of the project as the window shows it.
+// then the handover report of the project as the window shows it, drawn on
+// the session's worker.
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include "handover/HandoverReport.h"
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
-#include "mainwin/WindowHost.h"
 #include "prompt/Prompt.h"
 
 namespace velkor {
@@ -49,39 +48,30 @@ bool TMainF::ChooseHandoverRecords(std::vector<THandoverRecord>& records) {
 }
 
 void TMainF::actHandoverExecute() {
-    if (doc_.Untitled || desk_->ProjectHeld() || !FinishPageEdits()) return;
-    std::vector<THandoverRecord> records;
-    if (!ChooseHandoverRecords(records)) return;
+    if (doc_.Untitled || desk_->Busy() || !FinishPageEdits()) return;
+    THandoverOptions options;
+    if (!ChooseHandoverRecords(options.Records)) return;
     std::optional<QString> path = AskSavePath(
         FileKind::Report, TranslateEllipsis("Commissioning report"),
         SuggestedReportName(doc_, ProjectName(doc_.Project(), ctx_.Codec)), PdfFilter());
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");
 
-    THandoverInput input(doc_.Project(), ctx_.Codec, ctx_.Valves);
-    input.Units = ctx_.Units;
-    input.Band = Band();
-    input.Engineer = ctx_.Settings.Commissioning.Engineer;
-    input.Company = ctx_.Settings.Commissioning.Company;
-    input.Records = std::move(records);
-    TFailure error;
-    bool written = false;
-    try {
-        // The window keeps its turns: nothing may change the project meanwhile.
-        SetSessionLock(true);
-        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        TWindowHost host(*this, *OperationProgress, *CancelButton);
-        written = WriteHandoverReport(input, *path, error, &host, HandoverFault);
-    } catch (const OperationStopped&) {
-        SetStatus(Translate("Stopped - nothing was changed"));
-        return;
-    }
-    if (!written) {
-        ctx_.Prompt.Inform(FailureMessage(error), Translate("Cannot save the report"),
+    options.Units = ctx_.Units;
+    options.Band = Band();
+    options.Engineer = ctx_.Settings.Commissioning.Engineer;
+    options.Company = ctx_.Settings.Commissioning.Company;
+    options.Fault = HandoverFault;
+    // The report is drawn from the project as it is now; a stop was said by the session.
+    desk_->WriteHandoverReport(*path, std::move(options));
+}
+
+void TMainF::FollowHandoverEnd(const TOperationOutcome& outcome) {
+    if (outcome.Transferred)
+        SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(outcome.Path)));
+    else if (outcome.Session == SessionResult::Failed)
+        ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Cannot save the report"),
                            PromptIcon::Error);
-        return;
-    }
-    SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(*path)));
 }
 
 }  // namespace velkor

@@ -1,15 +1,12 @@
 // The main window's exchange with the calculator workbook: "Import from
-// Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...".
-
-#include <QScopeGuard>
+// Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...". Both run
+// on the session's worker; the window follows their end.
 
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "mainwin/ProjectSteps.h"
-#include "mainwin/WindowHost.h"
 #include "prompt/Prompt.h"
-#include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor {
 
@@ -21,58 +18,49 @@ QString WorkbookFilter() {
 
 }  // namespace
 
-// Runs the exchange with the window locked against other commands; a failure
-// is shown and false returned.
-bool TMainF::RunWorkbookCommand(const std::function<TFailure(const TWorkbookExchange&)>& command) {
-    TFailure error;
-    {
-        SetSessionLock(true);
-        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        TWindowHost host(*this, *OperationProgress, *CancelButton);
-        error = command({ctx_.Settings.Workbook, ctx_.Valves, ctx_.Codec, host});
-    }
-    if (!error.Failed()) return true;
-    SetStatus(QString());
-    ctx_.Prompt.Inform(FailureMessage(error), Translate("Error"), PromptIcon::Error);
-    return false;
-}
-
 void TMainF::actImportXLSExecute() {
-    if (!AskToSave()) return;
+    if (desk_->Busy() || !AskToSave()) return;
     const std::optional<QString> path = AskOpenPath(
         FileKind::Workbook, TranslateEllipsis("Import from Qalvixcalc engineer"), WorkbookFilter());
     if (path) ImportWorkbookPath(*path);
 }
 
 bool TMainF::ImportWorkbookPath(const QString& path) {
-    // The project is replaced only once the workbook was read whole.
-    const TProjectSnapshot before = Snapshot();
-    QString note;
-    if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
-            return ImportWorkbook(exchange, path, doc_.Project(), &note);
-        }))
-        return false;
-    doc_.ImportedFromWorkbook(path);
-    ShowWholeProject();
-    PushStep(before, "import workbook", QString(), true);
-    // A note (cells read as empty) stays beside the success, not hidden by it.
-    const QString done = Translate("The project was successfully imported.");
-    SetStatus(note.isEmpty() ? done : done + u' ' + note);
+    // The project before it, for the import's undo step; the session holds
+    // the project until the import ended.
+    auto before = std::make_unique<TProjectSnapshot>(Snapshot());
+    if (!desk_->ImportWorkbook(path, ctx_.Settings.Workbook)) return false;
+    importBefore_ = std::move(before);
     return true;
 }
 
 void TMainF::actExportXLS2Execute() {
+    if (desk_->Busy()) return;
     const std::optional<QString> path = AskOpenPath(
         FileKind::Export, TranslateEllipsis("Export to Qalvixcalc engineer"), WorkbookFilter());
-    if (!path) return;
-    if (!RunWorkbookCommand([&](const TWorkbookExchange& exchange) {
-            return ExportWorkbook(exchange, doc_.Project(), *path);
-        }))
+    if (path) desk_->ExportWorkbook(*path, ctx_.Settings.Workbook);
+}
+
+// A failure is shown; an import becomes one undo step, an export has marked
+// the document already (ProjectChanged).
+void TMainF::FollowWorkbookEnd(const TOperationOutcome& outcome) {
+    const std::unique_ptr<TProjectSnapshot> before = std::move(importBefore_);
+    if (outcome.Failure.Failed()) {
+        SetStatus(QString());
+        ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Error"), PromptIcon::Error);
         return;
-    doc_.ExportedToWorkbook();
-    FollowSaved();
+    }
+    if (!outcome.Transferred) return;
     ShowWholeProject();
-    SetStatus(Translate("The project was successfully exported."));
+    if (outcome.Command == DeskCommand::ExportWorkbook) {
+        SetStatus(Translate("The project was successfully exported."));
+        return;
+    }
+    if (before) PushStep(*before, "import workbook", QString(), true);
+    // A note (cells read as empty) stays beside the success, not hidden by it.
+    const QString done = Translate("The project was successfully imported.");
+    const QString& note = outcome.Note;
+    SetStatus(note.isEmpty() ? done : done + u' ' + note);
 }
 
 }  // namespace velkor

@@ -5,6 +5,7 @@
 #include "device/DeviceConfig.h"
 #include "lang/Lang.h"
 #include "prompt/Prompt.h"
+#include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor {
 
@@ -22,13 +23,43 @@ const char* CommandName(DeskCommand command) {
             return "Write project";
         case DeskCommand::ReadRecords:
             return "Read records";
+        case DeskCommand::ImportWorkbook:
+            return "Import workbook";
+        case DeskCommand::ExportWorkbook:
+            return "Export workbook";
+        case DeskCommand::HandoverReport:
+            return "Commissioning report";
         case DeskCommand::None:
             break;
     }
     return "";
 }
 
+SessionResult ResultOf(OperationEnd end, SessionResult completed) {
+    return end == OperationEnd::Completed ? completed
+           : end == OperationEnd::Stopped ? SessionResult::Stopped
+                                          : SessionResult::Failed;
+}
+
+// A workbook says its own stop, as a failure with its own text.
+SessionResult WorkbookResult(const TFailure& failure) {
+    if (!failure.Failed()) return SessionResult::Done;
+    return failure.Code == WorkbookErrorCode::Stopped ? SessionResult::Stopped
+                                                      : SessionResult::Failed;
+}
+
 }  // namespace
+
+THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& codec,
+                               const TValveDatabase& valves, const THandoverOptions& options) {
+    THandoverInput input(project, codec, valves);
+    input.Units = options.Units;
+    input.Band = options.Band;
+    input.Engineer = options.Engineer;
+    input.Company = options.Company;
+    input.Records = options.Records;
+    return input;
+}
 
 TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
     : QObject(parent), ctx_(std::move(context)) {
@@ -43,7 +74,7 @@ TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
         emit OperationEnded(outcome_);
         // The choice comes last, with every view unlocked and told the end.
         if (auto choose = std::exchange(chooseRead_, {}); choose && outcome_.Transferred)
-            ChooseRecord(choose);
+            ChooseFromRead(choose);
     });
 }
 
@@ -56,23 +87,41 @@ bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt sto
     const auto onWorker = [this, work = std::move(work), result](TOperationHost& host) {
         *result = ctx_.Device.SetStatus(host) ? work() : SessionResult::Refused;
     };
-    const auto done = [this, command, adopt = std::move(adopt), result](OperationEnd end) {
+    const auto done = [this, adopt = std::move(adopt), result](OperationEnd end) {
         ctx_.Device.SetStatus(ownerHost_);
-        outcome_.Command = command;
-        outcome_.Session = end == OperationEnd::Completed ? *result
-                           : end == OperationEnd::Stopped ? SessionResult::Stopped
-                                                          : SessionResult::Failed;
+        outcome_.Session = ResultOf(end, *result);
         if (outcome_.Session == SessionResult::Failed) outcome_.Failure = ctx_.Device.LastFailure();
         if (adopt) adopt(outcome_);
         if (outcome_.Session == SessionResult::Stopped) ShowStopped(outcome_);
         running_ = DeskCommand::None;
     };
+    return Launch(command, onWorker, done, stopAt);
+}
+
+bool TDeskSession::StartFileWork(DeskCommand command, FileWork work, Adopt adopt) {
+    auto result = std::make_shared<SessionResult>(SessionResult::Failed);
+    const auto onWorker = [work = std::move(work), result](TOperationHost& host) {
+        *result = work(host);
+    };
+    const auto done = [this, adopt = std::move(adopt), result](OperationEnd end) {
+        outcome_.Session = ResultOf(end, *result);
+        if (adopt) adopt(outcome_);
+        if (end == OperationEnd::Stopped)
+            emit Status(Translate("Stopped - nothing was changed"), StatusKind::Step);
+        running_ = DeskCommand::None;
+    };
+    return !runner_.Busy() && Launch(command, onWorker, done, StopAt::AnyTurn);
+}
+
+bool TDeskSession::Launch(DeskCommand command, TOperationRunner::Work work,
+                          TOperationRunner::Done done, StopAt stopAt) {
     outcome_ = TOperationOutcome{};
     outcome_.Command = command;
     stopConfirmed_ = false;
     // Set before the start: views following BusyChanged(true) see what runs.
     running_ = command;
-    if (runner_.Start(QString::fromLatin1(CommandName(command)), onWorker, done, stopAt))
+    if (runner_.Start(QString::fromLatin1(CommandName(command)), std::move(work), std::move(done),
+                      stopAt))
         return true;
     running_ = DeskCommand::None;
     return false;
@@ -243,22 +292,39 @@ bool TDeskSession::WriteProject() {
 
 bool TDeskSession::ReadRecords(RecordChooser choose) {
     auto read = std::make_shared<TRecordRead>();
+    const bool choosing = bool(choose);
     const bool started = Start(
         DeskCommand::ReadRecords,
         [this, read] {
             *read = ReadRecordArea({ctx_.Device, ctx_.Codec, workerPrompt_, records_});
             return read->Result.Session;
         },
-        [this, read](TOperationOutcome& outcome) {
+        [this, read, choosing](TOperationOutcome& outcome) {
             outcome.Records = read->Result;
             if (outcome.Session != SessionResult::Done) return;
-            AdoptRecords({ctx_.Device, ctx_.Codec, ctx_.Prompt, records_}, *read);
+            auto store = std::make_unique<TRecordStore>();
+            AdoptRecords({ctx_.Device, ctx_.Codec, ctx_.Prompt, *store}, *read);
             if (read->Result.Records == 0) return;
             outcome.Transferred = true;
+            // A read to choose from replaces the store only with the record chosen.
+            if (choosing) {
+                readAside_ = std::move(store);
+                return;
+            }
+            records_ = std::move(*store);
             emit RecordsReplaced();
         });
     if (started) chooseRead_ = std::move(choose);
     return started;
+}
+
+void TDeskSession::ChooseFromRead(const RecordChooser& choose) {
+    const std::unique_ptr<TRecordStore> read = std::move(readAside_);
+    if (!read || !choose(*read)) return;
+    records_ = std::move(*read);
+    emit RecordsReplaced();
+    emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
+    emit RecordShown();
 }
 
 bool TDeskSession::ChooseRecord(const RecordChooser& choose) {
@@ -266,6 +332,71 @@ bool TDeskSession::ChooseRecord(const RecordChooser& choose) {
     emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
     emit RecordShown();
     return true;
+}
+
+bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& settings) {
+    // The worker imports into a copy: the project stays until the workbook was read whole.
+    auto project = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    auto failure = std::make_shared<TFailure>();
+    auto note = std::make_shared<QString>();
+    return StartFileWork(
+        DeskCommand::ImportWorkbook,
+        [this, path, settings, project, codec, failure, note](TOperationHost& host) {
+            *failure = velkor::ImportWorkbook({settings, ctx_.Valves, *codec, host}, path, *project,
+                                              note.get());
+            return WorkbookResult(*failure);
+        },
+        [this, path, project, failure, note](TOperationOutcome& outcome) {
+            outcome.Path = path;
+            outcome.Failure = *failure;
+            if (outcome.Session != SessionResult::Done) return;
+            outcome.Note = *note;
+            document_.Project() = *project;
+            document_.ImportedFromWorkbook(path);
+            outcome.Transferred = true;
+        });
+}
+
+bool TDeskSession::ExportWorkbook(const QString& path, const TWorkbookSettings& settings) {
+    auto project = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    auto failure = std::make_shared<TFailure>();
+    return StartFileWork(
+        DeskCommand::ExportWorkbook,
+        [this, path, settings, project, codec, failure](TOperationHost& host) {
+            *failure =
+                velkor::ExportWorkbook({settings, ctx_.Valves, *codec, host}, *project, path);
+            return WorkbookResult(*failure);
+        },
+        [this, path, failure](TOperationOutcome& outcome) {
+            outcome.Path = path;
+            outcome.Failure = *failure;
+            if (outcome.Session != SessionResult::Done) return;
+            document_.ExportedToWorkbook();
+            outcome.Transferred = true;
+            emit ProjectChanged();
+        });
+}
+
+bool TDeskSession::WriteHandoverReport(const QString& path, THandoverOptions options) {
+    auto project = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    auto report = std::make_shared<THandoverOptions>(std::move(options));
+    auto failure = std::make_shared<TFailure>();
+    return StartFileWork(
+        DeskCommand::HandoverReport,
+        [this, path, project, codec, report, failure](TOperationHost& host) {
+            const THandoverInput input = HandoverInputOf(*project, *codec, ctx_.Valves, *report);
+            return velkor::WriteHandoverReport(input, path, *failure, &host, report->Fault)
+                       ? SessionResult::Done
+                       : SessionResult::Failed;
+        },
+        [path, failure](TOperationOutcome& outcome) {
+            outcome.Path = path;
+            outcome.Failure = *failure;
+            outcome.Transferred = outcome.Session == SessionResult::Done;
+        });
 }
 
 }  // namespace velkor

@@ -2,10 +2,10 @@
 // Velkordesk's session: the one project with its document state, the record
 // store, and the commands on them. It holds the valve database, the device
 // configuration, the codec and the device session the entry point made, and
-// runs device work on a worker thread through its one operation runner, so
-// the windows stay live and offer Cancel. What a read produced is taken in
-// on the session's thread, and only when the read ended whole; the windows
-// follow the signals.
+// runs device work, the workbook exchange and the commissioning report on a
+// worker thread through its one operation runner, so the windows stay live
+// and offer Cancel. What a read produced is taken in on the session's thread,
+// and only when the read ended whole; the windows follow the signals.
 
 #include <QObject>
 #include <QString>
@@ -17,11 +17,13 @@
 #include "device/DeviceSession.h"
 #include "device/DeviceText.h"
 #include "device/ValveDatabase.h"
+#include "handover/HandoverReport.h"
 #include "operation/OperationRunner.h"
 #include "project/ProjectDocument.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
 #include "session/OwnerPrompt.h"
+#include "spreadsheet/WorkbookSettings.h"
 #include "transfer/ProjectTransfer.h"
 #include "transfer/RecordTransfer.h"
 
@@ -41,7 +43,32 @@ struct TDeskContext {
     QString CacheFolder;  // where the valve cache files live
 };
 
-enum class DeskCommand { None, TestConnection, ReadValves, ReadProject, WriteProject, ReadRecords };
+enum class DeskCommand {
+    None,
+    TestConnection,
+    ReadValves,
+    ReadProject,
+    WriteProject,
+    ReadRecords,
+    ImportWorkbook,
+    ExportWorkbook,
+    HandoverReport,
+};
+
+// The commissioning report's own parts; the project, its codec and the valve
+// names are the session's, as they are when the report starts.
+struct THandoverOptions {
+    TUnits Units;
+    TToleranceBand Band;
+    QString Engineer;
+    QString Company;
+    std::vector<THandoverRecord> Records;
+    TSaveFault Fault;  // a failure a test injects into the save
+};
+
+// The report's input from the options and what the session gives.
+THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& codec,
+                               const TValveDatabase& valves, const THandoverOptions& options);
 
 // What a command's operation came to.
 struct TOperationOutcome {
@@ -53,8 +80,13 @@ struct TOperationOutcome {
     bool InstrumentIncomplete = false;
     ValveReadResult Valves;
     RecordReadResult Records;
-    // The status shown and the cause behind it, for a failed operation.
+    // Why the operation failed: the status shown and the cause behind it, or
+    // the workbook's or the report's failure (a workbook's stop too).
     TFailure Failure;
+    // The file a workbook exchange or the report read or wrote.
+    QString Path;
+    // What a workbook import that succeeded still says (cells read as empty).
+    QString Note;
 };
 
 class TDeskSession : public QObject {
@@ -101,12 +133,23 @@ class TDeskSession : public QObject {
     // it did. False, and nothing changes, when the choice was cancelled.
     bool ChooseRecord(const RecordChooser& choose);
 
+    // The file commands that run on the worker like the device commands
+    // (false: another operation runs; OperationEnded tells the end). The
+    // import reads into a copy that replaces the project, locked and named
+    // after the workbook, only when the workbook was read whole; the export
+    // and the report work from the project as it is at their start.
+    bool ImportWorkbook(const QString& path, const TWorkbookSettings& settings);
+    // The document is marked exported once the workbook was written (ProjectChanged).
+    bool ExportWorkbook(const QString& path, const TWorkbookSettings& settings);
+    bool WriteHandoverReport(const QString& path, THandoverOptions options);
+
     bool Busy() const { return running_ != DeskCommand::None; }
     DeskCommand Running() const { return running_; }
-    // The running operation reads or writes the project: commands that would
-    // replace or edit it wait.
+    // The running operation reads, writes, imports or exports the project:
+    // commands that would replace or edit it wait.
     bool ProjectHeld() const {
-        return running_ == DeskCommand::ReadProject || running_ == DeskCommand::WriteProject;
+        return running_ == DeskCommand::ReadProject || running_ == DeskCommand::WriteProject ||
+               running_ == DeskCommand::ImportWorkbook || running_ == DeskCommand::ExportWorkbook;
     }
     // Reads stop at once; a write that has begun asks first and stops only
     // between whole pieces. confirmed: the user already chose to stop (a
@@ -120,7 +163,8 @@ class TDeskSession : public QObject {
 
   signals:
     void ProjectReplaced();
-    // The document's state changed (the project was saved or written to the instrument).
+    // The document's state changed (the project was saved, written to the
+    // instrument or exported).
     void ProjectChanged();
     void ValvesReplaced();
     void RecordsReplaced();
@@ -148,8 +192,13 @@ class TDeskSession : public QObject {
     };
 
     using Work = std::function<SessionResult()>;
+    using FileWork = std::function<SessionResult(TOperationHost& host)>;
     using Adopt = std::function<void(TOperationOutcome&)>;
     bool Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt = StopAt::AnyTurn);
+    // Work without the link: its texts go straight to the views.
+    bool StartFileWork(DeskCommand command, FileWork work, Adopt adopt);
+    bool Launch(DeskCommand command, TOperationRunner::Work work, TOperationRunner::Done done,
+                StopAt stopAt);
     TProjectTransferContext TransferContext(TPrompt& prompt, TDeviceTextCodec& codec);
     // The work reads the configuration into a codec of its own (the window
     // decodes names meanwhile); the instrument's language it found is taken
@@ -157,6 +206,9 @@ class TDeskSession : public QObject {
     void AdoptDeviceLanguage(const TDeviceTextCodec& workCodec);
     bool MayStopWriting(WriteStage stage);
     void ShowStopped(const TOperationOutcome& outcome);
+    // The choice from a whole read that was held aside; the store is
+    // replaced only by a record chosen.
+    void ChooseFromRead(const RecordChooser& choose);
 
     TDeskContext ctx_;
     TProjectDocument document_;
@@ -168,7 +220,8 @@ class TDeskSession : public QObject {
     DeskCommand running_ = DeskCommand::None;
     std::atomic<bool> stopConfirmed_{false};  // read by the worker
     TOperationOutcome outcome_;
-    RecordChooser chooseRead_;  // for the records read that runs
+    RecordChooser chooseRead_;                 // for the records read that runs
+    std::unique_ptr<TRecordStore> readAside_;  // a whole read waiting for the choice
     TOwnerPrompt workerPrompt_{runner_, ctx_.Prompt};
     // Last: it goes first, waiting for a running work that uses the rest.
     TOperationRunner runner_;

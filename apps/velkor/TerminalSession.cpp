@@ -25,9 +25,10 @@ TTerminalSession::TTerminalSession(int language, bool yes, const QString& cacheF
             QMetaObject::invokeMethod(
                 &session_, [print, failure] { print(failure); }, Qt::QueuedConnection);
     };
-    QObject::connect(
-        &session_, &TDeskSession::Status, &session_,
-        [this](const QString& text, StatusKind kind) { status_.ShowStatus(text, kind); });
+    QObject::connect(&session_, &TDeskSession::Status, &session_,
+                     [this](const QString& text, StatusKind kind) {
+                         if (!quiet_) status_.ShowStatus(text, kind);
+                     });
 }
 
 const TOperationOutcome& TTerminalSession::Run(const std::function<bool(TDeskSession&)>& start) {

@@ -24,6 +24,9 @@ class TTerminalSession {
     TTerminalSession(const TTerminalSession&) = delete;
     TTerminalSession& operator=(const TTerminalSession&) = delete;
 
+    // No statuses: a verb whose standard output and error are its result alone.
+    void Quiet() { quiet_ = true; }
+
     // Starts one command of the session (false: refused), keeps the events
     // flowing until it ended and gives its outcome. Ctrl-C stops reads at
     // once and writes between whole pieces, without a question.
@@ -41,6 +44,7 @@ class TTerminalSession {
     TTerminalStatus status_;
     TDeviceSession device_{status_};
     TDeskSession session_;
+    bool quiet_ = false;
 };
 
 }  // namespace velkor::cli

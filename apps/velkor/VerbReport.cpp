@@ -1,6 +1,7 @@
 // velkor project report / records report: the printed reports of Velkordesk,
 // as the lines the print preview holds (--text) or printed to a PDF file;
-// velkor project handover: the commissioning report an engineer hands over.
+// velkor project handover: the commissioning report an engineer hands over,
+// drawn by the desk session's command.
 
 #include <QDir>
 #include <iostream>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/velkor/TerminalSession.h"
 #include "apps/velkor/Verb.h"
 #include "device/DeviceText.h"
 #include "device/TerminalStatus.h"
@@ -179,30 +181,39 @@ int ProjectHandover(const Args& args) {
     const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project handover", "FILE.proj");
 
-    const auto source = ReadReportProject(language, path, cache);
-    if (!source) return 1;
-    THandoverInput input(source->Document.Project(), source->Codec, source->Valves);
-    input.Units.FlowUnit = units.Flow;
-    input.Units.PressureUnit = units.Pressure;
-    input.Band = band;
-    input.Engineer = QString::fromStdString(TakeOption(args, "--engineer", ""));
-    input.Company = QString::fromStdString(TakeOption(args, "--company", ""));
+    // Drawn by the desk session's command, as the window draws it, with the
+    // statuses kept off the terminal: the one line below is the result.
+    const auto languages = LoadLanguage(language);
+    if (!languages) return 1;
+    const TCatalogScope catalog(*languages);
+    TTerminalSession terminal(0);
+    terminal.Quiet();
+    terminal.Codec().ApplyInterfaceLanguage(language);
+    TDeskSession& session = terminal.Session();
+    if (const TFailure read = session.OpenProjectFile(path); read.Failed())
+        return Fail(TerminalMessage(read));
+    LoadValvesOrSay(terminal.Valves(), cache);
+    THandoverOptions options;
+    options.Units.FlowUnit = units.Flow;
+    options.Units.PressureUnit = units.Pressure;
+    options.Band = band;
+    options.Engineer = QString::fromStdString(TakeOption(args, "--engineer", ""));
+    options.Company = QString::fromStdString(TakeOption(args, "--company", ""));
     for (const std::string& record : args.Values("--record")) {
         TRecordStore store;
         if (!ReadRecordFileOrSay(store, QString::fromStdString(record))) return 1;
-        input.Records.push_back(HandoverRecordOf(store));
+        options.Records.push_back(HandoverRecordOf(store));
     }
-    TFailure error;
-    QuietHost host;
-    try {
-        if (!WriteHandoverReport(input, pdf, error, &host)) {
-            std::cerr << "velkor: " << Printable(TerminalMessage(error)) << std::endl;
-            return 1;
-        }
-    } catch (const OperationStopped&) {
+    const int pages = HandoverPageCount(
+        HandoverInputOf(session.Document().Project(), terminal.Codec(), terminal.Valves(), options),
+        HandoverPageSize());
+    const TOperationOutcome& written =
+        terminal.Run([&](TDeskSession& s) { return s.WriteHandoverReport(pdf, options); });
+    if (written.Failure.Failed()) {
+        std::cerr << "velkor: " << Printable(TerminalMessage(written.Failure)) << std::endl;
         return 1;
     }
-    const int pages = HandoverPageCount(input, HandoverPageSize());
+    if (!written.Transferred) return 1;  // stopped
     std::cout << Printable(QDir::toNativeSeparators(pdf)) << " written, " << pages
               << (pages == 1 ? " page" : " pages") << std::endl;
     return 0;

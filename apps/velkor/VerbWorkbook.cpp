@@ -1,34 +1,21 @@
 // velkor workbook import / export: the calculator workbook to and from a
-// ".proj" file, with the valve names of the valve cache.
+// ".proj" file, with the valve names of the valve cache, through the desk
+// session's commands.
 
 #include <QDir>
 #include <cstdio>
 #include <string>
 
+#include "apps/velkor/TerminalSession.h"
 #include "apps/velkor/Verb.h"
-#include "device/DeviceText.h"
-#include "device/TerminalStatus.h"
-#include "device/ValveDatabase.h"
-#include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
-#include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor::cli {
 
 namespace {
 
-struct Exchange {
-    TTerminalStatus status;
-    TDeviceTextCodec codec;
-    TValveDatabase valves{codec};
-    TWorkbookSettings settings;
-    TProjectDocument document;
-
-    TWorkbookExchange Context() { return {settings, valves, codec, status}; }
-};
-
-bool LoadValves(Exchange& x, const QString& folder) {
-    if (x.valves.LoadValveCache(folder)) return true;
+bool LoadValves(TTerminalSession& terminal, const QString& folder) {
+    if (terminal.Valves().LoadValveCache(folder)) return true;
     Fail(QStringLiteral("no valve cache in %1 (manufacturers.bin and valves.bin); read it "
                         "with 'velkor valves --read'")
              .arg(QDir(folder).absolutePath()));
@@ -41,34 +28,42 @@ int Import(const Args& given) {
     if (args.size() != 2) UsageError("workbook import needs WORKBOOK and OUT.proj");
     const QString workbook = QString::fromStdString(args[0]);
     const QString out = QString::fromStdString(args[1]);
-    Exchange x;
-    if (!LoadValves(x, cache)) return 1;
-    const TFailure error = ImportWorkbook(x.Context(), workbook, x.document.Project());
-    if (error.Failed()) return Fail(TerminalMessage(error));
-    x.document.ImportedFromWorkbook(workbook);
-    const TFailure saved = WriteProjectFile(x.document.Project(), out, x.codec);
+    TTerminalSession terminal(0);
+    if (!LoadValves(terminal, cache)) return 1;
+    // Through the desk session, as the window runs it; Ctrl-C stops it.
+    const TOperationOutcome& imported = terminal.Run([&](TDeskSession& session) {
+        return session.ImportWorkbook(workbook, TWorkbookSettings{});
+    });
+    if (imported.Failure.Failed()) return Fail(TerminalMessage(imported.Failure));
+    if (!imported.Transferred) return 1;
+    const TProject& project = terminal.Session().Document().Project();
+    const TFailure saved = WriteProjectFile(project, out, terminal.Codec());
     if (saved.Failed()) return Fail(TerminalMessage(saved));
     std::printf("%s written: %d branches\n", QDir::toNativeSeparators(out).toUtf8().constData(),
-                BranchCount(x.document.Project()));
+                BranchCount(project));
     return 0;
 }
 
 int Export(const Args& given) {
     const Args& args = given;
     const QString cache = TakeCacheFolder(args);
-    Exchange x;
-    x.settings.SheetPassword = QString::fromStdString(
-        TakeOption(args, "--password", x.settings.SheetPassword.toStdString()));
+    TWorkbookSettings settings;
+    settings.SheetPassword = QString::fromStdString(
+        TakeOption(args, "--password", settings.SheetPassword.toStdString()));
     if (args.size() != 2) UsageError("workbook export needs FILE.proj and WORKBOOK");
     const QString project = QString::fromStdString(args[0]);
     const QString workbook = QString::fromStdString(args[1]);
-    if (!LoadValves(x, cache)) return 1;
-    const TFailure read = ReadProjectFile(x.document.Project(), project, x.codec);
+    TTerminalSession terminal(0);
+    if (!LoadValves(terminal, cache)) return 1;
+    TDeskSession& session = terminal.Session();
+    const TFailure read = session.OpenProjectFile(project);
     if (read.Failed()) return Fail(TerminalMessage(read));
-    const TFailure error = ExportWorkbook(x.Context(), x.document.Project(), workbook);
-    if (error.Failed()) return Fail(TerminalMessage(error));
+    const TOperationOutcome& exported =
+        terminal.Run([&](TDeskSession& s) { return s.ExportWorkbook(workbook, settings); });
+    if (exported.Failure.Failed()) return Fail(TerminalMessage(exported.Failure));
+    if (!exported.Transferred) return 1;
     std::printf("%s written: %d lines\n", QDir::toNativeSeparators(workbook).toUtf8().constData(),
-                BranchCount(x.document.Project()));
+                BranchCount(session.Document().Project()));
     return 0;
 }
 

@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "mainwin/CommissioningDialog.h"
 #include "mainwin/VerdictIcons.h"
@@ -354,6 +356,8 @@ TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
     prompt.Script(std::optional<QString>(Path("handover")));
     ASSERT_TRUE(win->mHandover->isEnabled());
     win->mHandover->trigger();
+    EXPECT_FALSE(win->mHandover->isEnabled());  // one report at a time
+    Finish();
 
     EXPECT_EQ(offered,
               (QStringList{"damaged.r780 (bad)", "pump.r780", "Read from the instrument"}));
@@ -386,6 +390,7 @@ TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
         prompt.Script(std::optional<QString>(pdf));
         win->HandoverFault = c.Fault;
         win->actHandoverExecute();
+        Finish();
         ASSERT_EQ(prompt.Shown().size(), 2);
         EXPECT_EQ(prompt.Shown()[1].title, "Cannot save the report");
         EXPECT_EQ(prompt.Shown()[1].icon, PromptIcon::Error);
@@ -395,7 +400,8 @@ TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
     }
 }
 
-// Cancel in the status bar (pressed here at the report's first turn) stops it.
+// Cancel in the status bar, Esc or closing the window (which asks first)
+// stops the report at its next page: no file, an old one kept.
 TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
     const QString pdf = Path("old.pdf");
     QFile old(pdf);
@@ -403,13 +409,38 @@ TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
     old.write("the report of last week");
     old.close();
     Tick({});
-    prompt.Script(std::optional<QString>(pdf));
-    QTimer::singleShot(0, win->CancelButton, &QPushButton::click);
-    win->actHandoverExecute();
-    EXPECT_EQ(win->StatusText(), "Stopped - nothing was changed");
-    EXPECT_EQ(Contents(pdf), "the report of last week");
-    EXPECT_FALSE(win->CancelButton->isVisibleTo(win.get()));
-    EXPECT_TRUE(win->menuBar()->isEnabled());
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    const struct {
+        const char* name;
+        QString path;
+        std::function<void()> stop;
+        bool closes;
+    } cases[] = {
+        {"Cancel", pdf, [&] { win->CancelButton->click(); }, false},
+        {"Esc", Path("new.pdf"), [&] { QTest::keyClick(win.get(), Qt::Key_Escape); }, false},
+        {"close", pdf, [&] { win->close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        prompt.Script(std::optional<QString>(c.path));
+        prompt.Script(PromptButton::Yes);  // stop and close
+        win->actHandoverExecute();
+        ASSERT_TRUE(win->CancelButton->isVisible());
+        c.stop();
+        Finish();
+        QCoreApplication::processEvents();  // the close that waited for the end
+        EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
+        EXPECT_EQ(win->StatusText(), "Stopped - nothing was changed");
+        EXPECT_EQ(Contents(pdf), "the report of last week");
+        EXPECT_FALSE(QFile::exists(Path("new.pdf")));
+        EXPECT_FALSE(win->CancelButton->isVisibleTo(win.get()));
+        EXPECT_TRUE(win->mHandover->isEnabled());
+        EXPECT_EQ(prompt.ShownTexts().contains("An operation is running. Stop it and close?"),
+                  c.closes);
+        EXPECT_EQ(win->isVisible(), !c.closes);
+    }
 }
 
 // Not "Velkor 10_ Site_2.pdf": the project's own name, made safe for a file.

@@ -169,6 +169,7 @@ TEST_F(PlacesTest, EachKindOfDroppedFileGoesThroughItsCommand) {
     prompt.Clear();
     prompt.Script(PromptButton::No);
     EXPECT_TRUE(Drop({workbook}));
+    Finish();  // the import runs on the session's worker
     ASSERT_EQ(prompt.Shown().size(), 2);
     EXPECT_EQ(prompt.Shown()[1].title, "Error");
     EXPECT_EQ(ProjectName(Project(), codec), "Unsaved");

@@ -257,6 +257,40 @@ TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
     EXPECT_EQ(session.Records().CurrentHeader, session.Records().Headers()[1]);
 }
 
+// A declined choice after a whole read leaves the store as it was, so that
+// Save as writes the record the views still show.
+TEST_F(DeskSessionTest, ADeclinedChoiceLeavesTheStore) {
+    TRecordStore& store = session.Records();
+    store.AddHeader({"Shown", "Maker", "DN20", "2.00", 0, 0, 20});
+    store.AddSample({0, "05.03.2011", "10:00:00", "1000", "100"});
+    store.SelectRecord(0);
+    const TRecordStore before = store;
+    sim::SeedDemo(emulator);
+    int replaced = 0, shown = 0, offered = 0;
+    QObject::connect(&session, &TDeskSession::RecordsReplaced, [&] { ++replaced; });
+    QObject::connect(&session, &TDeskSession::RecordShown, [&] { ++shown; });
+    const TOperationOutcome read = Finish(session.ReadRecords([&](TRecordStore& offer) {
+        ++offered;
+        EXPECT_GT(offer.RecordCount(), 1);
+        offer.SelectRecord(1);  // looked at, then cancelled
+        return false;
+    }));
+    EXPECT_EQ(read.Session, SessionResult::Done);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(replaced + shown, 0);
+    EXPECT_EQ(store.Headers(), before.Headers());
+    EXPECT_EQ(store.Samples(), before.Samples());
+    EXPECT_EQ(store.CurrentHeader, before.CurrentHeader);
+    EXPECT_EQ(store.CurrentRecord, before.CurrentRecord);
+
+    const QString saved = CacheFolder() + "/saved.r780";
+    ASSERT_FALSE(WriteRecordFile(store, saved).Failed());
+    TRecordStore reread;
+    ASSERT_FALSE(ReadRecordFile(reread, saved).Failed());
+    EXPECT_EQ(reread.CurrentHeader.Description, "Shown");
+    EXPECT_EQ(reread.SampleCount(), 1);
+}
+
 // A record file is shown only when it was read whole; the branch shown is
 // announced once per change.
 TEST_F(DeskSessionTest, RecordFilesAndTheBranchShownAreAnnounced) {

@@ -1,12 +1,14 @@
 // The main window's workbook commands: enabling, the save question, the
-// document state after each, and the messages of failures.
+// document state after each, the messages of failures, and Cancel while they
+// run on the session's worker.
 
 #include <QAction>
 #include <QDir>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
+#include <cstring>
 
 #include "tests/mainwin/MainFixture.h"
 #include "tests/spreadsheet/WorkbookFixture.h"
@@ -27,9 +29,16 @@ class MainWorkbook : public MainWindowTest {
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         return target;
     }
+    // The commands return at once; these wait for the exchange to end.
     void Import(const QString& path) {
         prompt.Script(std::optional<QString>(path));
         win->actImportXLSExecute();
+        Finish();
+    }
+    void Export(const QString& path) {
+        prompt.Script(std::optional<QString>(path));
+        win->actExportXLS2Execute();
+        Finish();
     }
 };
 
@@ -116,8 +125,7 @@ TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     const QString locked = CopyOf("protected-legacy.xlsx", "Locked.xlsx");
     const QByteArray before = FileBytes(locked);
     win->Settings().Workbook.SheetPassword = "not it";
-    prompt.Script(std::optional<QString>(locked));
-    win->actExportXLS2Execute();
+    Export(locked);
     EXPECT_EQ(FileBytes(locked), before);
     EXPECT_EQ(prompt.Shown().back().text,
               "The sheet QalvixCalc of " + locked +
@@ -125,8 +133,7 @@ TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     EXPECT_FALSE(win->Document().Modified);
 
     const QString target = CopyOf("calc.xlsx", "Target.xlsx");
-    prompt.Script(std::optional<QString>(target));
-    win->actExportXLS2Execute();
+    Export(target);
     EXPECT_EQ(win->StatusText(), "The project was successfully exported.");
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_TRUE(IsLocked(Project()));  // the lock is left as it was
@@ -137,46 +144,143 @@ TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     EXPECT_EQ(sheet->Cell(10, 22).Number, 80.0);
 }
 
+// A LibreOffice of our own on the PATH, for the .xls saves.
+class OfficeOnPath {
+  public:
+    OfficeOnPath(const QString& folder, const QByteArray& script) : path_(qgetenv("PATH")) {
+        QDir().mkpath(folder);
+        QFile office(folder + "/soffice");
+        EXPECT_TRUE(office.open(QIODevice::WriteOnly));
+        office.write(script);
+        office.close();
+        office.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", folder.toUtf8() + ':' + path_);
+    }
+    ~OfficeOnPath() { qputenv("PATH", path_); }
+    OfficeOnPath(const OfficeOnPath&) = delete;
+    OfficeOnPath& operator=(const OfficeOnPath&) = delete;
+
+  private:
+    QByteArray path_;
+};
+
+// The session's worker runs LibreOffice: the window stays live while it
+// converts, and the .xls is saved as a LibreOffice that converts leaves it.
+TEST_F(MainWorkbook, AnXlsIsSavedByLibreOfficeFromTheWorker) {
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    win->Document().SavedAs(Path("Plant.proj"));
+    // .xls to .xlsx: calc.xlsx; .xlsx to .xls: the package as it is, after a second.
+    const OfficeOnPath office(
+        Path("office"),
+        QStringLiteral("#!/bin/sh\n"
+                       "while [ $# -gt 0 ]; do case \"$1\" in --convert-to) f=$2; shift;; "
+                       "--outdir) o=$2; shift;; -*) ;; *) s=$1;; esac; shift; done\n"
+                       "b=$(basename \"$s\"); b=${b%%.*}; mkdir -p \"$o\"\n"
+                       "case $f in xlsx) cp '%1' \"$o/$b.xlsx\";; "
+                       "xls:*) sleep 1; cp \"$s\" \"$o/$b.xls\";; esac\n")
+            .arg(Workbook("calc.xlsx"))
+            .toUtf8());
+    const QString target = CopyOf("calc.xls", "Target.xls");
+    int turns = 0;
+    QTimer live;
+    QObject::connect(&live, &QTimer::timeout, [&] { ++turns; });
+    live.start(50);
+    Export(target);
+    EXPECT_EQ(win->StatusText(), "The project was successfully exported.");
+    EXPECT_GT(turns, 5);  // the window's events flowed during the second
+    TFailure error;
+    const auto sheet = OpenCalculatorSheet(target, {}, error);
+    ASSERT_TRUE(sheet) << TerminalMessage(error).toStdString();
+    EXPECT_EQ(sheet->Cell(10, 21).Shown(), "A-Preset");
+}
+
 // A LibreOffice that never finishes: the status bar counts its seconds, and
-// Cancel or closing the window stops it; the workbook and the project stay.
+// Cancel, Esc or closing the window (which asks first) stops it; the
+// workbook and the project stay.
 TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
     win->Document().SavedAs(Path("Plant.proj"));
-    QDir().mkpath(Path("office"));
-    QFile office(Path("office/soffice"));
-    ASSERT_TRUE(office.open(QIODevice::WriteOnly));
-    office.write("#!/bin/sh\nexec sleep 600\n");
-    office.close();
-    office.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", Path("office").toUtf8() + ':' + path);
-    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-
-    for (const bool byClosing : {false, true}) {
-        SCOPED_TRACE(byClosing);
+    const OfficeOnPath office(Path("office"), "#!/bin/sh\nexec sleep 600\n");
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+        bool closes;
+    } cases[] = {
+        {"Cancel", [&] { win->CancelButton->click(); }, false},
+        {"Esc", [&] { QTest::keyClick(win.get(), Qt::Key_Escape); }, false},
+        {"close", [&] { win->close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const QString target = CopyOf("calc.xls", "Target.xls");
         const QByteArray before = FileBytes(target);
+        prompt.Clear();
         QString shown;
         bool cancelShown = false;
         QTimer::singleShot(1500, win.get(), [&] {
             shown = win->StatusText();
-            auto* cancel = win->findChild<QPushButton*>("CancelButton");
-            cancelShown = cancel && !cancel->isHidden() && cancel->isEnabled();
-            if (byClosing)
-                win->close();
-            else if (cancel)
-                cancel->click();
+            cancelShown = win->CancelButton->isVisible() && win->CancelButton->isEnabled();
+            c.stop();
         });
         prompt.Script(std::optional<QString>(target));
-        if (byClosing) prompt.Script(PromptButton::Cancel);  // the close then asks to save
+        prompt.Script(PromptButton::Yes);  // stop and close
         win->actExportXLS2Execute();
+        Finish();
+        QCoreApplication::processEvents();  // the close that waited for the end
         EXPECT_TRUE(shown.startsWith("LibreOffice: ")) << shown.toStdString();
         EXPECT_TRUE(cancelShown);
         EXPECT_EQ(FileBytes(target), before);
-        EXPECT_TRUE(prompt.Shown().back().text.endsWith("was stopped. Nothing was changed."))
-            << prompt.Shown().back().text.toStdString();
-        EXPECT_TRUE(win->findChild<QPushButton*>("CancelButton")->isHidden());
-        EXPECT_TRUE(win->menuBar()->isEnabled());
+        EXPECT_EQ(prompt.ShownTexts().filter("was stopped. Nothing was changed.").size(), 1)
+            << prompt.ShownTexts().join('|').toStdString();
+        EXPECT_EQ(prompt.ShownTexts().contains("An operation is running. Stop it and close?"),
+                  c.closes);
+        EXPECT_TRUE(win->CancelButton->isHidden());
+        EXPECT_TRUE(win->mExportXLS2->isEnabled());
+        EXPECT_EQ(win->isVisible(), !c.closes);
+    }
+}
+
+// Cancel at once: the import leaves the project, the document and the undo
+// steps as they were; the export leaves the workbook as it was.
+TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
+    Import(CopyOf("calc.xlsx", "Plant.xlsx"));
+    win->Document().SavedAs(Path("Plant.proj"));
+    const auto before = std::make_unique<TProject>(Project());
+    const TProjectDocument& document = win->Document();
+    const QString name = document.DocumentName;
+    const bool modified = document.Modified;
+    const QString undo = win->mUndo->text();
+    const QString target = CopyOf("calc.xlsx", "Target.xlsx");
+    const QByteArray workbook = FileBytes(target);
+    const struct {
+        const char* name;
+        QString path;
+        void (TMainF::*run)();
+    } cases[] = {
+        {"import", CopyOf("calc.xlsm", "Other.xlsm"), &TMainF::actImportXLSExecute},
+        {"export", target, &TMainF::actExportXLS2Execute},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        prompt.Script(std::optional<QString>(c.path));
+        (win.get()->*c.run)();
+        ASSERT_TRUE(win->Desk().Busy());
+        EXPECT_FALSE(win->mImportXLS->isEnabled());
+        EXPECT_FALSE(win->mExportXLS2->isEnabled());
+        win->CancelButton->click();
+        Finish();
+        EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
+        EXPECT_EQ(prompt.Shown().back().text,
+                  "The exchange with " + c.path + " was stopped. Nothing was changed.");
+        EXPECT_EQ(std::memcmp(&Project(), before.get(), sizeof(TProject)), 0);
+        EXPECT_EQ(document.DocumentName, name);
+        EXPECT_EQ(document.Modified, modified);
+        EXPECT_EQ(win->mUndo->text(), undo);
+        EXPECT_EQ(FileBytes(target), workbook);
+        EXPECT_TRUE(win->mImportXLS->isEnabled());
     }
 }
 
