@@ -30,8 +30,7 @@ class TOperationBar : public QWidget {
         connect(this, &TOperationBar::Cancel, &source, [&source] { source.Cancel(); });
     }
 
-    // The parts: a command run on the window's own thread shows and hides
-    // them itself, and the bar appears with them.
+    // The parts, for the window's captions and for tests.
     QProgressBar* Progress = nullptr;
     QPushButton* CancelButton = nullptr;
 
