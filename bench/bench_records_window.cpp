@@ -15,7 +15,7 @@
 #include "bench/BenchSupport.h"
 #include "lang/ProgramEvents.h"
 #include "records/Records.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "units/Units.h"
 

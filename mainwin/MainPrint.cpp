@@ -7,7 +7,7 @@
 #include "output/PrintPreview.h"
 #include "output/ProjectReport.h"
 #include "project/Project.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "units/Units.h"
 
 namespace velkor {

@@ -7,8 +7,8 @@
 #include "mainwin/MainF.h"
 #include "prompt/Prompt.h"
 #include "records/RecordFile.h"
-#include "records/RecordOpen.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordOpen.h"
+#include "recordswin/RecordsWindow.h"
 
 namespace velkor {
 

@@ -22,7 +22,7 @@
 #include "output/PrintPreview.h"
 #include "prompt/Prompt.h"
 #include "prompt/WindowPlace.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "units/Units.h"
 
 namespace velkor {

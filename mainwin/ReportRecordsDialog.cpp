@@ -11,7 +11,7 @@
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "records/RecordFile.h"
-#include "records/RecordOpen.h"
+#include "recordswin/RecordOpen.h"
 
 namespace velkor {
 

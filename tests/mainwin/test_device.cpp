@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "records/RecordFile.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "sim/DemoSeed.h"
 #include "tests/mainwin/MainFixture.h"
 

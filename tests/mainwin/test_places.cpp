@@ -22,7 +22,7 @@
 #include "lang/Mnemonics.h"
 #include "mainwin/UserGuide.h"
 #include "records/RecordFile.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "sim/DemoSeed.h"
 #include "sim/ScriptFlash.h"
 #include "tests/mainwin/MainFixture.h"

@@ -54,7 +54,7 @@ QSet<QString> KeysInSources() {
     static const QRegularExpression pattern(QStringLiteral(
         R"(QKeySequence::([A-Z]\w+)|(Qt::(?:CTRL|SHIFT|ALT)(?:\s*\|\s*Qt::\w+)*)|(Qt::Key_\w+))"));
     static const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
-    QStringList files{VELKOR_SOURCE_DIR "/records/RecordsWindow.cpp"};
+    QStringList files{VELKOR_SOURCE_DIR "/recordswin/RecordsWindow.cpp"};
     for (QDirIterator it(VELKOR_SOURCE_DIR "/mainwin", {"*.cpp", "*.h"}); it.hasNext();)
         files.append(it.next());
     QSet<QString> found;

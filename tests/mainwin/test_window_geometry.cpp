@@ -5,7 +5,7 @@
 #include <QScreen>
 
 #include "output/PrintPreview.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {

@@ -8,7 +8,7 @@
 #include <QPrinter>
 
 #include "output/ProjectReport.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/mainwin/MainFixture.h"
 #include "tests/print/PdfText.h"
 #include "tests/print/PreviewAnswer.h"

@@ -10,9 +10,9 @@
 #include <QTabWidget>
 
 #include "lang/ProgramEvents.h"
-#include "records/RecordTableModel.h"
 #include "records/RecordsReport.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordTableModel.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/print/PdfText.h"
 #include "tests/print/PreviewAnswer.h"
 #include "tests/print/ReportFixture.h"

@@ -11,9 +11,9 @@
 
 #include "lang/Lang.h"
 #include "lang/ProgramEvents.h"
-#include "records/RecordOpen.h"
 #include "records/Records.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordOpen.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "units/Units.h"

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "records/RecordOpen.h"
 #include "records/Records.h"
+#include "recordswin/RecordOpen.h"
 #include "tests/records/RecordPrinters.h"
 #include "tests/support/AccessibleNames.h"
 

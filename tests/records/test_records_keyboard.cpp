@@ -22,7 +22,7 @@
 #include "output/PrintPreview.h"
 #include "prompt/WidgetPrompt.h"
 #include "records/Records.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "units/Units.h"

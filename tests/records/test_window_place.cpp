@@ -11,7 +11,7 @@
 #include "output/PrintPreview.h"
 #include "prompt/WindowPlace.h"
 #include "records/Records.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "units/Units.h"
 

@@ -1,4 +1,4 @@
-#include "records/RecordOpen.h"
+#include "recordswin/RecordOpen.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "records/RecordCharts.h"
+#include "recordswin/RecordCharts.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>

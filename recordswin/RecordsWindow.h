@@ -17,7 +17,7 @@
 
 #include "operation/OperationHost.h"
 #include "output/TableExport.h"
-#include "records/RecordCharts.h"
+#include "recordswin/RecordCharts.h"
 
 class QAction;
 class QLabel;

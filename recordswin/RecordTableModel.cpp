@@ -1,4 +1,4 @@
-#include "records/RecordTableModel.h"
+#include "recordswin/RecordTableModel.h"
 
 namespace velkor {
 

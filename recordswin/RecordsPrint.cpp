@@ -11,10 +11,10 @@
 #include "lang/Lang.h"
 #include "output/PrintPreview.h"
 #include "prompt/Prompt.h"
-#include "records/RecordTableModel.h"
 #include "records/Records.h"
 #include "records/RecordsReport.h"
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordTableModel.h"
+#include "recordswin/RecordsWindow.h"
 
 namespace velkor {
 

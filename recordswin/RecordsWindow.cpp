@@ -1,4 +1,4 @@
-#include "records/RecordsWindow.h"
+#include "recordswin/RecordsWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,9 +28,9 @@
 #include "prompt/Prompt.h"
 #include "prompt/WindowPlace.h"
 #include "records/RecordFile.h"
-#include "records/RecordOpen.h"
-#include "records/RecordTableModel.h"
 #include "records/Records.h"
+#include "recordswin/RecordOpen.h"
+#include "recordswin/RecordTableModel.h"
 #include "session/DeskSession.h"
 #include "units/Units.h"
 
