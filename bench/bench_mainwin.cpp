@@ -159,8 +159,10 @@ int main(int argc, char** argv) {
     win.show();
     win.TimerStartTimer();
     FillProject(win.Project(), o.codec);
+    constexpr int Runs = 11;
     std::vector<double> trees;
-    for (int run = 0; run < 11; ++run) {
+    trees.reserve(Runs);
+    for (int run = 0; run < Runs; ++run) {
         trees.push_back(bench::SecondsOf([&] {
             win.RefreshTree();
             QCoreApplication::processEvents();

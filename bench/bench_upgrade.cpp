@@ -111,8 +111,10 @@ int main() {
         wallRatios.push_back(upgradeSeconds.back() / bareSeconds.back());
         cpuRatios.push_back(upgradeCpu / bareCpu);
     }
+    constexpr int Rounds = 5;
     std::vector<double> readSeconds;
-    for (int round = 0; round < 5; ++round) readSeconds.push_back(ReadRoundTrips(blocks));
+    readSeconds.reserve(Rounds);
+    for (int round = 0; round < Rounds; ++round) readSeconds.push_back(ReadRoundTrips(blocks));
     const int exchanges = 2 * blocks;  // plus a ping, the erases and command 200
     std::printf("blocks per pass: %d (%d erases), %zu rounds\n", blocks, counter.erases,
                 cpuRatios.size());

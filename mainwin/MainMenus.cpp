@@ -34,6 +34,9 @@ QString MenuCaption(const TMenuRow& row) {
 void TMainF::BuildMenus() {
     for (const TMenuRow& row : MenuTable()) {
         QMenu* in = row.In ? this->*row.In : nullptr;
+        const bool topLevel = row.Kind == MenuRowKind::Menu || row.Kind == MenuRowKind::TreePopup;
+        // A row placed in no menu shows nowhere; the menu table test names it.
+        if (!topLevel && !in) continue;
         QMenu* made = nullptr;
         switch (row.Kind) {
             case MenuRowKind::Menu:

@@ -2,6 +2,7 @@
 // Small projects, valve databases and records for the report tests.
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ inline std::unique_ptr<TProject> MakeProject(const TDeviceTextCodec& codec, int 
 inline void FillRecord(TRecordStore& store, int samples) {
     store.CurrentHeader = {"Riser A", "Corlatek", "Clara DN65", "6.00", 0, 0, 20};
     std::vector<TZaznamData> data;
+    data.reserve(static_cast<std::size_t>(std::max(samples, 0)));
     for (int i = 0; i < samples; ++i)
         data.push_back(
             {0, "08.12.2026",
