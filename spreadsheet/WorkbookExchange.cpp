@@ -183,7 +183,7 @@ TFailure EditLegacy(const TWorkbookExchange& exchange, const QString& path,
     QDir().mkpath(temp.filePath("edited"));
     const QString edited =
         QDir(temp.filePath("edited")).filePath(QFileInfo(path).completeBaseName() + ".xlsx");
-    if (const TFailure written = SaveFile(edited, changed); written.Failed()) return written;
+    if (TFailure written = SaveFile(edited, changed); written.Failed()) return written;
     const QString back =
         ConvertWithOffice(office, edited, temp.filePath("back"), QStringLiteral("xls:MS Excel 97"),
                           exchange.OfficeTimeLimitMs, exchange.Host, error);
