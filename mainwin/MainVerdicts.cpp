@@ -3,9 +3,11 @@
 // and the band and names of Options > Commissioning....
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
@@ -30,6 +32,11 @@ QString VerdictWithRatio(const TBranchCheck& check) {
 void ShowFromStart(QLineEdit* field, const QString& text) {
     field->setText(text);
     field->setCursorPosition(0);
+    // A verdict is read whole: the field grows to its text, within its limit.
+    const QFontMetrics metrics = field->fontMetrics();
+    const int needed = metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth();
+    if (needed > field->minimumWidth())
+        field->setMinimumWidth(std::min(needed, field->maximumWidth()));
 }
 
 QString SignedPercent(double value) {

@@ -266,6 +266,9 @@ TEST_F(CommissioningTest, AProjectOpenedBringsItsVerdicts) {
     ASSERT_FALSE(win->Desk().SaveProjectFileAs(Path("site.proj")).Failed());
     win->actNewPrjExecute();
     EXPECT_EQ(win->diaVerdict->text(), "No branch has a design flow");
+    // The longest verdict shows whole, however narrow the rest of the page is.
+    EXPECT_GE(win->diaVerdict->minimumWidth(),
+              win->diaVerdict->fontMetrics().horizontalAdvance(win->diaVerdict->text()));
     prompt.Script(std::optional<QString>(Path("site.proj")));
     win->actOpenPrjFileExecute();
     EXPECT_TRUE(Heard(BranchNode(1)).contains("Flow too high"));
