@@ -123,8 +123,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     const TSettings& Settings() const { return ctx_.Settings; }
     TSettings& Settings() { return ctx_.Settings; }
     QString StatusText() const;
-    // A device command runs, on this thread or the session's worker.
-    bool SessionRunning() const { return ctx_.Session.Busy() || desk_->Busy(); }
+    // An operation runs on the session's worker.
+    bool SessionRunning() const { return desk_->Busy(); }
     // The session under the window: the project, the records, the device commands.
     TDeskSession& Desk() { return *desk_; }
 

@@ -124,12 +124,6 @@ void TMainF::closeEvent(QCloseEvent* event) {
         }
         return;
     }
-    // The link belongs to a command running on this thread: close once it has ended.
-    if (ctx_.Session.Busy()) {
-        closeAfterSession_ = true;
-        event->ignore();
-        return;
-    }
     closing_ = true;
     const bool close = CmClose();
     closing_ = false;

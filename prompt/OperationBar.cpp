@@ -1,6 +1,5 @@
 #include "prompt/OperationBar.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,28 +25,19 @@ TOperationBar::TOperationBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(Progress);
     row->addWidget(CancelButton);
     connect(CancelButton, &QPushButton::clicked, this, &TOperationBar::Cancel);
-    for (QWidget* part : {static_cast<QWidget*>(Progress), static_cast<QWidget*>(CancelButton)}) {
-        part->hide();
-        part->installEventFilter(this);
-    }
-    hide();
+    SetBusy(false);
 }
 
+// Hidden, the bar takes no room in the status bar.
 void TOperationBar::SetBusy(bool busy) {
     Progress->setValue(0);
     Progress->setVisible(busy);
     CancelButton->setVisible(busy);
+    setVisible(busy);
 }
 
 void TOperationBar::SetProgress(int percent) { Progress->setValue(percent); }
 
 void TOperationBar::SetCancelText(const QString& text) { CancelButton->setText(text); }
-
-// The bar takes no room in the status bar while both parts are hidden.
-bool TOperationBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
-        setVisible(!Progress->isHidden() || !CancelButton->isHidden());
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace velkor

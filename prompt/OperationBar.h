@@ -36,9 +36,6 @@ class TOperationBar : public QWidget {
 
   signals:
     void Cancel();
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace velkor

@@ -327,13 +327,6 @@ void TDeskSession::ChooseFromRead(const RecordChooser& choose) {
     emit RecordShown();
 }
 
-bool TDeskSession::ChooseRecord(const RecordChooser& choose) {
-    if (!choose || !choose(records_)) return false;
-    emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
-    emit RecordShown();
-    return true;
-}
-
 bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& settings) {
     // The worker imports into a copy: the project stays until the workbook was read whole.
     auto project = std::make_shared<TProject>(document_.Project());

@@ -126,12 +126,10 @@ class TDeskSession : public QObject {
     // Sends the project as it is now; the instrument's overwrite question
     // comes through the prompt.
     bool WriteProject();
-    // With choose, a whole read that found records then lets the user make
-    // one of them current (ChooseRecord), once the operation has ended.
+    // With choose, a whole read that found records is offered to it once the
+    // operation has ended; the store takes the read only when choose made one
+    // of its records current (then RecordShown).
     bool ReadRecords(RecordChooser choose = {});
-    // Lets choose make one of the store's records current; RecordShown when
-    // it did. False, and nothing changes, when the choice was cancelled.
-    bool ChooseRecord(const RecordChooser& choose);
 
     // The file commands that run on the worker like the device commands
     // (false: another operation runs; OperationEnded tells the end). The
