@@ -61,8 +61,8 @@ class TCover {
     }
 
     double Facts(double y) {
-        const QString band = BandEdge(in_.Band.LowerPercent) + QStringLiteral(" % ") +
-                             Translate("to") + u' ' + BandEdge(in_.Band.UpperPercent) +
+        const QString band = BandEdgeFigure(in_.Band.LowerPercent) + QStringLiteral(" % ") +
+                             Translate("to") + u' ' + BandEdgeFigure(in_.Band.UpperPercent) +
                              QStringLiteral(" %");
         const struct {
             const char* Caption;
@@ -167,8 +167,8 @@ class TCover {
                 BranchName(branch, in_.Codec),
                 in_.Units.FormatFlow(BranchValue(branch, RequestFlowField)),
                 in_.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
-                check.RatioPercent ? FormatFixed(*check.RatioPercent, 1) : QString(),
-                check.DeviationPercent ? SignedPercent(*check.DeviationPercent) : QString(),
+                RatioFigure(check),
+                DeviationFigure(check),
             };
             x = left_;
             for (std::size_t c = 0; c < std::size(cells); ++c) {

@@ -88,6 +88,8 @@ TVerdictLook LookOf(FlowVerdict verdict) {
             return {QStringLiteral("?"), text, QColor(0x9a, 0x5b, 0x00), QColor(0xfc, 0xf0, 0xd8)};
         case FlowVerdict::NoDesignFlow:
             return {QStringLiteral("\u2013"), text, Grey, QColor(0xee, 0xee, 0xee)};
+        case FlowVerdict::InvalidValue:
+            return {QStringLiteral("!"), text, QColor(0x6a, 0x1b, 0x9a), QColor(0xf3, 0xe5, 0xf5)};
     }
     return {};
 }
@@ -101,8 +103,9 @@ TVerdictLook LookOf(ProjectVerdict verdict) {
         case ProjectVerdict::NotBalanced:
             return {QStringLiteral("\u2717"), text, QColor(0xb0, 0x24, 0x1c),
                     QColor(0xfb, 0xe4, 0xe2)};
-        case ProjectVerdict::NothingToCheck:
-            return {QStringLiteral("\u2013"), text, Grey, QColor(0xee, 0xee, 0xee)};
+        case ProjectVerdict::Incomplete:
+            return {QStringLiteral("\u2026"), text, QColor(0x9a, 0x5b, 0x00),
+                    QColor(0xfc, 0xf0, 0xd8)};
     }
     return {};
 }
@@ -222,13 +225,6 @@ void THandoverPainter::PageFrame(const THandoverInput& input, int page, int page
          Qt::AlignRight | Qt::AlignVCenter, false, Grey);
 }
 
-QString SignedPercent(double percent) {
-    const QString text = FormatFixed(percent, 1);
-    const bool zero = text.count(u'0') == text.size() - 1;  // "0.0" or "-0.0"
-    if (zero) return FormatFixed(0.0, 1);
-    return percent > 0 ? u'+' + text : text;
-}
-
 QString ReportDate(const QDate& date) {
     // The locale's short order and separators, with the year in full.
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
@@ -242,12 +238,6 @@ QString ReportDateTime(const QDateTime& time) {
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss"));
     return ReportDate(time.date()) + u' ' + QLocale().toString(time.time(), format);
-}
-
-QString BandEdge(double percent) {
-    const bool whole = std::fabs(percent - std::round(percent)) < 1e-9;
-    const QString text = FormatFixed(percent, whole ? 0 : 1);
-    return percent > 0 ? u'+' + text : text;
 }
 
 }  // namespace velkor

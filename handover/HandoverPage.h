@@ -86,12 +86,8 @@ class THandoverPainter {
     QFont base_;
 };
 
-// Percent with one decimal and its sign: "+12.5", "-3.0" (locale separator).
-QString SignedPercent(double percent);
 // The locale's short date with the year in full, and with the time.
 QString ReportDate(const QDate& date);
 QString ReportDateTime(const QDateTime& time);
-// A band edge without decimals when it is whole: "-10", "+7.5".
-QString BandEdge(double percent);
 
 }  // namespace velkor

@@ -79,7 +79,7 @@ std::array<QString, ColumnCount> Cells(const THandoverInput& in, const TBranchCh
         in.Units.FormatFlow(BranchValue(branch, InitialFlowField)),
         in.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
         in.Units.FormatPressure(BranchValue(branch, FinalPressureField)),
-        check.RatioPercent ? FormatFixed(*check.RatioPercent, 1) : QString(),
+        RatioFigure(check),
         QString(),  // drawn as a verdict
     };
 }

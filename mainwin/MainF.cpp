@@ -120,9 +120,9 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     };
     for (int v = 0; v < FlowVerdictCount; ++v)
         verdictIcons_[v] = VerdictIcon(static_cast<FlowVerdict>(v));
-    for (const ProjectVerdict v :
-         {ProjectVerdict::Balanced, ProjectVerdict::NotBalanced, ProjectVerdict::NothingToCheck})
-        projectVerdictIcons_[static_cast<std::size_t>(v)] = ProjectVerdictIcon(v);
+    for (int v = 0; v < ProjectVerdictCount; ++v)
+        projectVerdictIcons_[static_cast<std::size_t>(v)] =
+            ProjectVerdictIcon(static_cast<ProjectVerdict>(v));
     // The unit dialog is created with the window and lives as long.
     auto* unitDialog = new TFUnitSel(this);
     ChooseUnits = [unitDialog](int& flow, int& pressure) {

@@ -334,7 +334,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     TRecordsF* recordsWindow_ = nullptr;
     // One icon per verdict, shared by every line that shows it.
     std::array<QIcon, FlowVerdictCount> verdictIcons_;
-    std::array<QIcon, 3> projectVerdictIcons_;
+    std::array<QIcon, ProjectVerdictCount> projectVerdictIcons_;
     // The steps of the project's changes; cleared when the project is replaced.
     QUndoStack* undo_ = nullptr;
     // The project before Add branch, until the new branch is confirmed or cancelled.

@@ -39,11 +39,6 @@ void ShowFromStart(QLineEdit* field, const QString& text) {
         field->setMinimumWidth(std::min(needed, field->maximumWidth()));
 }
 
-QString SignedPercent(double value) {
-    return (value > 0 ? QStringLiteral("+") : QString()) + QLocale().toString(value, 'f', 1) +
-           QStringLiteral(" %");
-}
-
 }  // namespace
 
 void TMainF::MarkVerdicts(QTreeWidgetItem* root, const std::vector<TBranchCheck>& checks) {
@@ -76,7 +71,7 @@ void TMainF::ShowSummary(const std::vector<TBranchCheck>& checks) {
     for (const TBranchCheck& check : summary.LargestDeviations)
         if (check.DeviationPercent)
             deviations << BranchName(doc_.Project().Branches[check.Branch], ctx_.Codec) +
-                              QStringLiteral(": ") + SignedPercent(*check.DeviationPercent) +
+                              QStringLiteral(": ") + DeviationFigure(check) + QStringLiteral(" %") +
                               QStringLiteral("  (") + Translate(VerdictText(check.Verdict)) + u')';
     diaDeviations->setText(deviations.join(u'\n'));
     diaDeviationsCapt->setVisible(!deviations.isEmpty());

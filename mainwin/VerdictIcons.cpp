@@ -11,7 +11,7 @@ namespace velkor {
 
 namespace {
 
-enum class Glyph { Tick, Up, Down, Question, Dash, Bang };
+enum class Glyph { Tick, Up, Down, Question, Dash, Bang, Cross, Dots };
 
 struct TMark {
     Glyph Shape;
@@ -68,6 +68,13 @@ QPixmap Draw(const TMark& mark, int size) {
             p.drawLine(QPointF(s * 0.5, s * 0.24), QPointF(s * 0.5, s * 0.56));
             p.drawPoint(QPointF(s * 0.5, s * 0.76));
             break;
+        case Glyph::Cross:
+            p.drawLine(QPointF(s * 0.34, s * 0.34), QPointF(s * 0.66, s * 0.66));
+            p.drawLine(QPointF(s * 0.66, s * 0.34), QPointF(s * 0.34, s * 0.66));
+            break;
+        case Glyph::Dots:
+            for (const double x : {0.3, 0.5, 0.7}) p.drawPoint(QPointF(s * x, s * 0.52));
+            break;
     }
     return pixmap;
 }
@@ -83,6 +90,7 @@ const QColor Red(0xc6, 0x28, 0x28);
 const QColor Orange(0xe6, 0x51, 0x00);
 const QColor Amber(0xb2, 0x6a, 0x00);
 const QColor Grey(0x75, 0x75, 0x75);
+const QColor Purple(0x6a, 0x1b, 0x9a);
 
 }  // namespace
 
@@ -98,6 +106,8 @@ QIcon VerdictIcon(FlowVerdict verdict) {
             return IconOf({Glyph::Question, Amber, true});
         case FlowVerdict::NoDesignFlow:
             return IconOf({Glyph::Dash, Grey, true});
+        case FlowVerdict::InvalidValue:
+            return IconOf({Glyph::Cross, Purple});
     }
     return {};
 }
@@ -108,24 +118,20 @@ QIcon ProjectVerdictIcon(ProjectVerdict verdict) {
             return VerdictIcon(FlowVerdict::Within);
         case ProjectVerdict::NotBalanced:
             return IconOf({Glyph::Bang, Red});
-        case ProjectVerdict::NothingToCheck:
-            return VerdictIcon(FlowVerdict::NoDesignFlow);
+        case ProjectVerdict::Incomplete:
+            return IconOf({Glyph::Dots, Amber});
     }
     return {};
 }
 
 QString RatioText(const TBranchCheck& check) {
     if (!check.RatioPercent) return {};
-    return QLocale().toString(*check.RatioPercent, 'f', 1) + QStringLiteral(" %");
+    return RatioFigure(check) + QStringLiteral(" %");
 }
 
 QString BandText(const TToleranceBand& band) {
-    const QLocale locale;
-    const auto percent = [&locale](double value) {
-        return (value > 0 ? QStringLiteral("+") : QString()) + locale.toString(value, 'g', 4) +
-               QStringLiteral(" %");
-    };
-    return percent(band.LowerPercent) + TranslateSpaced("to") + percent(band.UpperPercent);
+    return BandEdgeFigure(band.LowerPercent) + QStringLiteral(" %") + TranslateSpaced("to") +
+           BandEdgeFigure(band.UpperPercent) + QStringLiteral(" %");
 }
 
 }  // namespace velkor

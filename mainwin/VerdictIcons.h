@@ -1,8 +1,8 @@
 #pragma once
 // The marks of the commissioning verdicts in the tree and on the pages. Each
 // verdict has its own shape (a tick, an arrow up or down, a question mark, a
-// dash), so that the mark does not rest on colour alone; the verdict's text
-// always goes beside it for screen readers.
+// dash, a cross; for the project a bang or three dots), so that the mark does not rest on colour
+// alone; the verdict's text always goes beside it for screen readers.
 
 #include <QIcon>
 #include <QString>

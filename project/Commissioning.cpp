@@ -5,22 +5,75 @@
 #include <cmath>
 
 #include "project/BranchFields.h"
+#include "units/Units.h"
 
 namespace velkor {
 
 namespace {
 
-// Ratios of decimal flows are not exact in binary: 89.91 of 99.9 l/h is
-// 90 % to the engineer, and must sit on the band's edge, not just outside.
-constexpr double EdgeSlack = 1e-9;
+// Flows are typed and stored in single precision, so a ratio carries its
+// rounding: 135.74 of 123.4 l/h is 110 % to the engineer, but 110.000003 %
+// in binary. A ratio within that much of a band edge is on the edge.
+constexpr double EdgeSlack = 0x1p-22;  // relative: two single-precision steps
 
-bool HasFlow(double flow) { return std::isfinite(flow) && flow != NoValue; }
+constexpr double LargestShownPercent = 9999.0;
+constexpr int MostDecimals = 8;
+
+bool HasFlow(double flow) { return flow != NoValue; }
+
+bool IsJudgeableFlow(double flow) { return std::isfinite(flow) && IsValidFlow(flow); }
+
+// The shown text of a value rounded to some decimals, and what it reads as.
+double AsShown(double value, int decimals) {
+    return QString::number(value, 'f', decimals).toDouble();
+}
+
+// One decimal, unless that would show a value judged outside [low, high] on
+// or inside an edge: then as many as it takes to tell.
+int DecimalsToTell(double value, double low, double high, FlowVerdict verdict) {
+    int decimals = 1;
+    if (verdict == FlowVerdict::Under)
+        while (decimals < MostDecimals && AsShown(value, decimals) >= low) ++decimals;
+    else if (verdict == FlowVerdict::Over)
+        while (decimals < MostDecimals && AsShown(value, decimals) <= high) ++decimals;
+    return decimals;
+}
+
+QString Figure(double value, double low, double high, FlowVerdict verdict, bool sign,
+               const QLocale& locale) {
+    if (value > LargestShownPercent)
+        return QStringLiteral("> ") + locale.toString(static_cast<int>(LargestShownPercent));
+    const int decimals = DecimalsToTell(value, low, high, verdict);
+    QString text = locale.toString(value, 'f', decimals);
+    // No "-0.0": a figure that rounds to zero has no sign.
+    if (AsShown(value, decimals) == 0.0) return locale.toString(0.0, 'f', decimals);
+    if (sign && value > 0) text.prepend(locale.positiveSign());
+    return text;
+}
 
 }  // namespace
 
 bool IsValidBand(const TToleranceBand& band) {
     return std::isfinite(band.LowerPercent) && std::isfinite(band.UpperPercent) &&
-           band.LowerPercent > -100.0 && band.LowerPercent <= 0.0 && band.UpperPercent >= 0.0;
+           band.LowerPercent > LowestBandEdge && band.LowerPercent <= 0.0 &&
+           band.UpperPercent >= 0.0 && band.UpperPercent <= HighestBandEdge;
+}
+
+QString RatioFigure(const TBranchCheck& check, const QLocale& locale) {
+    if (!check.RatioPercent) return {};
+    return Figure(*check.RatioPercent, 100.0 + check.Band.LowerPercent,
+                  100.0 + check.Band.UpperPercent, check.Verdict, false, locale);
+}
+
+QString DeviationFigure(const TBranchCheck& check, const QLocale& locale) {
+    if (!check.DeviationPercent) return {};
+    return Figure(*check.DeviationPercent, check.Band.LowerPercent, check.Band.UpperPercent,
+                  check.Verdict, true, locale);
+}
+
+QString BandEdgeFigure(double percent, const QLocale& locale) {
+    const QString text = locale.toString(percent, 'f', QLocale::FloatingPointShortest);
+    return percent > 0 ? locale.positiveSign() + text : text;
 }
 
 std::optional<TToleranceBand> ParseBand(const QString& text) {
@@ -45,6 +98,8 @@ const char* VerdictText(FlowVerdict verdict) {
             return "Not measured";
         case FlowVerdict::NoDesignFlow:
             return "No design flow";
+        case FlowVerdict::InvalidValue:
+            return "Invalid value";
     }
     return "";
 }
@@ -61,6 +116,8 @@ const char* VerdictKey(FlowVerdict verdict) {
             return "not_measured";
         case FlowVerdict::NoDesignFlow:
             return "no_design_flow";
+        case FlowVerdict::InvalidValue:
+            return "invalid_value";
     }
     return "";
 }
@@ -71,8 +128,8 @@ const char* ProjectVerdictText(ProjectVerdict verdict) {
             return "Balanced";
         case ProjectVerdict::NotBalanced:
             return "Not balanced";
-        case ProjectVerdict::NothingToCheck:
-            return "No branch has a design flow";
+        case ProjectVerdict::Incomplete:
+            return "Incomplete";
     }
     return "";
 }
@@ -83,8 +140,8 @@ const char* ProjectVerdictKey(ProjectVerdict verdict) {
             return "balanced";
         case ProjectVerdict::NotBalanced:
             return "not_balanced";
-        case ProjectVerdict::NothingToCheck:
-            return "nothing_to_check";
+        case ProjectVerdict::Incomplete:
+            return "incomplete";
     }
     return "";
 }
@@ -92,8 +149,14 @@ const char* ProjectVerdictKey(ProjectVerdict verdict) {
 TBranchCheck CheckBranch(const TBranch& branch, int index, const TToleranceBand& band) {
     TBranchCheck check;
     check.Branch = index;
+    check.Band = band;
     const double requested = BranchValue(branch, RequestFlowField);
     const double final = BranchValue(branch, FinalFlowField);
+    // A flow the instrument cannot hold is damaged data, not a measurement.
+    if (!IsJudgeableFlow(requested) || !IsJudgeableFlow(final)) {
+        check.Verdict = FlowVerdict::InvalidValue;
+        return check;
+    }
     if (!HasFlow(requested) || requested <= 0.0) {
         check.Verdict = FlowVerdict::NoDesignFlow;
         return check;
@@ -106,9 +169,9 @@ TBranchCheck CheckBranch(const TBranch& branch, int index, const TToleranceBand&
     const double deviation = ratio - 100.0;
     check.RatioPercent = ratio;
     check.DeviationPercent = deviation;
-    if (deviation < band.LowerPercent - EdgeSlack)
+    if (ratio < (100.0 + band.LowerPercent) * (1.0 - EdgeSlack))
         check.Verdict = FlowVerdict::Under;
-    else if (deviation > band.UpperPercent + EdgeSlack)
+    else if (ratio > (100.0 + band.UpperPercent) * (1.0 + EdgeSlack))
         check.Verdict = FlowVerdict::Over;
     else
         check.Verdict = FlowVerdict::Within;
@@ -139,12 +202,12 @@ TCheckSummary Summarize(const std::vector<TBranchCheck>& checks, int largest) {
         summary.LargestDeviations.resize(static_cast<std::size_t>(std::max(largest, 0)));
 
     const int designed = summary.Branches - summary.Count(FlowVerdict::NoDesignFlow);
-    if (designed == 0)
-        summary.Verdict = ProjectVerdict::NothingToCheck;
-    else if (summary.Count(FlowVerdict::Within) == designed)
+    if (summary.Count(FlowVerdict::Over) + summary.Count(FlowVerdict::Under) > 0)
+        summary.Verdict = ProjectVerdict::NotBalanced;
+    else if (designed > 0 && summary.Count(FlowVerdict::Within) == designed)
         summary.Verdict = ProjectVerdict::Balanced;
     else
-        summary.Verdict = ProjectVerdict::NotBalanced;
+        summary.Verdict = ProjectVerdict::Incomplete;
     return summary;
 }
 

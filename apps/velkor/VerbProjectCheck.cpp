@@ -1,7 +1,8 @@
 // velkor project check: is the installation balanced? Each branch's final
 // flow against the tolerance band around its design flow, then the summary.
-// The exit status answers the question for scripts: 0 balanced, 3 not (or
-// nothing to judge), 1 when the file cannot be read.
+// The exit status answers the question for scripts: 0 balanced, 3 not
+// balanced, 4 incomplete (some not measured or invalid, or nothing to judge),
+// 1 when the file cannot be read, 2 for a usage error.
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,19 @@ namespace velkor::cli {
 namespace {
 
 inline constexpr int NotBalancedStatus = 3;
+inline constexpr int IncompleteStatus = 4;
+
+int ExitStatus(ProjectVerdict verdict) {
+    switch (verdict) {
+        case ProjectVerdict::Balanced:
+            return 0;
+        case ProjectVerdict::NotBalanced:
+            return NotBalancedStatus;
+        case ProjectVerdict::Incomplete:
+            return IncompleteStatus;
+    }
+    return IncompleteStatus;
+}
 
 QJsonValue JsonNumber(const std::optional<double>& value) {
     return value && std::isfinite(*value) ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
@@ -30,13 +44,6 @@ QJsonValue JsonNumber(const std::optional<double>& value) {
 
 QJsonValue JsonFlow(double flow) {
     return std::isfinite(flow) && flow != NoValue ? QJsonValue(flow) : QJsonValue(QJsonValue::Null);
-}
-
-QString Percent(const std::optional<double>& value, bool sign = false) {
-    if (!value) return {};
-    const QString text = QString::asprintf(sign ? "%+.1f" : "%.1f", *value);
-    return text == QLatin1String("-0.0") || text == QLatin1String("+0.0") ? QStringLiteral("0.0")
-                                                                          : text;
 }
 
 struct CheckInput {
@@ -83,10 +90,11 @@ void PrintJson(const CheckInput& in, const std::vector<TBranchCheck>& checks,
 
 void PrintReadable(const CheckInput& in, const std::vector<TBranchCheck>& checks,
                    const TCheckSummary& summary) {
+    const QLocale C = QLocale::c();
     std::cout << "Project:      " << Printable(ProjectName(in.Project, in.Codec)) << "\n"
               << "Last change:  " << Printable(LastChange(in.Project, in.Codec)) << "\n"
-              << "Band:         " << Percent(in.Band.LowerPercent, true).toStdString() << " % to "
-              << Percent(in.Band.UpperPercent, true).toStdString() << " %\n\n";
+              << "Band:         " << BandEdgeFigure(in.Band.LowerPercent, C).toStdString()
+              << " % to " << BandEdgeFigure(in.Band.UpperPercent, C).toStdString() << " %\n\n";
     if (!checks.empty()) {
         std::vector<QStringList> rows{{"#", "Name", FlowCaption("Requested flow", in.FlowUnit),
                                        FlowCaption("Final flow", in.FlowUnit), "Ratio %",
@@ -96,7 +104,7 @@ void PrintReadable(const CheckInput& in, const std::vector<TBranchCheck>& checks
             rows.push_back({QString::number(check.Branch + 1), BranchName(branch, in.Codec),
                             FormatFlow(BranchValue(branch, RequestFlowField), in.FlowUnit),
                             FormatFlow(BranchValue(branch, FinalFlowField), in.FlowUnit),
-                            Percent(check.RatioPercent), Percent(check.DeviationPercent, true),
+                            RatioFigure(check, C), DeviationFigure(check, C),
                             VerdictText(check.Verdict)});
         }
         PrintTable(rows, 2, 1);
@@ -111,8 +119,8 @@ void PrintReadable(const CheckInput& in, const std::vector<TBranchCheck>& checks
     if (!summary.LargestDeviations.empty()) {
         std::cout << "Largest deviations:";
         for (const TBranchCheck& check : summary.LargestDeviations)
-            std::cout << "  #" << check.Branch + 1 << " "
-                      << Percent(check.DeviationPercent, true).toStdString() << " %";
+            std::cout << "  #" << check.Branch + 1 << " " << DeviationFigure(check, C).toStdString()
+                      << " %";
         std::cout << "\n";
     }
     std::cout << "Verdict:      " << ProjectVerdictText(summary.Verdict) << "\n";
@@ -124,8 +132,9 @@ TToleranceBand TakeBand(const Args& args) {
     const std::string text = TakeOption(args, "--band", "-10,10");
     const auto band = ParseBand(QString::fromStdString(text));
     if (!band)
-        UsageError("--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 (\"" +
-                   text + "\")");
+        UsageError(
+            "--band takes LOW,HIGH in percent, LOW from above -100 to 0, HIGH from 0 to 1000 (\"" +
+            text + "\")");
     return *band;
 }
 
@@ -153,14 +162,16 @@ int Check(const Args& args) {
         PrintJson(in, checks, summary);
     else
         PrintReadable(in, checks, summary);
-    return summary.Verdict == ProjectVerdict::Balanced ? 0 : NotBalancedStatus;
+    return ExitStatus(summary.Verdict);
 }
 
 const VerbRegistration check(
     "project check",
     "project check FILE.proj [--band LOW,HIGH] [--json] [--flow-unit N] [--device-language N]\n"
     "                            judge each branch's final flow against the band around its\n"
-    "                            design flow (default -10,10 %); exit 0 balanced, 3 not",
+    "                            design flow (default -10,10 %); exit 0 balanced, 3 not\n"
+    "                            balanced, 4 incomplete (not measured, invalid values or\n"
+    "                            nothing to judge), 1 failure, 2 usage",
     {{"json"}, {"band", "LOW,HIGH"}, FlowUnitOption, {"device-language", "N"}}, Check);
 
 }  // namespace

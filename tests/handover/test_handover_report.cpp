@@ -184,7 +184,7 @@ TEST_F(HandoverReportTest, LetterWhereTheLocaleMeasuresInUsUnits) {
 TEST_F(HandoverReportTest, ProjectWithoutBranchesStillHasItsTableHeads) {
     const QStringList text = Written(0);
     ASSERT_EQ(text.size(), 2);
-    EXPECT_TRUE(text[0].contains("No branch has a design flow"));
+    EXPECT_TRUE(text[0].contains("Incomplete"));
     EXPECT_TRUE(text[1].contains("Verdict"));
     EXPECT_TRUE(RowsOf(text[1]).empty());
 }

@@ -25,6 +25,7 @@
 #include "records/RecordFile.h"
 #include "tests/mainwin/MainFixture.h"
 #include "tests/support/AccessibleNames.h"
+#include "tests/support/Wait.h"
 
 namespace velkor::test {
 namespace {
@@ -136,7 +137,8 @@ class CommissioningTest : public MainWindowTest {
                                      {"Over", 100, 120, FlowVerdict::Over},
                                      {"Under", 200, 150, FlowVerdict::Under},
                                      {"Unmeasured", 100, NoValue, FlowVerdict::NotMeasured},
-                                     {"Undesigned", NoValue, 80, FlowVerdict::NoDesignFlow}};
+                                     {"Undesigned", NoValue, 80, FlowVerdict::NoDesignFlow},
+                                     {"Damaged", 100, 3.4e38, FlowVerdict::InvalidValue}};
 
     void SetUp() override {
         MainWindowTest::SetUp();
@@ -191,6 +193,10 @@ TEST_F(CommissioningTest, TreeMarksEachBranchWithAnIconAndAText) {
     for (int a = 0; a < FlowVerdictCount; ++a)
         for (int b = a + 1; b < FlowVerdictCount; ++b)
             EXPECT_NE(Mark(VerdictIcon(FlowVerdict(a))), Mark(VerdictIcon(FlowVerdict(b))));
+    for (int a = 0; a < ProjectVerdictCount; ++a)
+        for (int b = a + 1; b < ProjectVerdictCount; ++b)
+            EXPECT_NE(Mark(ProjectVerdictIcon(ProjectVerdict(a))),
+                      Mark(ProjectVerdictIcon(ProjectVerdict(b))));
     EXPECT_TRUE(Heard(BranchNode(1)).endsWith(QLocale().toString(120.0, 'f', 1) + " %"));
 }
 
@@ -202,7 +208,8 @@ TEST_F(CommissioningTest, BranchPageShowsTheRatioAndVerdictBesideTheFinalFlow) {
     } cases[] = {{0, "105.0 %", "Within tolerance"},
                  {2, "75.0 %", "Flow too low"},
                  {3, "", "Not measured"},
-                 {4, "", "No design flow"}};
+                 {4, "", "No design flow"},
+                 {5, "", "Invalid value"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Branch);
         SelectBranch(c.Branch);
@@ -248,6 +255,13 @@ TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
     prompt.Script(PromptButton::Yes);
     win->actDeleteBranchExecute();
     win->ShowProjectPage();
+    // None out of the band, but a damaged value left: not yet balanced.
+    EXPECT_EQ(win->diaVerdict->text(), "Incomplete");
+    EXPECT_TRUE(Heard(Root()).endsWith("Incomplete"));
+    SelectBranch(3);  // the damaged one
+    prompt.Script(PromptButton::Yes);
+    win->actDeleteBranchExecute();
+    win->ShowProjectPage();
     EXPECT_EQ(win->diaVerdict->text(), "Balanced");
     EXPECT_TRUE(Heard(Root()).endsWith("Balanced"));
 
@@ -265,7 +279,7 @@ TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
 TEST_F(CommissioningTest, AProjectOpenedBringsItsVerdicts) {
     ASSERT_FALSE(win->Desk().SaveProjectFileAs(Path("site.proj")).Failed());
     win->actNewPrjExecute();
-    EXPECT_EQ(win->diaVerdict->text(), "No branch has a design flow");
+    EXPECT_EQ(win->diaVerdict->text(), "Incomplete");
     // The longest verdict shows whole, however narrow the rest of the page is.
     EXPECT_GE(win->diaVerdict->minimumWidth(),
               win->diaVerdict->fontMetrics().horizontalAdvance(win->diaVerdict->text()));
@@ -404,7 +418,8 @@ TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
 }
 
 // Cancel in the status bar, Esc or closing the window (which asks first)
-// stops the report at its next page: no file, an old one kept.
+// stops the report: no file, an old one kept. The report is held while its
+// file is written, so that the stop always lands before it is replaced.
 TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
     const QString pdf = Path("old.pdf");
     QFile old(pdf);
@@ -429,9 +444,16 @@ TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
         prompt.Clear();
         prompt.Script(std::optional<QString>(c.path));
         prompt.Script(PromptButton::Yes);  // stop and close
+        const auto gate = std::make_shared<TGate>();
+        win->HandoverFault.Before = [gate](SaveCall call) {
+            if (call == SaveCall::Write) (void)gate->Hold();
+            return 0;
+        };
         win->actHandoverExecute();
+        ASSERT_TRUE(gate->Reached());
         ASSERT_TRUE(win->CancelButton->isVisible());
         c.stop();
+        gate->Release();
         Finish();
         QCoreApplication::processEvents();  // the close that waited for the end
         EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);

@@ -11,6 +11,9 @@
 namespace velkor {
 namespace {
 
+// Flows as the pages and files give them: parsed into single precision.
+double Typed(double value) { return static_cast<float>(value); }
+
 TBranch Branch(double requested, double final) {
     TBranch branch;
     std::memset(&branch, 0, sizeof branch);
@@ -41,9 +44,12 @@ TEST(CommissioningCheck, VerdictOfABranch) {
         {"exactly on design", 200, 200, FlowVerdict::Within, 100},
         {"lower edge", 200, 180, FlowVerdict::Within, 90},
         {"upper edge", 200, 220, FlowVerdict::Within, 110},
-        // 89.91 / 99.9 and 135.74 / 123.4 come out a hair beyond the edges in binary.
-        {"lower edge of an inexact ratio", 99.9, 89.91, FlowVerdict::Within, 90},
-        {"upper edge of an inexact ratio", 123.4, 135.74, FlowVerdict::Within, 110},
+        // Typed in single precision, 89.91 / 99.9 and 135.74 / 123.4 come out
+        // a few millionths of a percent beyond the edges.
+        {"lower edge of an inexact ratio", Typed(99.9), Typed(89.91), FlowVerdict::Within, 90},
+        {"upper edge of an inexact ratio", Typed(123.4), Typed(135.74), FlowVerdict::Within, 110},
+        {"lower edge, typed", Typed(123.4), Typed(111.06), FlowVerdict::Within, 90},
+        {"a hundredth under", 200, 179.92, FlowVerdict::Under, 89.96},
         {"just under", 200, 179.9, FlowVerdict::Under, 89.95},
         {"just over", 200, 220.1, FlowVerdict::Over, 110.05},
         {"no flow at all", 200, 0, FlowVerdict::Under, 0},
@@ -51,9 +57,15 @@ TEST(CommissioningCheck, VerdictOfABranch) {
         {"no design flow", NoValue, 150, FlowVerdict::NoDesignFlow, nan},
         {"design flow zero", 0, 150, FlowVerdict::NoDesignFlow, nan},
         {"neither", NoValue, NoValue, FlowVerdict::NoDesignFlow, nan},
-        {"damaged final flow", 200, nan, FlowVerdict::NotMeasured, nan},
+        // Beyond what the instrument holds: damaged data, never judged.
+        {"damaged final flow", 200, nan, FlowVerdict::InvalidValue, nan},
         {"damaged design flow", std::numeric_limits<double>::infinity(), 200,
-         FlowVerdict::NoDesignFlow, nan},
+         FlowVerdict::InvalidValue, nan},
+        {"final flow of a float's maximum", 200, 3.4e38, FlowVerdict::InvalidValue, nan},
+        {"design flow of a float's maximum", 3.4e38, 3.4e38, FlowVerdict::InvalidValue, nan},
+        {"negative final flow", 200, -5, FlowVerdict::InvalidValue, nan},
+        {"final flow just past the limit", 200, 10000000.5, FlowVerdict::InvalidValue, nan},
+        {"final flow on the limit", 5000000, 10000000, FlowVerdict::Over, 200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -65,8 +77,8 @@ TEST(CommissioningCheck, VerdictOfABranch) {
             EXPECT_FALSE(check.DeviationPercent);
         } else {
             ASSERT_TRUE(check.RatioPercent);
-            EXPECT_NEAR(*check.RatioPercent, c.Ratio, 1e-9);
-            EXPECT_NEAR(*check.DeviationPercent, c.Ratio - 100, 1e-9);
+            EXPECT_NEAR(*check.RatioPercent, c.Ratio, 1e-4);
+            EXPECT_NEAR(*check.DeviationPercent, c.Ratio - 100, 1e-4);
         }
     }
 }
@@ -96,10 +108,14 @@ TEST(CommissioningCheck, SummaryCountsAndOverallVerdict) {
         {"all within", ProjectOf({{100, 100}, {200, 205}}), ProjectVerdict::Balanced},
         {"no design flow is left out", ProjectOf({{100, 100}, {NoValue, 50}}),
          ProjectVerdict::Balanced},
-        {"one not measured", ProjectOf({{100, 100}, {200, NoValue}}), ProjectVerdict::NotBalanced},
+        {"one not measured", ProjectOf({{100, 100}, {200, NoValue}}), ProjectVerdict::Incomplete},
+        {"one invalid", ProjectOf({{100, 100}, {200, 3.4e38}}), ProjectVerdict::Incomplete},
+        {"only invalid", ProjectOf({{3.4e38, 3.4e38}}), ProjectVerdict::Incomplete},
         {"one over", ProjectOf({{100, 100}, {200, 300}}), ProjectVerdict::NotBalanced},
-        {"empty project", ProjectOf({}), ProjectVerdict::NothingToCheck},
-        {"no design flows", ProjectOf({{NoValue, 50}, {0, 10}}), ProjectVerdict::NothingToCheck},
+        {"one under beside one not measured", ProjectOf({{100, 50}, {200, NoValue}}),
+         ProjectVerdict::NotBalanced},
+        {"empty project", ProjectOf({}), ProjectVerdict::Incomplete},
+        {"no design flows", ProjectOf({{NoValue, 50}, {0, 10}}), ProjectVerdict::Incomplete},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -129,10 +145,22 @@ TEST(CommissioningCheck, BandFromTheCommandLine) {
         bool Valid;
         double Lower, Upper;
     } cases[] = {
-        {"-10,10", true, -10, 10}, {"-5,+15", true, -5, 15},  {" -2.5 , 2.5 ", true, -2.5, 2.5},
-        {"0,0", true, 0, 0},       {"10,-10", false, 0, 0},   {"-100,10", false, 0, 0},
-        {"-10", false, 0, 0},      {"-10,10,5", false, 0, 0}, {"a,b", false, 0, 0},
-        {"-10,inf", false, 0, 0},  {"", false, 0, 0},
+        {"-10,10", true, -10, 10},
+        {"-5,+15", true, -5, 15},
+        {" -2.5 , 2.5 ", true, -2.5, 2.5},
+        {"0,0", true, 0, 0},
+        {"10,-10", false, 0, 0},
+        {"-100,10", false, 0, 0},
+        {"-10", false, 0, 0},
+        {"-10,10,5", false, 0, 0},
+        {"a,b", false, 0, 0},
+        {"-10,inf", false, 0, 0},
+        {"", false, 0, 0},
+        {"-10,1e308", false, 0, 0},
+        {"-10,1000", true, -10, 1000},
+        {"-10,1000.01", false, 0, 0},
+        {"-99.99,10", true, -99.99, 10},
+        {"-0.05,7.75", true, -0.05, 7.75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -141,6 +169,57 @@ TEST(CommissioningCheck, BandFromTheCommandLine) {
         if (!band) continue;
         EXPECT_EQ(band->LowerPercent, c.Lower);
         EXPECT_EQ(band->UpperPercent, c.Upper);
+    }
+}
+
+// A shown figure never contradicts its verdict: one decimal, unless that
+// would put an out-of-band value on its edge; huge values are capped.
+TEST(CommissioningCheck, FiguresAgreeWithTheVerdict) {
+    const struct {
+        const char* Name;
+        double Requested, Final;
+        TToleranceBand Band;
+        const char *Ratio, *Deviation;
+    } cases[] = {
+        {"plain", 200, 210, {-10, 10}, "105.0", "+5.0"},
+        {"under by a hundredth", 200, 179.92, {-10, 10}, "89.96", "-10.04"},
+        {"over by a hundredth", 200, 220.08, {-10, 10}, "110.04", "+10.04"},
+        {"on the upper edge, typed", Typed(123.4), Typed(135.74), {-10, 10}, "110.0", "+10.0"},
+        {"within, rounding onto the edge", 200, 179.99, {-10, 10}, "90.0", "-10.0"},
+        {"under by a thousandth", 1000, 899.99, {-10, 10}, "89.999", "-10.001"},
+        {"narrow band", 2000, 1998.9, {-0.05, 0.05}, "99.945", "-0.055"},
+        {"exactly on design", 200, 200, {-10, 10}, "100.0", "0.0"},
+        {"no flow at all", 200, 0, {-10, 10}, "0.0", "-100.0"},
+        {"huge ratio", 0.05, 150, {-10, 10}, "> 9,999", "> 9,999"},
+        {"not measured", 200, NoValue, {-10, 10}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TBranchCheck check = CheckBranch(Branch(c.Requested, c.Final), 0, c.Band);
+        EXPECT_EQ(RatioFigure(check, QLocale::c()), QLatin1String(c.Ratio));
+        EXPECT_EQ(DeviationFigure(check, QLocale::c()), QLatin1String(c.Deviation));
+    }
+}
+
+TEST(CommissioningCheck, FiguresFollowTheLocale) {
+    const TBranchCheck check = CheckBranch(Branch(200, 179.92), 0, {});
+    EXPECT_EQ(RatioFigure(check, QLocale(QLocale::Czech)), QStringLiteral("89,96"));
+    const TBranchCheck huge = CheckBranch(Branch(0.05, 150), 0, {});
+    EXPECT_EQ(RatioFigure(huge, QLocale(QLocale::English)), QStringLiteral("> 9,999"));
+}
+
+// The band is shown as it was applied, never rounded into another band.
+TEST(CommissioningCheck, BandEdgesShowAsEntered) {
+    const struct {
+        double Edge;
+        const char* Shown;
+    } cases[] = {{-10, "-10"},    {10, "+10"},
+                 {0, "0"},        {-0.05, "-0.05"},
+                 {7.75, "+7.75"}, {-99.99, "-99.99"},
+                 {1000, "+1000"}, {-99.9999999999999, "-99.9999999999999"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        EXPECT_EQ(BandEdgeFigure(c.Edge, QLocale::c()), QLatin1String(c.Shown));
     }
 }
 

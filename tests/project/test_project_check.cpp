@@ -12,6 +12,7 @@
 
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/transfer/CliRunner.h"
 #include "tests/xml/TestDocuments.h"
@@ -53,6 +54,8 @@ TEST(ProjectCheck, ExitStatusSaysWhetherTheProjectIsBalanced) {
     const QString outOfBand = WriteProject(dir, "over.proj", {{200, 190}, {300, 331}});
     const QString unmeasured = WriteProject(dir, "open.proj", {{200, 200}, {300, NoValue}});
     const QString undesigned = WriteProject(dir, "undesigned.proj", {{NoValue, 200}});
+    const QString invalid = WriteProject(dir, "invalid.proj", {{200, 190}, {300, 3.4e38}});
+    const QString mixed = WriteProject(dir, "mixed.proj", {{200, 100}, {300, NoValue}});
     const struct {
         const char* Name;
         QStringList Arguments;
@@ -62,9 +65,12 @@ TEST(ProjectCheck, ExitStatusSaysWhetherTheProjectIsBalanced) {
         {"one branch over", {outOfBand}, 3},
         {"a wider band takes it in", {outOfBand, "--band", "-10,15"}, 0},
         {"band written with =", {outOfBand, "--band=-5,+5"}, 3},
-        {"one branch not measured", {unmeasured}, 3},
-        {"nothing to judge is not balanced", {undesigned}, 3},
+        {"one branch not measured is incomplete", {unmeasured}, 4},
+        {"nothing to judge is incomplete", {undesigned}, 4},
+        {"an invalid flow is never balanced", {invalid}, 4},
+        {"out of the band outweighs not measured", {mixed}, 3},
         {"a band that is no band", {balanced, "--band", "10,-10"}, 2},
+        {"a band no engineer means", {balanced, "--band", "-10,1e308"}, 2},
         {"a file that is not there", {PathText(dir / "none.proj")}, 1},
     };
     for (const auto& c : cases) {
@@ -74,10 +80,23 @@ TEST(ProjectCheck, ExitStatusSaysWhetherTheProjectIsBalanced) {
     }
 }
 
+// The demo instrument holds ten branches within and two not yet measured.
+TEST(ProjectCheck, TheDemoProjectIsIncomplete) {
+    test::SimProcess sim({"--seed-demo"});
+    const std::string device = "sim:" + sim.SocketPath();
+    const TempDir dir;
+    const test::CliRun pull = test::RunVelkor({"project", "pull", "demo.proj"}, device, dir);
+    ASSERT_EQ(pull.exitCode, 0) << pull.err.toStdString();
+    const test::CliRun run = test::RunVelkor({"project", "check", "demo.proj"}, "", dir);
+    EXPECT_EQ(run.exitCode, 4) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Verdict:      Incomplete")) << run.out.toStdString();
+}
+
 TEST(ProjectCheck, TableNamesEachBranchsVerdictAndTheSummaryTheWhole) {
     TempDir dir;
-    const QString path =
-        WriteProject(dir, "p.proj", {{200, 200}, {200, 260}, {200, 100}, {200, NoValue}});
+    const QString path = WriteProject(
+        dir, "p.proj",
+        {{200, 200}, {200, 260}, {200, 100}, {200, NoValue}, {200, 179.92}, {200, 3.4e38}});
     const test::CliRun run = RunCheck({path});
     EXPECT_EQ(run.exitCode, 3);
     const QStringList lines = run.out.split('\n');
@@ -90,6 +109,8 @@ TEST(ProjectCheck, TableNamesEachBranchsVerdictAndTheSummaryTheWhole) {
     EXPECT_TRUE(lineOf("2 ").contains("+30.0") && lineOf("2 ").endsWith("Flow too high"));
     EXPECT_TRUE(lineOf("3 ").contains("-50.0") && lineOf("3 ").endsWith("Flow too low"));
     EXPECT_TRUE(lineOf("4 ").endsWith("Not measured"));
+    EXPECT_TRUE(lineOf("5 ").contains("-10.04") && lineOf("5 ").endsWith("Flow too low"));
+    EXPECT_TRUE(lineOf("6 ").contains("-----") && lineOf("6 ").endsWith("Invalid value"));
     EXPECT_EQ(lineOf("Verdict:").simplified(), "Verdict: Not balanced");
     EXPECT_TRUE(lineOf("Largest deviations:").contains("#3 -50.0 %  #2 +30.0 %"));
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
