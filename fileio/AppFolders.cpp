@@ -47,6 +47,12 @@ TAppFolders AppFoldersFor(const QString& programFile, const QProcessEnvironment&
     return folders;
 }
 
+QString DeskSettingsFileFor(const QString& programFile, const QProcessEnvironment& environment) {
+    const QString desk =
+        QFileInfo(programFile).absoluteDir().filePath(QStringLiteral("velkordesk"));
+    return AppFoldersFor(desk, environment).SettingsFile;
+}
+
 TAppFolders AppFolders() {
     const TAppFolders folders = AppFoldersFor(QCoreApplication::applicationFilePath());
     if (folders.Installed) {

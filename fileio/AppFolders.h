@@ -30,6 +30,13 @@ struct TAppFolders {
 TAppFolders AppFoldersFor(const QString& programFile, const QProcessEnvironment& environment =
                                                           QProcessEnvironment::systemEnvironment());
 
+// Velkordesk's settings file as a program at programFile finds it: beside
+// it when run from its own folder, in the user's XDG folder when installed.
+// velkor reads its display units there.
+QString DeskSettingsFileFor(
+    const QString& programFile,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 // The folders of the running program, with the user's settings and cache
 // folders created when installed (a folder that cannot be made shows later,
 // when a file cannot be written there).

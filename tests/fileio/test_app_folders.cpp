@@ -48,6 +48,8 @@ TEST_P(AppFoldersTest, PlacesSettingsCacheAndLanguage) {
     if (c.xdgData)
         environment.insert("XDG_DATA_HOME", c.xdgData[0] == '/' ? root + c.xdgData : c.xdgData);
     const TAppFolders folders = AppFoldersFor(root + "/bin/velkordesk", environment);
+    // velkor beside it finds the same settings file.
+    const QString deskSettings = DeskSettingsFileFor(root + "/bin/velkor", environment);
     QFile::setPermissions(root + "/bin", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     const auto under = [&](const char* path) {
@@ -55,6 +57,7 @@ TEST_P(AppFoldersTest, PlacesSettingsCacheAndLanguage) {
     };
     EXPECT_EQ(folders.Installed, c.installed);
     EXPECT_EQ(folders.SettingsFile, under(c.settings));
+    EXPECT_EQ(deskSettings, under(c.settings));
     EXPECT_EQ(folders.CacheFolder, under(c.cache));
     EXPECT_EQ(folders.LanguageFolder, under(c.language));
 }
