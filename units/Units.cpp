@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "lang/IniText.h"
 #include "lang/Lang.h"
 
 namespace velkor {
@@ -136,6 +137,28 @@ QString ScientificText(double magnitude, QChar decimalPoint) {
            QStringLiteral("E+%1").arg(exponent, 2, 10, QLatin1Char('0'));
 }
 
+bool ShowsZero(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.isDigit() && c != u'0'; });
+}
+
+// A small value with `digits` significant digits: 0.00695; beyond the
+// decimals that can be shown, 6.95E-20.
+QString SignificantText(double value, int digits, QChar decimalPoint) {
+    const double magnitude = std::fabs(value);
+    const std::string scientific = Printed(Notation::Scientific, digits - 1, magnitude);
+    const int exponent = std::stoi(scientific.substr(scientific.find('e') + 1));
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const int places = digits - 1 - exponent;
+    if (places > MaxDecimals)
+        return sign +
+               QString::fromLatin1(scientific.substr(0, scientific.find('e')))
+                   .replace(QLatin1Char('.'), decimalPoint) +
+               QStringLiteral("E%1").arg(exponent);
+    return sign + QString::fromLatin1(RoundedDigits(magnitude, places))
+                      .replace(QLatin1Char('.'), decimalPoint);
+}
+
 std::optional<float> TryParse(const QLocale& locale, const QString& text) {
     bool ok = false;
     const double value = locale.toDouble(text, &ok);
@@ -225,16 +248,22 @@ QString TNumberText::Fixed(double value, int decimals) const {
     return zero ? text : sign + text;
 }
 
+QString TNumberText::Measured(double value, int decimals) const {
+    const QString text = Fixed(value, decimals);
+    if (value == 0 || !std::isfinite(value) || !ShowsZero(text)) return text;
+    return SignificantText(value, SmallValueDigits, decimalPoint_);
+}
+
 QString TNumberText::Pressure(double pascal, int unit) const {
     if (pascal == NoValue) return {};
     if (!IsValidPressure(pascal)) return InvalidText;
-    return Fixed(pascal * static_cast<double>(PressureFactor(unit)), PressureDecimals(unit));
+    return Measured(pascal * static_cast<double>(PressureFactor(unit)), PressureDecimals(unit));
 }
 
 QString TNumberText::Flow(double litresPerHour, int unit) const {
     if (litresPerHour == NoValue) return {};
     if (!IsValidFlow(litresPerHour)) return InvalidText;
-    return Fixed(litresPerHour * static_cast<double>(FlowFactor(unit)), FlowDecimals(unit));
+    return Measured(litresPerHour * static_cast<double>(FlowFactor(unit)), FlowDecimals(unit));
 }
 
 QString PressureCaption(const QString& caption, int unit) {
@@ -300,5 +329,13 @@ double TUnits::ParsePressure(const QString& text) const {
 double TUnits::ParseFlow(const QString& text) const { return velkor::ParseFlow(text, FlowUnit); }
 QString TUnits::PressureUnitName() const { return velkor::PressureUnitName(PressureUnit); }
 QString TUnits::FlowUnitName() const { return velkor::FlowUnitName(FlowUnit); }
+
+TUnits ReadUnits(const TIniTexts& ini, const TUnits& fallback) {
+    TUnits units;
+    units.FlowUnit = std::clamp(ini.Int("Units", "Flow", fallback.FlowUnit), 0, FlowUnitCount - 1);
+    units.PressureUnit =
+        std::clamp(ini.Int("Units", "Pressure", fallback.PressureUnit), 0, PressureUnitCount - 1);
+    return units;
+}
 
 }  // namespace velkor

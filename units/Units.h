@@ -13,6 +13,8 @@
 
 namespace velkor {
 
+class TIniTexts;
+
 inline constexpr int PressureUnitCount = 11;
 inline constexpr int FlowUnitCount = 9;
 inline constexpr int DefaultPressureUnit = 2;  // kPa
@@ -44,7 +46,10 @@ bool IsValidFlow(double litresPerHour);
 // rounded half away from zero, at most 10 significant digits.
 QString FormatFixed(double value, int decimals);
 
-// NoValue gives an empty text, an invalid value "-----".
+// NoValue gives an empty text, an invalid value "-----". A value that is not
+// zero but would show as zero in the unit's decimals shows SmallValueDigits
+// significant digits instead: 25 l/h in m3/min is 0.000417, never 0.0.
+inline constexpr int SmallValueDigits = 3;
 QString FormatPressure(double pascal, int unit);
 QString FormatFlow(double litresPerHour, int unit);
 // "caption [unit]"; an empty caption becomes the translated "Pressure" / "Flow".
@@ -75,6 +80,9 @@ class TNumberText {
     QString Flow(double litresPerHour, int unit) const;
 
   private:
+    // Fixed with the decimals, or the significant digits of a small value.
+    QString Measured(double value, int decimals) const;
+
     QLocale locale_;
     QChar decimalPoint_;
     bool plainDecimals_;  // a decimal point of "." or ","
@@ -95,5 +103,9 @@ class TUnits {
     QString PressureUnitName() const;
     QString FlowUnitName() const;
 };
+
+// The units of a settings file's [Units] section (Flow, Pressure), each
+// limited to its list; a key that is absent or no number keeps its fallback.
+TUnits ReadUnits(const TIniTexts& ini, const TUnits& fallback);
 
 }  // namespace velkor

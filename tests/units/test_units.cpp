@@ -54,14 +54,27 @@ TEST_P(UnitsInLocale, FormatsInTheUnitWithItsDecimals) {
         {Pressure, 5, 150000, "1.500"},
         {Pressure, 7, MaxPressure, "20.400"},
         {Pressure, 9, 10000, "1020"},
-        // Halves go away from zero; a negative value rounding to zero has no sign.
+        // Halves go away from zero.
         {Pressure, 0, 2.5, "3"},
         {Pressure, 0, -2.5, "-3"},
         {Pressure, 0, 0.5, "1"},
         {Pressure, 0, 9.5, "10"},
-        {Pressure, 0, -0.4, "0"},
-        {Pressure, 2, 0.04, "0.0"},
         {Pressure, 2, 99960, "100.0"},
+        // Not zero, but zero in the unit's decimals: three significant digits.
+        {Pressure, 0, -0.4, "-0.400"},
+        {Pressure, 2, 0.04, "0.0000400"},
+        {Pressure, 2, 49.9, "0.0499"},
+        {Pressure, 2, 50, "0.1"},  // rounds to 0.1: shown as usual
+        {Flow, 1, 25, "0.000417"},
+        {Flow, 1, 417, "0.00695"},
+        {Flow, 1, 2999, "0.0500"},  // 0.04998...: the third digit rounds up
+        {Flow, 0, 0.1, "0.0000000278"},
+        {Flow, 5, 0.04, "0.0400"},
+        {Flow, 5, 0.0499999, "0.0500"},
+        {Flow, 2, 1e-20, "1.00E-23"},  // beyond 18 decimals
+        {Flow, 3, 1, "0.000278"},
+        {Flow, 5, 0, "0.0"},
+        {Pressure, 0, 0, "0"},
         // Unknown unit: factor 1, one decimal.
         {Pressure, 11, 1234, "1234.0"},
         {Pressure, -1, 1234, "1234.0"},
