@@ -42,25 +42,6 @@ QString LiteralPattern(const QString& name) {
     return pattern;
 }
 
-// What a descriptor write gives, retried after a signal and continued after a
-// short write; false with errno set on failure.
-bool WriteAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, std::size_t(size));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += done;
-        size -= done;
-    }
-    return true;
-}
-
 // Makes the rename itself durable; a folder that cannot be synced changes nothing.
 void SyncFolder(const QByteArray& file) {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(file)).absolutePath());
@@ -146,21 +127,57 @@ bool TSafeSave::CreateTemporary() {
     return false;
 }
 
-bool TSafeSave::Write(QByteArrayView bytes) {
-    if (fd_ < 0 || error_.Failed()) return false;
-    qint64 size = bytes.size();
-    const bool faulty = fault_.FailAfterBytes >= 0 && written_ + size > fault_.FailAfterBytes;
-    if (faulty) size = std::max<qint64>(fault_.FailAfterBytes - written_, 0);
-    if (!WriteAll(fd_, bytes.data(), size)) {
-        FailSystem(errno);
-        return false;
-    }
-    written_ += size;
-    if (faulty) {
-        FailSystem(fault_.Errno);
-        return false;
+int TSafeSave::Injected(SaveCall call, bool fails) const {
+    int error = fails ? fault_.Errno : 0;
+    if (error == 0 && fault_.Before) error = fault_.Before(call);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
+
+// One write call; a full disk takes the part that fits, then refuses.
+qint64 TSafeSave::WriteSome(const char* data, qint64 size) {
+    const qint64 room = fault_.FailAfterBytes < 0 ? size : fault_.FailAfterBytes - written_;
+    if (Injected(SaveCall::Write, room <= 0) != 0) return -1;
+    const ssize_t done = ::write(fd_, data, std::size_t(std::min(size, room)));
+    if (done > 0) written_ += done;
+    return done;
+}
+
+// Retried after a signal and continued after a short write; false with errno
+// set on failure.
+bool TSafeSave::WriteAll(const char* data, qint64 size) {
+    while (size > 0) {
+        const qint64 done = WriteSome(data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (done == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += done;
+        size -= done;
     }
     return true;
+}
+
+int TSafeSave::Sync() const {
+    return Injected(SaveCall::Sync, fault_.FailSync) != 0 ? -1 : ::fsync(fd_);
+}
+
+int TSafeSave::Rename() const {
+    return Injected(SaveCall::Rename, fault_.FailCommit) != 0
+               ? -1
+               : ::rename(temp_.constData(), target_.constData());
+}
+
+bool TSafeSave::Write(QByteArrayView bytes) {
+    if (fd_ < 0 || error_.Failed()) return false;
+    if (WriteAll(bytes.data(), bytes.size())) return true;
+    FailSystem(errno);
+    return false;
 }
 
 bool TSafeSave::KeepOwnerAndMode() {
@@ -177,14 +194,11 @@ bool TSafeSave::Commit() {
         if (!error_.Failed()) Fail(FileErrorCode::WriteFailed, QStringLiteral("not opened"));
         return false;
     }
-    if (!error_.Failed() && fault_.FailSync) FailSystem(fault_.Errno);
     // A disk that fails here has not stored what was written.
-    if (!error_.Failed() && ::fsync(fd_) != 0 && errno != EINVAL) FailSystem(errno);
+    if (!error_.Failed() && Sync() != 0 && errno != EINVAL) FailSystem(errno);
     if (!error_.Failed()) KeepOwnerAndMode();
     if (!error_.Failed() && ::close(std::exchange(fd_, -1)) != 0) FailSystem(errno);
-    if (!error_.Failed() && fault_.FailCommit) FailSystem(fault_.Errno);
-    if (!error_.Failed() && ::rename(temp_.constData(), target_.constData()) != 0)
-        FailSystem(errno);
+    if (!error_.Failed() && Rename() != 0) FailSystem(errno);
     if (error_.Failed()) {
         Cancel();
         return false;

@@ -19,20 +19,29 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cerrno>
+#include <functional>
 
 #include "fileio/FileError.h"
 
 namespace velkor {
 
-// A disk that fails, for tests: writes go through until FailAfterBytes bytes
-// were written, then fail with Errno as a full disk does (the part that fits
-// is written first). FailCommit makes the final rename fail, FailSync the
-// sync before it.
+// The system calls of a save that a fault may stand in for.
+enum class SaveCall { Write, Sync, Rename };
+
+// A disk that fails, for tests. The fault is the call's own result: the
+// failing call returns Errno in place of the system's answer, so the save
+// checks it as it checks the system. Writes go through until FailAfterBytes
+// bytes were written, then fail as a full disk does (the part that fits is
+// written first). FailCommit makes the final rename fail, FailSync the sync
+// before it.
 struct TSaveFault {
     qint64 FailAfterBytes = -1;  // -1: writes never fail
     bool FailCommit = false;
     int Errno = ENOSPC;
     bool FailSync = false;
+    // Asked before each of those calls: an error number fails the call with
+    // it, 0 lets the system's call run (a test may hold the save there).
+    std::function<int(SaveCall)> Before = {};
 };
 
 class TSafeSave {
@@ -72,6 +81,12 @@ class TSafeSave {
 
     bool CheckTarget();
     bool CreateTemporary();
+    // The system's calls, or the fault's result in their place: -1 with errno set.
+    int Injected(SaveCall call, bool fails) const;
+    qint64 WriteSome(const char* data, qint64 size);
+    bool WriteAll(const char* data, qint64 size);
+    int Sync() const;
+    int Rename() const;
     bool KeepOwnerAndMode();
     void Fail(FileErrorCode code, const QString& detail);
     void FailSystem(int error);

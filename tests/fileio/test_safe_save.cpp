@@ -101,6 +101,52 @@ TEST(SafeSave, DiskFailingAfterSomeBytesKeepsTheOldFileAndSaysWhy) {
     }
 }
 
+// A call's failure stands in for the system's own answer, so the save's own
+// check of each call is what keeps the old file. The calls come in the
+// order that makes the file durable: every write, the sync, then the rename.
+TEST(SafeSave, EachCallsOwnResultIsChecked) {
+    const QByteArray written = NewBytes(3000);
+    const struct Case {
+        const char* name;
+        SaveCall call;
+        int error;
+        TFailureCode code;  // none: the save goes through all the same
+    } cases[] = {
+        {"write refused", SaveCall::Write, EIO, FileErrorCode::WriteFailed},
+        {"write interrupted, retried", SaveCall::Write, EINTR, {}},
+        {"sync failing", SaveCall::Sync, EIO, FileErrorCode::WriteFailed},
+        {"sync full disk", SaveCall::Sync, ENOSPC, FileErrorCode::DiskFull},
+        {"no sync on this file system", SaveCall::Sync, EINVAL, {}},
+        {"rename refused", SaveCall::Rename, EPERM, FileErrorCode::AccessDenied},
+        {"rename failing", SaveCall::Rename, EIO, FileErrorCode::WriteFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString path = PathOf(dir, "f.bin");
+        Put(path, OldBytes);
+        QList<SaveCall> calls;
+        TSaveFault fault;
+        fault.Before = [&](SaveCall call) {
+            const bool first = !calls.contains(call);
+            calls << call;
+            return call == c.call && first ? c.error : 0;
+        };
+        const bool saved = c.code == TFailureCode{};
+        TSafeSave file(path, fault);
+        ASSERT_TRUE(file.Open());
+        const bool accepted = file.Write(written.left(1000)) && file.Write(written.mid(1000));
+        EXPECT_EQ(accepted, saved || c.call != SaveCall::Write);
+        EXPECT_EQ(file.Commit(), saved);
+        EXPECT_EQ(file.Error().Code, c.code);
+        EXPECT_EQ(Contents(path), saved ? written : OldBytes);
+        EXPECT_EQ(FilesIn(dir), QStringList{"f.bin"}) << "temporary left behind";
+        if (!saved) continue;
+        EXPECT_EQ(calls.mid(calls.size() - 2), (QList<SaveCall>{SaveCall::Sync, SaveCall::Rename}));
+        EXPECT_EQ(calls.count(SaveCall::Write), calls.size() - 2);
+    }
+}
+
 TEST(SafeSave, OneShotSaveOfANewFileAndItsFailure) {
     test::TempDir dir;
     const QString path = PathOf(dir, "new.ini");
