@@ -28,10 +28,19 @@ double AsShown(double value, int decimals) {
     return QString::number(value, 'f', decimals).toDouble();
 }
 
-// One decimal, unless that would show a value judged outside [low, high] on
-// or inside an edge: then as many as it takes to tell.
-int DecimalsToTell(double value, double low, double high, FlowVerdict verdict) {
-    int decimals = 1;
+// The decimals a band edge was entered with, up to a few: a band of
+// -0.05 % asks for figures in hundredths.
+int DecimalsOf(double edge) {
+    int decimals = 0;
+    while (decimals < 3 && AsShown(edge, decimals) != AsShown(edge, MostDecimals)) ++decimals;
+    return decimals;
+}
+
+// One decimal, or the band's own, unless that would show a value judged
+// outside [low, high] on or inside an edge: then as many as it takes to tell.
+int DecimalsToTell(double value, const TToleranceBand& band, double shift, FlowVerdict verdict) {
+    const double low = band.LowerPercent + shift, high = band.UpperPercent + shift;
+    int decimals = std::max({1, DecimalsOf(band.LowerPercent), DecimalsOf(band.UpperPercent)});
     if (verdict == FlowVerdict::Under)
         while (decimals < MostDecimals && AsShown(value, decimals) >= low) ++decimals;
     else if (verdict == FlowVerdict::Over)
@@ -39,11 +48,15 @@ int DecimalsToTell(double value, double low, double high, FlowVerdict verdict) {
     return decimals;
 }
 
-QString Figure(double value, double low, double high, FlowVerdict verdict, bool sign,
-               const QLocale& locale) {
-    if (value > LargestShownPercent)
-        return QStringLiteral("> ") + locale.toString(static_cast<int>(LargestShownPercent));
-    const int decimals = DecimalsToTell(value, low, high, verdict);
+// shift: 100 for a ratio, whose edges lie 100 above the band's.
+QString Figure(double value, const TToleranceBand& band, double shift, FlowVerdict verdict,
+               bool sign, const QLocale& locale) {
+    if (value > LargestShownPercent) {
+        QLocale grouped = locale;  // "9,999" even where numbers are shown ungrouped
+        grouped.setNumberOptions(QLocale::DefaultNumberOptions);
+        return QStringLiteral("> ") + grouped.toString(static_cast<int>(LargestShownPercent));
+    }
+    const int decimals = DecimalsToTell(value, band, shift, verdict);
     QString text = locale.toString(value, 'f', decimals);
     // No "-0.0": a figure that rounds to zero has no sign.
     if (AsShown(value, decimals) == 0.0) return locale.toString(0.0, 'f', decimals);
@@ -61,14 +74,12 @@ bool IsValidBand(const TToleranceBand& band) {
 
 QString RatioFigure(const TBranchCheck& check, const QLocale& locale) {
     if (!check.RatioPercent) return {};
-    return Figure(*check.RatioPercent, 100.0 + check.Band.LowerPercent,
-                  100.0 + check.Band.UpperPercent, check.Verdict, false, locale);
+    return Figure(*check.RatioPercent, check.Band, 100.0, check.Verdict, false, locale);
 }
 
 QString DeviationFigure(const TBranchCheck& check, const QLocale& locale) {
     if (!check.DeviationPercent) return {};
-    return Figure(*check.DeviationPercent, check.Band.LowerPercent, check.Band.UpperPercent,
-                  check.Verdict, true, locale);
+    return Figure(*check.DeviationPercent, check.Band, 0.0, check.Verdict, true, locale);
 }
 
 QString BandEdgeFigure(double percent, const QLocale& locale) {
