@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "fileio/SmallFile.h"
 #include "fileio/TextEncoding.h"
 
 namespace velkor {
@@ -47,15 +48,16 @@ bool Same(const QString& a, const QString& b) {
 }
 
 // The bytes of a file, empty when there is none; the error when it exists but
-// cannot be read.
+// cannot be read, or is no regular file of a sensible size (a FIFO, a link to
+// a device, a huge file): such a file is neither read nor replaced.
 std::optional<QByteArray> ReadBytes(const QString& path, TFailure& error) {
-    QFile file(path);
-    if (!file.exists()) return QByteArray();
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = ReadFailure(path, file.errorString());
+    TSmallFile file = ReadSmallFile(path);
+    if (file.Missing()) return QByteArray();
+    if (file.Failure.Failed()) {
+        error = file.Failure;
         return std::nullopt;
     }
-    return file.readAll();
+    return std::move(file.Bytes);
 }
 
 struct TIniLine {
@@ -158,7 +160,17 @@ class TIniLines {
 
 TIniTexts::TIniTexts(const QString& path) {
     TFailure ignored;
-    const TIniLines lines(ReadBytes(path, ignored).value_or(QByteArray()));
+    Read(ReadBytes(path, ignored).value_or(QByteArray()));
+}
+
+TIniTexts TIniTexts::FromBytes(const QByteArray& bytes) {
+    TIniTexts texts;
+    texts.Read(bytes);
+    return texts;
+}
+
+void TIniTexts::Read(const QByteArray& bytes) {
+    const TIniLines lines(bytes);
     QString section;
     for (const TIniLine& line : lines.Lines()) {
         if (const auto name = SectionOf(line.Text)) {
@@ -188,11 +200,15 @@ TFailure WriteIniValues(const QString& path, const QList<TIniValue>& values,
     TFailure error;
     const std::optional<QByteArray> bytes = ReadBytes(path, error);
     if (!bytes) return error;
-    TIniLines lines(*bytes);
-    for (const TIniValue& v : values) lines.Set(v);
-    const QByteArray written = lines.Bytes();
+    const QByteArray written = IniBytesWith(*bytes, values);
     if (written == *bytes && QFile::exists(path)) return {};  // nothing changed
     return SaveFile(path, written, fault);
+}
+
+QByteArray IniBytesWith(const QByteArray& bytes, const QList<TIniValue>& values) {
+    TIniLines lines(bytes);
+    for (const TIniValue& v : values) lines.Set(v);
+    return lines.Bytes();
 }
 
 }  // namespace velkor

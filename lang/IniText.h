@@ -22,6 +22,8 @@ class TIniTexts {
   public:
     // A file that cannot be read holds no values.
     explicit TIniTexts(const QString& path);
+    // The values of a file's bytes, read before.
+    static TIniTexts FromBytes(const QByteArray& bytes);
 
     // The value of key in section (both matched without regard to case, the
     // first occurrence wins), or fallback when there is none.
@@ -30,6 +32,9 @@ class TIniTexts {
     int Int(const QString& section, const QString& key, int fallback) const;
 
   private:
+    TIniTexts() = default;
+    void Read(const QByteArray& bytes);
+
     QHash<QString, QString> values_;  // "section\nkey" in lower case -> value
 };
 
@@ -46,5 +51,7 @@ struct TIniValue {
 // was. The fault is for tests.
 TFailure WriteIniValues(const QString& path, const QList<TIniValue>& values,
                         const TSaveFault& fault = {});
+// The bytes WriteIniValues writes: a file's bytes with the values set.
+QByteArray IniBytesWith(const QByteArray& bytes, const QList<TIniValue>& values);
 
 }  // namespace velkor

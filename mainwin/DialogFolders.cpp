@@ -31,7 +31,10 @@ const char* KeyOf(FileKind kind) {
 
 }  // namespace
 
-TDialogFolders::TDialogFolders(QString settingsPath) : settingsPath_(std::move(settingsPath)) {}
+TDialogFolders::TDialogFolders(TSettingsFile& settings) : settings_(settings) {}
+
+TDialogFolders::TDialogFolders(const QString& settingsPath)
+    : own_(std::make_shared<TSettingsFile>(settingsPath)), settings_(*own_) {}
 
 QString TDialogFolders::FallbackFolder() {
     QString current = QDir::currentPath();
@@ -41,8 +44,8 @@ QString TDialogFolders::FallbackFolder() {
 }
 
 QString TDialogFolders::StartFolder(FileKind kind) const {
-    // Read each time: another window may have remembered a folder since.
-    const QString folder = PathOfIniValue(TIniTexts(settingsPath_).Text(Section, KeyOf(kind), {}));
+    // The settings file's current values: another window may have remembered a folder since.
+    const QString folder = PathOfIniValue(settings_.Texts().Text(Section, KeyOf(kind), {}));
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : FallbackFolder();
 }
 
@@ -54,8 +57,8 @@ QString TDialogFolders::SuggestedPath(FileKind kind, const QString& fileName) co
 TFailure TDialogFolders::Remember(FileKind kind, const QString& chosenFile,
                                   const TSaveFault& fault) {
     const QString folder = QDir::cleanPath(QFileInfo(chosenFile).absolutePath());
-    return WriteIniValues(settingsPath_,
-                          {{Section, KeyOf(kind), IniPathValue(folder, settingsPath_)}}, fault);
+    return settings_.Write({{Section, KeyOf(kind), IniPathValue(folder, settings_.Encoding())}},
+                           fault);
 }
 
 }  // namespace velkor

@@ -5,9 +5,11 @@
 // for the folder the dialogs used before anything was remembered.
 
 #include <QString>
+#include <memory>
 
 #include "fileio/FileError.h"
 #include "fileio/SafeSave.h"
+#include "mainwin/SettingsFile.h"
 
 namespace velkor {
 
@@ -15,7 +17,10 @@ enum class FileKind { Project, Record, Export, Workbook, Report };
 
 class TDialogFolders {
   public:
-    explicit TDialogFolders(QString settingsPath);
+    // The folders of the settings file read at start, which outlives the object.
+    explicit TDialogFolders(TSettingsFile& settings);
+    // The same, reading the file at settingsPath for this object alone.
+    explicit TDialogFolders(const QString& settingsPath);
 
     // The remembered folder while it exists, else the fallback.
     QString StartFolder(FileKind kind) const;
@@ -30,7 +35,8 @@ class TDialogFolders {
     static QString FallbackFolder();
 
   private:
-    QString settingsPath_;
+    std::shared_ptr<TSettingsFile> own_;
+    TSettingsFile& settings_;
 };
 
 }  // namespace velkor

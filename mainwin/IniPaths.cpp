@@ -1,19 +1,8 @@
 #include "mainwin/IniPaths.h"
 
-#include <QFile>
-
-#include "fileio/TextEncoding.h"
-
 namespace velkor {
 
 namespace {
-
-// A file that does not exist yet is written in UTF-8.
-TextEncoding EncodingOfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return TextEncoding::Utf8;
-    return DetectEncoding(file.readAll());
-}
 
 bool HasControlCharacter(const QString& text) {
     for (const QChar c : text)
@@ -23,9 +12,8 @@ bool HasControlCharacter(const QString& text) {
 
 }  // namespace
 
-QString IniPathValue(const QString& path, const QString& settingsPath) {
+QString IniPathValue(const QString& path, TextEncoding encoding) {
     if (path.isEmpty()) return {};
-    const TextEncoding encoding = EncodingOfFile(settingsPath);
     const bool plain = path.startsWith(u'/') && !HasControlCharacter(path) &&
                        DecodeText(EncodeText(path, encoding), encoding) == path;
     if (plain) return u'"' + path + u'"';
@@ -37,9 +25,8 @@ QString PathOfIniValue(const QString& value) {
     return QString::fromUtf8(QByteArray::fromPercentEncoding(value.toLatin1()));
 }
 
-QStringList ReadIniPathList(const QString& settingsPath, const QString& section,
-                            const QString& prefix, int count) {
-    const TIniTexts ini(settingsPath);
+QStringList ReadIniPathList(const TIniTexts& ini, const QString& section, const QString& prefix,
+                            int count) {
     QStringList paths;
     for (int i = 1; i <= count; ++i) {
         const QString path = PathOfIniValue(ini.Text(section, prefix + QString::number(i), {}));
@@ -48,12 +35,12 @@ QStringList ReadIniPathList(const QString& settingsPath, const QString& section,
     return paths;
 }
 
-QList<TIniValue> IniPathListValues(const QStringList& paths, const QString& settingsPath,
+QList<TIniValue> IniPathListValues(const QStringList& paths, TextEncoding encoding,
                                    const QString& section, const QString& prefix, int count) {
     QList<TIniValue> values;
     for (int i = 0; i < count; ++i)
         values.append({section, prefix + QString::number(i + 1),
-                       i < paths.size() ? IniPathValue(paths[i], settingsPath) : QString()});
+                       i < paths.size() ? IniPathValue(paths[i], encoding) : QString()});
     return values;
 }
 

@@ -10,21 +10,22 @@
 #include <QStringList>
 
 #include "fileio/FileError.h"
+#include "fileio/TextEncoding.h"
 #include "lang/IniText.h"
 
 namespace velkor {
 
-// The value to write for path into the settings file at settingsPath.
-QString IniPathValue(const QString& path, const QString& settingsPath);
+// The value to write for path into a settings file in the encoding.
+QString IniPathValue(const QString& path, TextEncoding encoding);
 // The path a value read back stands for; empty for an empty value.
 QString PathOfIniValue(const QString& value);
 
 // Numbered keys prefix1..prefixN of a section, as a list of paths: empty
 // values and their gaps are skipped.
-QStringList ReadIniPathList(const QString& settingsPath, const QString& section,
-                            const QString& prefix, int count);
+QStringList ReadIniPathList(const TIniTexts& ini, const QString& section, const QString& prefix,
+                            int count);
 // The values that write the list into prefix1..prefixN (empty past its end).
-QList<TIniValue> IniPathListValues(const QStringList& paths, const QString& settingsPath,
+QList<TIniValue> IniPathListValues(const QStringList& paths, TextEncoding encoding,
                                    const QString& section, const QString& prefix, int count);
 
 }  // namespace velkor

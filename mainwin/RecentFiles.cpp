@@ -16,30 +16,40 @@ constexpr char Section[] = "Recent";
 
 const char* PrefixOf(RecentKind kind) { return kind == RecentKind::Project ? "Project" : "Record"; }
 
-QString Canonical(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
 // An entry made from a path the user gave: absolute and cleaned (".." and
 // double slashes go), links kept as the user named them.
 QString Entry(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 }  // namespace
 
-bool SameFile(const QString& a, const QString& b) { return Canonical(a) == Canonical(b); }
-
 QString RecentFileGoneText(const QString& path) {
     return TranslateFormat("%s no longer exists and was removed from the recent files", path);
 }
 
-TRecentFiles::TRecentFiles(QString settingsPath) : settingsPath_(std::move(settingsPath)) {
+QString RecentEntryProblem(RecentKind kind, const QString& path) {
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!info.exists()) return RecentFileGoneText(shown);
+    if (info.isFile()) return {};
+    return TranslateFormat(kind == RecentKind::Project
+                               ? "%s is not a project file and was removed from the recent files"
+                               : "%s is not a record file and was removed from the recent files",
+                           shown);
+}
+
+TRecentFiles::TRecentFiles(const QString& settingsPath)
+    : own_(std::make_unique<TSettingsFile>(settingsPath)), settings_(*own_) {
+    ReadLists();
+}
+
+TRecentFiles::TRecentFiles(TSettingsFile& settings) : settings_(settings) { ReadLists(); }
+
+void TRecentFiles::ReadLists() {
     for (const RecentKind kind : {RecentKind::Project, RecentKind::Record}) {
         QStringList& list = lists_[Index(kind)];
         // A hand-edited file may name one file twice: the first one counts.
         for (const QString& path :
-             ReadIniPathList(settingsPath_, Section, PrefixOf(kind), Capacity))
+             ReadIniPathList(settings_.Texts(), Section, PrefixOf(kind), Capacity))
             if (std::none_of(list.cbegin(), list.cend(),
                              [&](const QString& kept) { return SameFile(kept, path); }))
                 list.append(path);
@@ -76,10 +86,9 @@ QStringList TRecentFiles::DropMissing(RecentKind kind, TFailure* error) {
 }
 
 TFailure TRecentFiles::Save(RecentKind kind, const TSaveFault& fault) {
-    return WriteIniValues(
-        settingsPath_,
-        IniPathListValues(lists_[Index(kind)], settingsPath_, Section, PrefixOf(kind), Capacity),
-        fault);
+    return settings_.Write(IniPathListValues(lists_[Index(kind)], settings_.Encoding(), Section,
+                                             PrefixOf(kind), Capacity),
+                           fault);
 }
 
 }  // namespace velkor

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 #include "fileio/FileError.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/SafeSave.h"
+#include "mainwin/SettingsFile.h"
 
 namespace velkor {
 
@@ -20,8 +23,11 @@ class TRecentFiles {
   public:
     static constexpr int Capacity = 8;
 
-    // Reads the lists from the settings file; a missing file gives empty lists.
-    explicit TRecentFiles(QString settingsPath);
+    // Takes the lists from the settings file read at start; a missing file
+    // gives empty lists. The file outlives the object.
+    explicit TRecentFiles(TSettingsFile& settings);
+    // The same, reading the file at settingsPath for this object alone.
+    explicit TRecentFiles(const QString& settingsPath);
 
     // Absolute paths as they were added, most recent first.
     const QStringList& Files(RecentKind kind) const { return lists_[Index(kind)]; }
@@ -34,18 +40,20 @@ class TRecentFiles {
     QStringList DropMissing(RecentKind kind, TFailure* error = nullptr);
 
   private:
-    QString settingsPath_;
+    std::unique_ptr<TSettingsFile> own_;
+    TSettingsFile& settings_;
     std::array<QStringList, 2> lists_;
 
     static int Index(RecentKind kind) { return kind == RecentKind::Project ? 0 : 1; }
+    void ReadLists();
     TFailure Save(RecentKind kind, const TSaveFault& fault);
 };
 
-// Whether two paths name the same file: their canonical paths when both
-// exist, else their cleaned absolute paths.
-bool SameFile(const QString& a, const QString& b);
-
 // The status-bar note for an entry whose file is gone (translated).
 QString RecentFileGoneText(const QString& path);
+// Why an entry cannot be opened, for the status bar: gone, or no file a
+// project or record is read from (a FIFO, a device, a folder); empty when it
+// is a regular file. Translated, with the path in native separators.
+QString RecentEntryProblem(RecentKind kind, const QString& path);
 
 }  // namespace velkor
