@@ -2,6 +2,8 @@
 // Qalvixcalc engineer..." and "Export to Qalvixcalc engineer...". Both run
 // on the session's worker; the window follows their end.
 
+#include <QDir>
+
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
@@ -41,10 +43,16 @@ void TMainF::actExportXLS2Execute() {
     if (path) desk_->ExportWorkbook(*path, ctx_.Settings.Workbook);
 }
 
-// A failure is shown; an import becomes one undo step, an export has marked
-// the document already (ProjectChanged).
+// A failure is shown and a stop said; an import becomes one undo step, an
+// export has marked the document already (ProjectChanged).
 void TMainF::FollowWorkbookEnd(const TOperationOutcome& outcome) {
     const std::unique_ptr<TProjectSnapshot> before = std::move(importBefore_);
+    // A stop is what the user asked for: said in the status bar, no error.
+    if (outcome.Session == SessionResult::Stopped) {
+        SetStatus(TranslateFormat("The exchange with %s was stopped. Nothing was changed.",
+                                  QDir::toNativeSeparators(outcome.Path)));
+        return;
+    }
     if (outcome.Failure.Failed()) {
         SetStatus(QString());
         ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Error"), PromptIcon::Error);

@@ -41,11 +41,9 @@ SessionResult ResultOf(OperationEnd end, SessionResult completed) {
                                           : SessionResult::Failed;
 }
 
-// A workbook says its own stop, as a failure with its own text.
+// A workbook's stop ends the work (OperationStopped), never as a failure.
 SessionResult WorkbookResult(const TFailure& failure) {
-    if (!failure.Failed()) return SessionResult::Done;
-    return failure.Code == WorkbookErrorCode::Stopped ? SessionResult::Stopped
-                                                      : SessionResult::Failed;
+    return failure.Failed() ? SessionResult::Failed : SessionResult::Done;
 }
 
 }  // namespace

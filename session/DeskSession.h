@@ -81,7 +81,7 @@ struct TOperationOutcome {
     ValveReadResult Valves;
     RecordReadResult Records;
     // Why the operation failed: the status shown and the cause behind it, or
-    // the workbook's or the report's failure (a workbook's stop too).
+    // the workbook's or the report's failure.
     TFailure Failure;
     // The file a workbook exchange or the report read or wrote.
     QString Path;

@@ -37,6 +37,9 @@ struct TCellValue {
     // A formula whose result the workbook does not hold (it was never
     // calculated by a spreadsheet program): read as Empty.
     bool Uncalculated = false;
+    // The value is a formula's result, not one typed or written in (known
+    // for .xlsx and .xlsm; the .xls reader gives values only).
+    bool Formula = false;
 
     // The text a spreadsheet shows for the value: numbers in the locale's
     // format (QLocale()), without group separators.

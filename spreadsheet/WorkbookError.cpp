@@ -1,5 +1,7 @@
 #include "spreadsheet/WorkbookError.h"
 
+#include <QFileInfo>
+
 namespace velkor {
 
 const char* WorkbookErrorText(WorkbookErrorCode code) {
@@ -22,8 +24,9 @@ const char* WorkbookErrorText(WorkbookErrorCode code) {
                    "LibreOffice Calc or save the workbook as .xlsx. The workbook was not changed.";
         case WorkbookErrorCode::XlsWriterFailed:
             return "LibreOffice could not save %s. The workbook was not changed.";
-        case WorkbookErrorCode::Stopped:
-            return "The exchange with %s was stopped. Nothing was changed.";
+        case WorkbookErrorCode::NoXlsReader:
+            return "%s is an .xls workbook, and the program that reads .xls workbooks cannot be "
+                   "started";
     }
     return "";
 }
@@ -34,6 +37,13 @@ TFailure WorkbookFailure(WorkbookErrorCode code, const QString& path, const QStr
             .Argument = {},
             .Detail = detail,
             .Text = WorkbookErrorText(code)};
+}
+
+TFailure NoXlsReaderFailure(const QString& path, const QString& reader, const QString& detail) {
+    TFailure failure = WorkbookFailure(WorkbookErrorCode::NoXlsReader, path, detail);
+    failure.Argument = reader;
+    failure.Reason = QFileInfo::exists(reader) ? "%s cannot be run" : "%s is missing";
+    return failure;
 }
 
 }  // namespace velkor

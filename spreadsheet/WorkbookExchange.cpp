@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "device/ValveDatabase.h"
 #include "fileio/SafeSave.h"
@@ -82,8 +83,7 @@ struct TLineReader {
     QStringList Uncalculated = {};
 
     TCellValue Cell(qint64 row, int column) {
-        if (row < 1 || row > SheetRows) return {};
-        TCellValue cell = Sheet.Cell(int(row), column);
+        TCellValue cell = Raw(row, column);
         if (cell.Uncalculated) Uncalculated << ColumnName(column) + QString::number(row);
         return cell;
     }
@@ -93,11 +93,33 @@ struct TLineReader {
     double RequestedFlow(qint64 row, int column) {
         const TCellValue cell = Cell(row, column);
         if (cell.Type == TCellValue::Kind::Number) return cell.Number;
-        QLocale locale;
+        return NumberText(cell.Shown(), QLocale()).value_or(0);
+    }
+
+    // What the export wrote back, or a value typed in: a number, or a text
+    // holding one (with a decimal point, as older exports wrote it, or the
+    // locale's). An empty cell, any other text, a formula's result and the
+    // no-value mark of older exports were never measured: none.
+    double Measured(qint64 row, int column, double none) {
+        const TCellValue cell = Raw(row, column);
+        std::optional<double> value;
+        if (cell.Formula) return none;
+        if (cell.Type == TCellValue::Kind::Number) value = cell.Number;
+        if (cell.Type == TCellValue::Kind::Text)
+            if (value = NumberText(cell.Text, QLocale::c()); !value)
+                value = NumberText(cell.Text, QLocale());
+        return value && std::isfinite(*value) && *value != none ? *value : none;
+    }
+
+  private:
+    TCellValue Raw(qint64 row, int column) const {
+        return row < 1 || row > SheetRows ? TCellValue{} : Sheet.Cell(int(row), column);
+    }
+    static std::optional<double> NumberText(const QString& text, QLocale locale) {
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
         bool ok = false;
-        const double value = locale.toDouble(cell.Shown().trimmed(), &ok);
-        return ok ? value : 0;
+        const double value = locale.toDouble(text.trimmed(), &ok);
+        return ok ? std::optional(value) : std::nullopt;
     }
 };
 
@@ -113,11 +135,13 @@ void ReadBranch(const TWorkbookExchange& exchange, TLineReader& sheet, qint64 ro
     branch.Valve_Chksm = 0;
     branch.Request_Flow = sheet.RequestedFlow(row, s.ImportRequestedFlow);
     branch.Initial_Presetting = 1.0;
-    branch.Initial_Pressure = 0.0;
-    branch.Initial_Flow = 0.0;
-    branch.Final_Presetting = 0.0;
-    branch.Final_Pressure = 0.0;
-    branch.Final_Flow = 0.0;
+    // Nothing the workbook does not hold is made up: a 0 here would read as
+    // a measured flow of nothing, "too low" for every branch.
+    branch.Initial_Pressure = NoValue;
+    branch.Initial_Flow = NoValue;
+    branch.Final_Pressure = NoValue;
+    branch.Final_Presetting = sheet.Measured(row, s.ExportFinalPresetting, NoPresetting);
+    branch.Final_Flow = sheet.Measured(row, s.ExportFinalFlow, NoValue);
 }
 
 // "B10, B11, C12 and 4 more".
@@ -128,9 +152,10 @@ QString CellList(const QStringList& cells) {
     return list;
 }
 
-bool StepDone(TOperationHost& host, const char* step, int line) {
+// A stop is no failure of the workbook: the operation ends there.
+void ShowStep(TOperationHost& host, const char* step, int line) {
     host.ShowStatus(Translate(step) + u':' + QString::number(line), StatusKind::Progress);
-    return host.StopRequested();
+    if (host.StopRequested()) throw OperationStopped{};
 }
 
 bool InSheet(qint64 row, int column) {
@@ -183,11 +208,16 @@ TFailure EditLegacy(const TWorkbookExchange& exchange, const QString& path,
     QDir().mkpath(temp.filePath("edited"));
     const QString edited =
         QDir(temp.filePath("edited")).filePath(QFileInfo(path).completeBaseName() + ".xlsx");
-    if (TFailure written = SaveFile(edited, changed); written.Failed()) return written;
+    // The temporary copy is ours: a failure names the user's workbook.
+    if (TFailure written = SaveFile(edited, changed); written.Failed())
+        return WorkbookFailure(WorkbookErrorCode::XlsWriterFailed, path, TerminalMessage(written));
     const QString back =
         ConvertWithOffice(office, edited, temp.filePath("back"), QStringLiteral("xls:MS Excel 97"),
                           exchange.OfficeTimeLimitMs, exchange.Host, error);
-    if (error.Failed()) return error;
+    if (error.Failed()) {
+        error.Path = path;
+        return error;
+    }
     // What LibreOffice wrote replaces the workbook only once it reads back.
     if (!OpenSheet(back, exchange.Limits, exchange.XlsReader, exchange.Host, error))
         return WorkbookFailure(
@@ -261,8 +291,7 @@ TFailure ImportWorkbook(const TWorkbookExchange& exchange, const QString& path, 
     TLineReader lines{*sheet};
     int named = 0;  // lines whose first name cell holds a value
     for (int r = 0; r < MaxBranches; ++r) {
-        if (StepDone(exchange.Host, "Importing line", r + 1))
-            return WorkbookFailure(WorkbookErrorCode::Stopped, path);
+        ShowStep(exchange.Host, "Importing line", r + 1);
         const qint64 row = qint64(exchange.Settings.FirstLine) + r;
         // A formula without its result is no end of the lines.
         const TCellValue first = lines.Cell(row, exchange.Settings.ImportName1);
@@ -300,8 +329,7 @@ TFailure ExportWorkbook(const TWorkbookExchange& exchange, const TProject& proje
     return EditCalculatorSheet(exchange, path, [&](TXlsxWorkbook& sheet) {
         if (TFailure refused = sheet.Unprotect(s.SheetPassword); refused.Failed()) return refused;
         for (int r = 0; r < count; ++r) {
-            if (StepDone(exchange.Host, "Exporting line", r + 1))
-                return WorkbookFailure(WorkbookErrorCode::Stopped, path);
+            ShowStep(exchange.Host, "Exporting line", r + 1);
             const TBranch& branch = project.Branches[std::size_t(r)];
             const int row = s.FirstLine + r;
             sheet.SetText(row, s.ExportValve, exchange.Valves.ValveName(branch.Valve_Index));

@@ -58,9 +58,13 @@ QString ImportedProjectName(const QString& fileName);
 int FindValve(const TValveDatabase& valves, const QString& valveText, const QString& dimensionText);
 
 // Replaces the project by the workbook's branch lines, locked, only once the
-// workbook was read whole; on failure the project stays as it was. note, when
+// workbook was read whole; on failure the project stays as it was. A final
+// flow or presetting comes from the export's columns where they hold a number
+// typed or written there; every other measured value is empty. note, when
 // given, receives what the user should still know of a success (cells that
-// were read as empty), translated; it is left alone otherwise.
+// were read as empty), translated; it is left alone otherwise. Both
+// exchanges throw OperationStopped when the host asks them to stop, with the
+// project and the workbook as they were.
 TFailure ImportWorkbook(const TWorkbookExchange& exchange, const QString& path, TProject& project,
                         QString* note = nullptr);
 // Writes valve name, final flow and final presetting of every branch into

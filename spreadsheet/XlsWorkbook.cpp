@@ -49,7 +49,6 @@ QString ReaderFailure(const THelperResult& run) {
         case HelperEnd::TooMuchOutput:
             return QStringLiteral("the .xls reader gave more than the limits allow");
         case HelperEnd::NotStarted:
-            return QStringLiteral("the .xls reader could not be started: ") + run.Errors;
         case HelperEnd::Stopped:
             break;
     }
@@ -79,8 +78,10 @@ std::unique_ptr<TXlsWorkbook> TXlsWorkbook::Open(const QString& path, const QStr
     // A number or a kept text and its line for every cell.
     run.MaxOutputBytes = 64 + limits.MaxCells * (40 + 4 * limits.MaxCellText);
     const THelperResult done = RunHelper(run, host);
-    if (done.End == HelperEnd::Stopped) {
-        error = WorkbookFailure(WorkbookErrorCode::Stopped, path);
+    if (done.End == HelperEnd::Stopped) throw OperationStopped{};
+    // Not the workbook's fault: a program of ours is missing or cannot run.
+    if (done.End == HelperEnd::NotStarted) {
+        error = NoXlsReaderFailure(path, run.Program, done.Errors);
         return nullptr;
     }
     if (done.End == HelperEnd::Exited && done.ExitCode == 3) {
@@ -197,8 +198,7 @@ QString ConvertWithOffice(const QString& office, const QString& source, const QS
     };
     switch (done.End) {
         case HelperEnd::Stopped:
-            error = WorkbookFailure(WorkbookErrorCode::Stopped, source);
-            return {};
+            throw OperationStopped{};
         case HelperEnd::TimedOut:
             return failed(QStringLiteral("LibreOffice did not finish within %1 s and was ended")
                               .arg(timeLimitMs / 1000));

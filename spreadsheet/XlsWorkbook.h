@@ -21,6 +21,7 @@ class TOperationHost;
 class TXlsWorkbook : public TSheetCells {
   public:
     // reader: the .xls reader program; empty: velkor-xls-read beside this program.
+    // The host's stop ends the reader and throws OperationStopped.
     static std::unique_ptr<TXlsWorkbook> Open(const QString& path, const QString& sheetName,
                                               const TWorkbookLimits& limits, const QString& reader,
                                               TOperationHost& host, TFailure& error);
@@ -44,9 +45,9 @@ QString DefaultXlsReader();
 QString FindOfficeProgram(const QString& given);
 
 // Converts source into the folder with LibreOffice ("xlsx" or "xls"); the
-// converted file's path, or the error. The host's turns keep a window alive
-// while LibreOffice works, its stop ends the conversion, and so does the
-// time limit.
+// converted file's path, or the error naming source. The host's turns keep a
+// window alive while LibreOffice works, the time limit ends the conversion,
+// and so does the host's stop, which then throws OperationStopped.
 QString ConvertWithOffice(const QString& office, const QString& source, const QString& folder,
                           const QString& format, int timeLimitMs, TOperationHost& host,
                           TFailure& error);

@@ -96,6 +96,9 @@ qint64 MarkupItems(const QByteArray& text) { return text.count('<') + text.count
 // Relationships, the workbook part, the calculation chain.
 constexpr qint64 SmallPartItems = 200'000;
 
+// A cell takes a few elements and attributes: <c r s t><f/><v/></c>.
+qint64 SheetPartItems(const TWorkbookLimits& limits) { return 10 * limits.MaxCells + 100'000; }
+
 // "xl/worksheets/../sharedStrings.xml" -> "xl/sharedStrings.xml".
 QString NormalPartName(const QString& name) {
     QStringList parts;
@@ -236,7 +239,10 @@ TFailure TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheetName) 
     for (pugi::xml_node r : Child(workbookRels, "Relationships").children()) {
         if (!Named(r, "Relationship")) continue;
         const QString target = ResolveTarget(workbookPart_, Utf8(r.attribute("Target").value()));
-        if (Utf8(r.attribute("Id").value()) == relationId) sheetPart_ = target;
+        if (Utf8(r.attribute("Id").value()) == relationId)
+            sheetPart_ = target;
+        else if (TypeEndsWith(r, "/worksheet") && package_.Contains(target))
+            otherSheets_.push_back(target);
         if (TypeEndsWith(r, "/sharedStrings")) stringsPart = target;
         if (TypeEndsWith(r, "/calcChain")) calcChainPart_ = target;
     }
@@ -244,9 +250,7 @@ TFailure TXlsxWorkbook::Load(const QByteArray& bytes, const QString& sheetName) 
         return WorkbookFailure(
             WorkbookErrorCode::Damaged, path_,
             QStringLiteral("the part of the sheet %1 is missing").arg(sheetName));
-    // A cell takes a few elements and attributes: <c r s t><f/><v/></c>.
-    if (TFailure e =
-            ReadXmlPart(sheetPart_, *sheet_, true, sheetText_, 10 * limits_.MaxCells + 100'000);
+    if (TFailure e = ReadXmlPart(sheetPart_, *sheet_, true, sheetText_, SheetPartItems(limits_));
         e.Failed())
         return e;
     if (!stringsPart.isEmpty()) {
@@ -376,11 +380,12 @@ TCellValue TXlsxWorkbook::Cell(int row, int column) const {
     const QString type = Utf8(cell.attribute("t").value());
     const pugi::xml_node v = Child(cell, "v");
     const QString text = KeptText(v.text().get(), limits_.MaxCellText);
+    value.Formula = bool(Child(cell, "f"));
     if (type == u"inlineStr") {
         value.Type = TCellValue::Kind::Text;
         value.Text = StringItemText(Child(cell, "is"), limits_.MaxCellText);
     } else if (!v) {
-        value.Uncalculated = bool(Child(cell, "f"));
+        value.Uncalculated = value.Formula;
         return value;
     } else if (type == u"s") {
         bool ok = false;
@@ -527,15 +532,43 @@ void TXlsxWorkbook::ExtendDimension(int row, int column) {
     ref = range.toUtf8().constData();
 }
 
+namespace {
+
 // Results stored with the formulas are those of the old values: without
-// them, every program that opens the workbook calculates anew.
-void TXlsxWorkbook::DropCachedResults() {
-    for (const TRowEntry& row : rows_)
-        for (auto [column, cell] : row.Cells) {
-            if (!Child(cell, "f")) continue;
-            while (const pugi::xml_node v = Child(cell, "v")) cell.remove_child(v);
+// them, every program that opens the workbook calculates anew (LibreOffice
+// shows a stored result even when the workbook asks for a full calculation).
+// False when the sheet holds none.
+bool DropCachedResults(const pugi::xml_node& sheet) {
+    bool dropped = false;
+    for (const pugi::xml_node row : Child(sheet, "sheetData").children())
+        for (pugi::xml_node cell : row.children()) {
+            if (!Named(cell, "c") || !Child(cell, "f")) continue;
+            while (const pugi::xml_node v = Child(cell, "v")) {
+                cell.remove_child(v);
+                dropped = true;
+            }
             cell.remove_attribute("t");
         }
+    return dropped;
+}
+
+}  // namespace
+
+// The other worksheets, whose formulas may read the cells the export writes,
+// each without its stored results; a sheet without any stays as stored.
+TFailure TXlsxWorkbook::UncachedOtherSheets(
+    std::vector<std::pair<QString, QByteArray>>& parts) const {
+    for (const QString& part : otherSheets_) {
+        // A workbook may name a part twice; the calculator's is saved as changed.
+        if (std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; }))
+            continue;
+        pugi::xml_document sheet;
+        QByteArray text;
+        if (TFailure e = ReadXmlPart(part, sheet, false, text, SheetPartItems(limits_)); e.Failed())
+            return e;
+        if (DropCachedResults(sheet.document_element())) parts.emplace_back(part, SavedXml(sheet));
+    }
+    return {};
 }
 
 // The workbook part with fullCalcOnLoad="1" on its calcPr (added where it
@@ -647,8 +680,9 @@ std::vector<std::pair<QString, QByteArray>> TXlsxWorkbook::WithoutCalcChain() co
 }
 
 QByteArray TXlsxWorkbook::SavedBytes(TFailure& error) {
-    DropCachedResults();
+    DropCachedResults(sheet_->document_element());
     std::vector<std::pair<QString, QByteArray>> parts{{sheetPart_, SavedXml(*sheet_)}};
+    if (error = UncachedOtherSheets(parts); error.Failed()) return {};
     if (const QByteArray workbook = CalculatedOnLoad(); !workbook.isEmpty())
         parts.emplace_back(workbookPart_, workbook);
     if (QByteArray chain; PrunedCalcChain(chain)) {

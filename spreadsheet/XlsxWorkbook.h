@@ -44,9 +44,9 @@ class TXlsxWorkbook : public TSheetCells {
     void Clear(int row, int column);
 
     // The package with the changed sheet, marked to be calculated in full
-    // when opened (cached formula results of the sheet dropped, calcPr's
-    // fullCalcOnLoad set, the calculation chain without the cells whose
-    // formula was replaced); every other part as it was.
+    // when opened (the cached formula results of every worksheet dropped,
+    // calcPr's fullCalcOnLoad set, the calculation chain without the cells
+    // whose formula was replaced); every other part as it was.
     QByteArray SavedBytes(TFailure& error);
     const QString& SheetPart() const { return sheetPart_; }
 
@@ -66,7 +66,7 @@ class TXlsxWorkbook : public TSheetCells {
     pugi::xml_node EmptiedCell(int row, int column);
     void ExtendDimension(int row, int column);
     void HandOnSharedFormula(int row, int column, const pugi::xml_node& formula);
-    void DropCachedResults();
+    TFailure UncachedOtherSheets(std::vector<std::pair<QString, QByteArray>>& parts) const;
     QByteArray CalculatedOnLoad() const;
     bool PrunedCalcChain(QByteArray& part) const;
     std::vector<std::pair<QString, QByteArray>> WithoutCalcChain() const;
@@ -78,6 +78,7 @@ class TXlsxWorkbook : public TSheetCells {
     QString workbookPart_;
     QByteArray workbookXml_;  // as stored, to be changed only where it must
     QString calcChainPart_;
+    std::vector<QString> otherSheets_;  // the workbook's other worksheet parts
     QString sheetId_;  // the sheet's number in the workbook, as the calculation chain names it
     std::vector<QString> replacedFormulas_;  // cells whose formula the export replaced
     struct TSharedCell {

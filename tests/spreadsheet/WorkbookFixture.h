@@ -29,10 +29,11 @@ inline QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Valve 0 "MV 100", then the STAD sizes DN10 (1) to DN25 (4), then others.
+// Valve 0 "Brodo 100", then the KLEX sizes DN10 (1) to DN25 (4), then
+// others; invented names, as in the bundled valve database.
 inline void FillCalculatorValves(TValveDatabase& db) {
-    const std::vector<std::string> names{"MV 100",    "STAD DN10", "STAD DN15",  "STAD DN20",
-                                         "STAD DN25", "TA Multi",  "Oventrop 15"};
+    const std::vector<std::string> names{"Brodo 100", "KLEX DN10", "KLEX DN15", "KLEX DN20",
+                                         "KLEX DN25", "Vesk Duo",  "Pelkamo 15"};
     db.ManufacturerTable.fill(0);
     db.ManufacturerTable[0] = 1;
     db.ManufacturerTable[1] = std::uint8_t(names.size());

@@ -31,15 +31,19 @@ PASSWORD = "PelmoKrantD"
 CALC_ROWS = [
     (1, {"A": "Qalvix calculator"}),
     (9, {"B": "Riser", "C": "Part", "D": "No", "Q": "Flow", "R": "Valve", "T": "DN"}),
-    (10, {"B": "Riser", "C": ("inline", "A"), "D": 1, "Q": 120.5, "R": "STAD", "T": 15,
+    (10, {"B": "Riser", "C": ("inline", "A"), "D": 1, "Q": 120.5, "R": "KLEX", "T": 15,
           "U": "old valve", "V": 99, "W": 9, "X": ("f", "V10*2", 198)}),
-    (11, {"B": "Riser", "C": "B", "D": "2", "Q": "abc", "R": " STAD\t", "T": "3/4"}),
-    (12, {"B": "Pump", "C": ("b", 1), "Q": ("f", "Q10*2", 241), "R": "STAD", "T": 25}),
-    (13, {"B": "Loop", "C": "x", "D": "y", "Q": "12,5", "R": "STAD", "T": 150}),
+    (11, {"B": "Riser", "C": "B", "D": "2", "Q": "abc", "R": " KLEX\t", "T": "3/4"}),
+    # V and W: what an earlier export wrote back. Row 10 was measured, row 11
+    # never; row 12 holds the no-value marks older exports wrote, row 13 a
+    # flow as text ("%4.1f"), row 14 a text that is no number.
+    (12, {"B": "Pump", "C": ("b", 1), "Q": ("f", "Q10*2", 241), "R": "KLEX", "T": 25,
+          "V": -9999999, "W": -1000}),
+    (13, {"B": "Loop", "C": "x", "D": "y", "Q": "12,5", "R": "KLEX", "T": 150, "V": " 80.0"}),
     (14, {"B": "Boiler room east wing", "C": "long", "D": "names", "Q": "7.25",
-          "R": "Unknown"}),
+          "R": "Unknown", "V": "n/a", "W": ""}),
     # Row 15 is a gap: the import ends there.
-    (16, {"B": "After the gap", "R": "STAD"}),
+    (16, {"B": "After the gap", "R": "KLEX"}),
 ]
 
 
@@ -211,24 +215,35 @@ def placed(out):
                     arrange=arrange)
 
 
+def summary_sheet(strings):
+    """Formulas on a sheet of their own that read the written columns, with
+    the results of the old values."""
+    return sheet_xml([(1, {"A": ("f", "QalvixCalc!V10", 20)}),
+                      (2, {"A": ("f", "SUM(QalvixCalc!V10:V14)", 120)})], strings,
+                     dimension="A1:A2")
+
+
 def formulas(out):
     """V10:V20 one shared formula (master V10), X10 = V10*2, with their
-    cached results, and a calculation chain naming them; three forms of calcPr."""
+    cached results, a sheet Summary reading them, and a calculation chain
+    naming them all; three forms of calcPr."""
     rows = [(9, {"B": "Riser", "Q": "Flow"})]
     for row in range(10, 21):
-        cells = {"B": f"Line {row}", "Q": row, "R": "STAD",
+        cells = {"B": f"Line {row}", "Q": row, "R": "KLEX",
                  "V": ("shared", 0, "Q10*2" if row == 10 else None, "V10:V20", 2 * row)}
         if row == 10:
             cells["X"] = ("f", "V10*2", 40)
         rows.append((row, cells))
     chain = ('<c r="B1" i="1"/><c r="V10" i="2"/>' +
-             "".join(f'<c r="V{row}"/>' for row in range(11, 21)) + '<c r="X10"/>')
+             "".join(f'<c r="V{row}"/>' for row in range(11, 21)) + '<c r="X10"/>' +
+             '<c r="A1" i="3"/><c r="A2"/>')
     forms = {"formulas.xlsx": '<calcPr calcId="191029"/>',
              "formulas-no-calcpr.xlsx": "",
              "formulas-calc-off.xlsx": "<calcPr fullCalcOnLoad='0' calcId=\"1\"/>"}
     for name, calc_pr in forms.items():
         strings = Strings()
-        sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(rows, strings))]
+        sheets = [("Intro", intro_sheet(strings)), ("QalvixCalc", sheet_xml(rows, strings)),
+                  ("Summary", summary_sheet(strings))]
         package(out / name, sheets, strings=strings, calc_pr=calc_pr, chain=chain)
     # A chain of nothing but the cells the export overwrites.
     strings = Strings()
@@ -252,8 +267,8 @@ def legacy_formulas(path):
 
 def uncalculated(out):
     """Name cells holding formulas without a cached result, as openpyxl writes them."""
-    some = [(10, {"B": ("nocache", '"Ri"&"ser"'), "C": "a", "R": "STAD"}),
-            (11, {"B": "Pump", "C": "b", "R": "STAD", "Q": ("nocache", "10*2")})]
+    some = [(10, {"B": ("nocache", '"Ri"&"ser"'), "C": "a", "R": "KLEX"}),
+            (11, {"B": "Pump", "C": "b", "R": "KLEX", "Q": ("nocache", "10*2")})]
     none = [(10, {"B": ("nocache", '"Riser"')}), (11, {"B": ("nocache", '"Pump"')})]
     for name, rows in (("uncalculated-some.xlsx", some), ("uncalculated-all.xlsx", none)):
         strings = Strings()
@@ -299,8 +314,8 @@ def legacy_protected(path):
     book = openpyxl.Workbook()
     book.active.title = "Intro"
     sheet = book.create_sheet("QalvixCalc")
-    sheet["B10"], sheet["R10"], sheet["T10"] = "Riser", "STAD", 15
-    sheet["B11"], sheet["R11"] = "Pump", "STAD"
+    sheet["B10"], sheet["R10"], sheet["T10"] = "Riser", "KLEX", 15
+    sheet["B11"], sheet["R11"] = "Pump", "KLEX"
     sheet.protection.sheet = True
     sheet.protection.password = PASSWORD
     book.save(path)
@@ -320,7 +335,7 @@ def legacy_xls(path):
 
 def big(path, rows):
     strings = Strings()
-    lines = [(10 + r, {"B": f"Line {r + 1}", "C": "a", "D": "b", "Q": 100 + r, "R": "STAD",
+    lines = [(10 + r, {"B": f"Line {r + 1}", "C": "a", "D": "b", "Q": 100 + r, "R": "KLEX",
                        "T": 15}) for r in range(rows)]
     package(path, [("QalvixCalc", sheet_xml(lines, strings, dimension=f"A1:T{10 + rows}"))],
             strings=strings)
@@ -328,8 +343,8 @@ def big(path, rows):
 
 def damaged(out):
     strings = Strings()
-    ok_rows = [(10, {"B": "Riser", "R": "STAD"})]
-    (out / "not-a-workbook.xlsx").write_text("Branch;Valve\nRiser;STAD\n")
+    ok_rows = [(10, {"B": "Riser", "R": "KLEX"})]
+    (out / "not-a-workbook.xlsx").write_text("Branch;Valve\nRiser;KLEX\n")
     (out / "open-document.xlsx").write_bytes(b"PK\x03\x04" + b"\0" * 60)
     whole = (out / "calc.xlsx").read_bytes()
     (out / "truncated.xlsx").write_bytes(whole[: len(whole) // 2])
@@ -348,6 +363,12 @@ def damaged(out):
     for i in range(400000):
         huge.index(f"s{i}")
     package(out / "huge-strings.xlsx", [("QalvixCalc", sheet_xml(ok_rows, huge))], strings=huge)
+    package(out / "other-sheet-damaged.xlsx",
+            [("Intro", "<worksheet><sheetData><row r=\"1\">"),
+             ("QalvixCalc", sheet_xml(ok_rows, strings))], strings=strings)
+    package(out / "other-sheet-plain.xlsx",
+            [("Intro", sheet_xml([(1, {"A": "Read me first"})], strings, dimension="A1")),
+             ("QalvixCalc", sheet_xml(ok_rows, strings))], strings=strings)
     with zipfile.ZipFile(out / "no-workbook.xlsx", "w") as z:
         z.writestr("[Content_Types].xml", "<Types/>")
 

@@ -58,6 +58,11 @@ TEST_F(MainWorkbook, ImportMakesALockedProjectNamedAfterTheWorkbook) {
     EXPECT_FALSE(doc.DeviceBound);
     EXPECT_EQ(win->StatusText(), "The project was successfully imported.");
     EXPECT_EQ(Lines(Root()).mid(2, 2), QStringList({"Branch: Riser-A-1", "Branch: Riser-B-2"}));
+    // A line the workbook holds no measurement for is not measured, never
+    // a flow of 0 "too low"; the one measured before keeps its flow.
+    EXPECT_EQ(BranchNode(2)->toolTip(0), "Not measured");
+    EXPECT_TRUE(BranchNode(0)->toolTip(0).startsWith("Flow too low, 82."))
+        << BranchNode(0)->toolTip(0).toStdString();
     EXPECT_FALSE(win->mAddBranch->isEnabled());  // locked
     EXPECT_TRUE(win->mExportXLS2->isEnabled());
     EXPECT_TRUE(win->menuBar()->isEnabled());
@@ -232,7 +237,11 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
         EXPECT_TRUE(shown.startsWith("LibreOffice: ")) << shown.toStdString();
         EXPECT_TRUE(cancelShown);
         EXPECT_EQ(FileBytes(target), before);
-        EXPECT_EQ(prompt.ShownTexts().filter("was stopped. Nothing was changed.").size(), 1)
+        // A stop is said in the status bar, naming the user's workbook (not
+        // LibreOffice's temporary copy); it is no error to be shown.
+        EXPECT_EQ(win->StatusText(),
+                  "The exchange with " + target + " was stopped. Nothing was changed.");
+        EXPECT_TRUE(prompt.ShownTexts().filter("stopped").isEmpty())
             << prompt.ShownTexts().join('|').toStdString();
         EXPECT_EQ(prompt.ShownTexts().contains("An operation is running. Stop it and close?"),
                   c.closes);
@@ -273,7 +282,9 @@ TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
         win->CancelButton->click();
         Finish();
         EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
-        EXPECT_EQ(prompt.Shown().back().text,
+        EXPECT_FALSE(win->Desk().LastOutcome().Failure.Failed());  // a stop is no failure
+        EXPECT_EQ(prompt.Shown().size(), 1);                       // the file dialog only
+        EXPECT_EQ(win->StatusText(),
                   "The exchange with " + c.path + " was stopped. Nothing was changed.");
         EXPECT_EQ(std::memcmp(&Project(), before.get(), sizeof(TProject)), 0);
         EXPECT_EQ(document.DocumentName, name);

@@ -22,6 +22,10 @@ TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
     ASSERT_FALSE(ReadProjectFile(*project, Path("plant.proj"), codec).Failed());
     EXPECT_EQ(BranchCount(*project), 5);
     EXPECT_TRUE(IsLocked(*project));
+    // The file keeps what was measured, and nothing where nothing was.
+    EXPECT_EQ(project->Branches[0].Final_Flow, 99.0);
+    EXPECT_EQ(project->Branches[1].Final_Flow, NoValue);
+    EXPECT_EQ(project->Branches[1].Final_Pressure, NoValue);
 
     const QString target = Copy("protected-sha512.xlsx", "target.xlsx");
     const CliRun exported = Run({"workbook", "export", "plant.proj", target});
@@ -29,8 +33,9 @@ TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
     TFailure error;
     const auto sheet = OpenCalculatorSheet(target, {}, error);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->Cell(10, 21).Shown(), "STAD DN15");
-    EXPECT_EQ(sheet->Cell(10, 22).Shown(), "0");  // an imported branch has measured 0
+    EXPECT_EQ(sheet->Cell(10, 21).Shown(), "KLEX DN15");
+    EXPECT_EQ(sheet->Cell(10, 22).Shown(), "99");
+    EXPECT_EQ(sheet->Cell(11, 22).Type, TCellValue::Kind::Empty);  // never measured
 }
 
 // The .xls reader is found beside the program.

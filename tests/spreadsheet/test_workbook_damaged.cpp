@@ -66,11 +66,14 @@ TEST_F(DamagedWorkbook, AMissingFileIsNamedAsMissing) {
 TEST_F(DamagedWorkbook, EveryFailureTextIsInTheCatalog) {
     const auto master = ReadMasterList(VELKOR_SOURCE_DIR "/data/language/messages_uk.txt");
     ASSERT_TRUE(master.has_value());
-    for (int code = int(WorkbookErrorCode::UnknownFormat); code <= int(WorkbookErrorCode::Stopped);
-         ++code) {
-        const QString text = QString::fromLatin1(WorkbookErrorText(WorkbookErrorCode(code)));
-        EXPECT_TRUE(master->contains(text)) << text.toStdString();
-    }
+    QStringList texts;
+    for (int code = int(WorkbookErrorCode::UnknownFormat);
+         code <= int(WorkbookErrorCode::NoXlsReader); ++code)
+        texts << QString::fromLatin1(WorkbookErrorText(WorkbookErrorCode(code)));
+    for (const bool missing : {true, false})
+        texts << QString::fromLatin1(
+            NoXlsReaderFailure("a.xls", missing ? Path("none") : Path(""), {}).Reason);
+    for (const QString& text : texts) EXPECT_TRUE(master->contains(text)) << text.toStdString();
 }
 
 }  // namespace

@@ -58,10 +58,10 @@ TEST_F(WorkbookExport, ThreeColumnsOfEveryBranchRowAreWritten) {
         const char* shown;
     };
     const Case cases[] = {
-        {"U10", TCellValue::Kind::Text, "STAD DN15"},  // "old valve" replaced
+        {"U10", TCellValue::Kind::Text, "KLEX DN15"},  // "old valve" replaced
         {"V10", TCellValue::Kind::Number, "123.5"},    // rounded to one decimal
         {"W10", TCellValue::Kind::Number, "2.2"},      // a tie, as "%4.1f" rounds it
-        {"U11", TCellValue::Kind::Text, "Oventrop 15"},
+        {"U11", TCellValue::Kind::Text, "Pelkamo 15"},
         {"V11", TCellValue::Kind::Empty, ""},  // no measurement: no -9999999
         {"W11", TCellValue::Kind::Empty, ""},  // no presetting: no -1000
         {"U12", TCellValue::Kind::Empty, ""},  // valve beyond the database
@@ -106,7 +106,9 @@ TEST_F(WorkbookExport, EveryOtherPartIsCopiedAsItWasStored) {
     ASSERT_EQ(after.PartNames(), before.PartNames());
     for (const QString& part : before.PartNames()) {
         SCOPED_TRACE(part.toStdString());
-        if (part == "xl/worksheets/sheet2.xml" || part == "xl/workbook.xml") continue;
+        // The sheets with formulas lose their stored results, the workbook
+        // is marked to be calculated.
+        if (part.startsWith("xl/worksheets/sheet") || part == "xl/workbook.xml") continue;
         EXPECT_FALSE(before.StoredPart(part).isEmpty());
         EXPECT_EQ(after.StoredPart(part), before.StoredPart(part));
     }
@@ -133,12 +135,12 @@ TEST_F(WorkbookExport, TheSheetIsRewrittenWhereverItLiesInThePackage) {
             ASSERT_TRUE(after.Open(FileBytes(path), detail)) << detail.toStdString();
             ASSERT_EQ(after.PartNames(), before.PartNames());
             for (const QString& part : before.PartNames()) {
-                if (part.endsWith("sheet2.xml") || part == "xl/workbook.xml") continue;
+                if (part.startsWith("xl/worksheets/sheet") || part == "xl/workbook.xml") continue;
                 EXPECT_EQ(after.StoredPart(part), before.StoredPart(part)) << part.toStdString();
             }
             const auto sheet = Reopen(path);
             ASSERT_TRUE(sheet);
-            EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
+            EXPECT_EQ(Shown(*sheet, "U10"), "KLEX DN15");
             EXPECT_EQ(Shown(*sheet, "B14"), "Boiler room east wing");
         }
     }
@@ -152,7 +154,7 @@ TEST_F(WorkbookExport, TheWorkbookStillOpensInOpenpyxl) {
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(check.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
-              QStringList({"'STAD DN15'", "123.5", "2.2", "None", "'=V10*2'", "unprotected",
+              QStringList({"'KLEX DN15'", "123.5", "2.2", "None", "'=V10*2'", "unprotected",
                            "Intro,QalvixCalc"}));
 }
 
@@ -186,7 +188,7 @@ TEST_F(WorkbookExport, ProtectionIsLiftedOnlyByItsPassword) {
             TXlsxWorkbook::Open(path, FileBytes(path), CalculatorSheetName, {}, reopened);
         ASSERT_TRUE(workbook);
         EXPECT_FALSE(workbook->Protection().has_value());  // stays unprotected
-        EXPECT_EQ(Shown(*workbook, "U10"), "STAD DN15");
+        EXPECT_EQ(Shown(*workbook, "U10"), "KLEX DN15");
     }
 }
 
@@ -202,8 +204,7 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
          WorkbookErrorCode::OutsideSheet},
         {"rows beyond the sheet", [](WorkbookExport& t) { t.settings.FirstLine = 1048575; },
          WorkbookErrorCode::OutsideSheet},
-        {"stopped on the second line", [](WorkbookExport& t) { t.host.StopAfter = 2; },
-         WorkbookErrorCode::Stopped},
+        {"stopped on the second line", [](WorkbookExport& t) { t.host.StopAfter = 2; }, {}},
         {"no LibreOffice for an .xls", [](WorkbookExport&) {}, WorkbookErrorCode::NoXlsWriter,
          "calc.xls"},
         {"no sheet QalvixCalc", [](WorkbookExport&) {}, WorkbookErrorCode::NoCalculatorSheet,
@@ -218,7 +219,10 @@ TEST_F(WorkbookExport, AFailedExportLeavesTheWorkbookAsItWas) {
         const QByteArray original = FileBytes(path);
         TWorkbookExchange exchange = Exchange();
         exchange.OfficeProgram = Path("no-office/soffice");
-        EXPECT_EQ(ExportWorkbook(exchange, *project, path).Code, c.code);
+        if (c.code == TFailureCode{})  // a stop, which is no failure
+            EXPECT_THROW(ExportWorkbook(exchange, *project, path), OperationStopped);
+        else
+            EXPECT_EQ(ExportWorkbook(exchange, *project, path).Code, c.code);
         EXPECT_EQ(FileBytes(path), original);
     }
 }
@@ -256,6 +260,60 @@ TEST_F(WorkbookExport, SharedFormulasOutliveTheirMaster) {
     EXPECT_FALSE(chain.contains(R"("V10")"));
     EXPECT_FALSE(chain.contains(R"("V14")"));
     EXPECT_TRUE(chain.contains(R"(<c r="X10"/>)"));
+}
+
+// Formulas on other sheets may read the written columns: they keep their
+// formulas and lose the results of the old values, as the calculator's do; a
+// sheet without formulas is copied as it was stored.
+TEST_F(WorkbookExport, EverySheetsFormulasLoseTheirOldResults) {
+    const QString path = Copy("formulas.xlsx", "formulas.xlsx");
+    TZipPackage before;
+    QString detail;
+    ASSERT_TRUE(before.Open(FileBytes(path), detail));
+    ASSERT_TRUE(UnpackedPart(path, "xl/worksheets/sheet3.xml").contains("<v>20</v>"));
+    ASSERT_FALSE(Export(path).Failed());
+    struct Case {
+        const char* sheet;
+        const char* cell;
+        const char* formula;
+    };
+    const Case cases[] = {
+        {"Summary", "A1", "<f>QalvixCalc!V10</f></c>"},
+        {"Summary", "A2", "<f>SUM(QalvixCalc!V10:V14)</f></c>"},
+        {"Intro", "B1", "<f>1+1</f></c>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        TFailure error;
+        const auto sheet = TXlsxWorkbook::Open(path, FileBytes(path), c.sheet, {}, error);
+        ASSERT_TRUE(sheet) << TerminalMessage(error).toStdString();
+        const auto at = ParseCellReference(QString::fromLatin1(c.cell));
+        EXPECT_TRUE(sheet->Cell(at->Row, at->Column).Uncalculated);
+        EXPECT_TRUE(UnpackedPart(path, sheet->SheetPart()).contains(c.formula));
+    }
+    TFailure error;
+    EXPECT_EQ(TXlsxWorkbook::Open(path, FileBytes(path), "Intro", {}, error)->Cell(1, 1).Shown(),
+              "Read me first");
+
+    const QString plain = Copy("other-sheet-plain.xlsx", "plain.xlsx");
+    ASSERT_TRUE(before.Open(FileBytes(plain), detail));
+    ASSERT_FALSE(Export(plain).Failed());
+    TZipPackage after;
+    ASSERT_TRUE(after.Open(FileBytes(plain), detail));
+    EXPECT_EQ(after.StoredPart("xl/worksheets/sheet1.xml"),
+              before.StoredPart("xl/worksheets/sheet1.xml"));
+}
+
+// Another sheet that cannot be read fails the export, which then changes
+// nothing, rather than leave its old results standing.
+TEST_F(WorkbookExport, ADamagedOtherSheetIsSaidAndChangesNothing) {
+    const QString path = Copy("other-sheet-damaged.xlsx", "damaged.xlsx");
+    const QByteArray original = FileBytes(path);
+    const TFailure error = Export(path);
+    EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged);
+    EXPECT_EQ(error.Path, path);
+    EXPECT_TRUE(error.Detail.startsWith("xl/worksheets/sheet1.xml")) << error.Detail.toStdString();
+    EXPECT_EQ(FileBytes(path), original);
 }
 
 // A calculation chain of nothing but replaced formulas cannot stay empty:
@@ -327,6 +385,13 @@ TEST_F(WorkbookExport, LibreOfficeShowsTheNewResults) {
         EXPECT_EQ(Shown(*sheet, "V14"), "8");
         EXPECT_EQ(Shown(*sheet, "V15"), "30");  // Q15*2: the shared formula lives on
         EXPECT_EQ(Shown(*sheet, "V20"), "40");
+        if (QString(workbook).endsWith(".xls")) continue;
+        // Another sheet reading the written cells shows their new values.
+        const auto summary =
+            TXlsxWorkbook::Open(calculated, FileBytes(calculated), "Summary", {}, converted);
+        ASSERT_TRUE(summary) << TerminalMessage(converted).toStdString();
+        EXPECT_EQ(Shown(*summary, "A1"), "123.5");  // not 20
+        EXPECT_EQ(Shown(*summary, "A2"), "143.5");  // 123.5 + 5 + 7 + 8, not 120
     }
 }
 
@@ -359,7 +424,7 @@ TEST_F(WorkbookExport, AnXlsIsSavedThroughLibreOffice) {
     ASSERT_FALSE(error.Failed()) << TerminalMessage(error).toStdString();
     const auto sheet = Reopen(path);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(Shown(*sheet, "U10"), "STAD DN15");
+    EXPECT_EQ(Shown(*sheet, "U10"), "KLEX DN15");
     EXPECT_EQ(Shown(*sheet, "V10"), "123.5");
 }
 
@@ -384,6 +449,8 @@ TEST_F(WorkbookExport, WhatLibreOfficeGetsWrongLeavesTheXlsAsItWas) {
         const TFailure error = ExportWorkbook(exchange, *project, path);
         EXPECT_EQ(error.Code, WorkbookErrorCode::XlsWriterFailed);
         EXPECT_TRUE(error.Detail.contains(c.detail)) << error.Detail.toStdString();
+        // The user's workbook, never LibreOffice's temporary copy of it.
+        EXPECT_EQ(error.Path, path);
         EXPECT_EQ(FileBytes(path), original);
     }
 }

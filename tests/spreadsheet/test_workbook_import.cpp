@@ -18,15 +18,22 @@ struct ImportedLine {
     const char* name;
     int valve;
     double flow;
+    double finalFlow;  // what an earlier export wrote back, or nothing
+    double finalPresetting;
 };
 
 // calc.xlsx rows 10 to 14; row 15 is a gap, so row 16 never comes in.
 const ImportedLine CalculatorLines[] = {
-    {"Riser-A-1", 2, 120.5},        // shared and inline strings, a number name; DN 15: +1
-    {"Riser-B-2", 3, 0.0},          // text flow "abc"; valve text with blanks; "3/4": +2
-    {"Pump-TRUE-", 1, 241.0},       // boolean name part, empty third; cached formula flow; 25
-    {"Loop-x-y", 2, 0.0},           // "12,5" is no number in this locale; 150 holds "15"
-    {"Boiler room east", 0, 7.25},  // name cut to 16 characters; valve not found
+    // shared and inline strings, a number name; DN 15: +1; measured before
+    {"Riser-A-1", 2, 120.5, 99.0, 9.0},
+    // text flow "abc"; valve text with blanks; "3/4": +2; never measured
+    {"Riser-B-2", 3, 0.0, NoValue, NoPresetting},
+    // boolean name part, empty third; cached formula flow; 25; the no-value marks
+    {"Pump-TRUE-", 1, 241.0, NoValue, NoPresetting},
+    // "12,5" is no number in this locale; 150 holds "15"; a final flow as text
+    {"Loop-x-y", 2, 0.0, 80.0, NoPresetting},
+    // name cut to 16 characters; valve not found; texts that are no numbers
+    {"Boiler room east", 0, 7.25, NoValue, NoPresetting},
 };
 
 TEST_F(WorkbookImport, CalculatorLinesBecomeBranchesUpToTheGap) {
@@ -49,11 +56,49 @@ TEST_F(WorkbookImport, CalculatorLinesBecomeBranchesUpToTheGap) {
             EXPECT_EQ(b.Valve_Chksm, 0);
             EXPECT_EQ(b.Reserved, 0);
             EXPECT_DOUBLE_EQ(BranchValue(b, InitialPresettingField), 1.0);
-            for (BranchFieldIndex zero : {InitialPressureField, InitialFlowField,
-                                          FinalPresettingField, FinalPressureField, FinalFlowField})
-                EXPECT_DOUBLE_EQ(BranchValue(b, zero), 0.0);
+            // Never measured is empty, not 0 (a flow of nothing, "too low").
+            for (BranchFieldIndex empty :
+                 {InitialPressureField, InitialFlowField, FinalPressureField})
+                EXPECT_EQ(BranchValue(b, empty), NoValue);
+            EXPECT_EQ(b.Final_Flow, line.finalFlow);
+            EXPECT_EQ(b.Final_Presetting, line.finalPresetting);
         }
     }
+}
+
+// A formula in the final flow column is the calculator's own figure, not a
+// measurement: with its result or without, the branch is not measured.
+TEST_F(WorkbookImport, AFormulaIsNoMeasuredValue) {
+    ASSERT_FALSE(Import(Workbook("formulas.xlsx")).Failed());
+    ASSERT_EQ(BranchCount(*project), 11);
+    for (int i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Branch(i).Final_Flow, NoValue);  // V = Q*2, its result stored
+        EXPECT_EQ(Branch(i).Final_Presetting, NoPresetting);
+    }
+    settings.ExportFinalFlow = 2;  // the name column, formulas without results
+    ASSERT_FALSE(Import(Workbook("uncalculated-some.xlsx")).Failed());
+    EXPECT_EQ(Branch(0).Final_Flow, NoValue);
+    EXPECT_EQ(Branch(1).Final_Flow, NoValue);  // "Pump" is no number
+}
+
+// What the export writes, the import reads back: a measured project goes
+// through the workbook and keeps its results; what was never measured
+// stays empty, so the check says "not measured", never "too low".
+TEST_F(WorkbookImport, ExportedResultsComeBackAndNothingElse) {
+    const QString path = Copy("calc.xlsx", "round.xlsx");
+    ASSERT_FALSE(Import(path).Failed());
+    project->Branches[0].Final_Flow = 118.04;
+    project->Branches[0].Final_Presetting = 2.5;
+    project->Branches[1].Final_Flow = NoValue;
+    project->Branches[1].Final_Presetting = NoPresetting;
+    ASSERT_FALSE(ExportWorkbook(Exchange(), *project, path).Failed());
+    ASSERT_FALSE(Import(path).Failed());
+    EXPECT_EQ(Branch(0).Final_Flow, 118.0);  // as the export rounds it
+    EXPECT_EQ(Branch(0).Final_Presetting, 2.5);
+    EXPECT_EQ(Branch(1).Final_Flow, NoValue);
+    EXPECT_EQ(Branch(1).Final_Presetting, NoPresetting);
+    EXPECT_EQ(Branch(1).Initial_Flow, NoValue);
 }
 
 TEST_F(WorkbookImport, RequestedFlowTextIsReadWithTheLocale) {
@@ -80,11 +125,11 @@ TEST_F(WorkbookImport, ValveSearchStepsToTheSizeVariant) {
         int index;
     };
     const Case cases[] = {
-        {"STAD", "", 1},      {"STAD", "15", 2},     {"STAD", "150", 2},  {"STAD", "1/2\"", 2},
-        {"STAD", "25", 1},    {"STAD", "3/4", 3},    {"STAD", "DN20", 3}, {"  STAD\n", " 15 ", 2},
-        {"stad", "15", 0},                            // the search minds the case
-        {"", "15", 0},                                // an empty text is in no name
-        {"Oventrop", "", 6},  {"Oventrop", "15", 7},  // one past the database stays
+        {"KLEX", "", 1},      {"KLEX", "15", 2},    {"KLEX", "150", 2},  {"KLEX", "1/2\"", 2},
+        {"KLEX", "25", 1},    {"KLEX", "3/4", 3},   {"KLEX", "DN20", 3}, {"  KLEX\n", " 15 ", 2},
+        {"klex", "15", 0},                           // the search minds the case
+        {"", "15", 0},                               // an empty text is in no name
+        {"Pelkamo", "", 6},   {"Pelkamo", "15", 7},  // one past the database stays
         {"Nowhere", "20", 0},
     };
     for (const Case& c : cases) {
@@ -122,7 +167,7 @@ TEST_F(WorkbookImport, ColumnsComeFromTheSettings) {
     settings.ImportName2 = 40;  // far right, always empty
     ASSERT_FALSE(Import(Workbook("calc.xlsx")).Failed());
     EXPECT_EQ(BranchName(Branch(0), codec), "Valve--No");
-    EXPECT_EQ(BranchName(Branch(1), codec), "STAD--1");
+    EXPECT_EQ(BranchName(Branch(1), codec), "KLEX--1");
 }
 
 TEST_F(WorkbookImport, ProjectNameFollowsTheFileName) {
@@ -166,11 +211,12 @@ TEST_F(WorkbookImport, FormulasWithoutResultsAreNamed) {
     EXPECT_EQ(ProjectName(*project, codec), "Before");
 }
 
+// A stop is no failure: it ends the import where it is asked for.
 TEST_F(WorkbookImport, AStopLeavesTheProjectAsItWas) {
     SetProjectName(*project, codec, "Before");
     host.StopAfter = 3;
-    const TFailure error = Import(Workbook("calc.xlsx"));
-    EXPECT_EQ(error.Code, WorkbookErrorCode::Stopped);
+    EXPECT_THROW(Import(Workbook("calc.xlsx")), OperationStopped);
+    EXPECT_EQ(host.Statuses.size(), 3);
     EXPECT_EQ(ProjectName(*project, codec), "Before");
     EXPECT_FALSE(IsLocked(*project));
 }

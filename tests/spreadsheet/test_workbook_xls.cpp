@@ -75,7 +75,6 @@ TEST_F(XlsWorkbook, AReaderThatFailsMeansADamagedWorkbook) {
         {"babbles", "echo 'VXLS 1'; head -c 100000 /dev/urandom; echo"},
         {"says nothing", "exit 0"},
         {"fails", "echo 'no sheet here' >&2; exit 4"},
-        {"is missing", nullptr},
         {"outgrows its memory", "", {.ReaderMemoryBytes = 1 << 20}},
     };
     SetProjectName(*project, codec, "Before");
@@ -83,12 +82,43 @@ TEST_F(XlsWorkbook, AReaderThatFailsMeansADamagedWorkbook) {
         SCOPED_TRACE(c.name);
         TWorkbookExchange exchange = Exchange();
         exchange.Limits = c.limits;
-        exchange.XlsReader = !c.script           ? Path("no-such-reader")
-                             : *c.script == '\0' ? DefaultXlsReader()
-                                                 : Script("reader", c.script);
+        exchange.XlsReader = *c.script == '\0' ? DefaultXlsReader() : Script("reader", c.script);
         const TFailure error = ImportWorkbook(exchange, Workbook("calc.xls"), *project);
         EXPECT_EQ(error.Code, WorkbookErrorCode::Damaged) << TerminalMessage(error).toStdString();
         EXPECT_EQ(ProjectName(*project, codec), "Before");
+    }
+}
+
+// A reader that is not there, or cannot be run, is no damage of the
+// workbook: the message names the program, and whether it is missing.
+TEST_F(XlsWorkbook, AMissingReaderIsNamedNotBlamedOnTheWorkbook) {
+    const QString notRunnable = Path("not-runnable");
+    QFile(notRunnable).open(QIODevice::WriteOnly);
+    struct Case {
+        QString reader;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {Path("no-such-reader"), " is missing)"},
+        {notRunnable, " cannot be run)"},
+    };
+    SetProjectName(*project, codec, "Before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        for (const bool exporting : {false, true}) {
+            TWorkbookExchange exchange = Exchange();
+            exchange.XlsReader = c.reader;
+            exchange.OfficeProgram = Script("soffice", "exit 0");
+            const QString path = Copy("calc.xls", "calc.xls");
+            const TFailure error = exporting ? ExportWorkbook(exchange, *project, path)
+                                             : ImportWorkbook(exchange, path, *project);
+            EXPECT_EQ(error.Code, WorkbookErrorCode::NoXlsReader);
+            EXPECT_EQ(TerminalMessage(error), path +
+                                                  " is an .xls workbook, and the program that "
+                                                  "reads .xls workbooks cannot be started (" +
+                                                  c.reader + c.reason);
+            EXPECT_EQ(ProjectName(*project, codec), "Before");
+        }
     }
 }
 
@@ -128,11 +158,11 @@ TEST_F(XlsWorkbook, AHangingLibreOfficeIsEndedWithEverythingItStarted) {
     struct Case {
         const char* name;
         int stopAfter;
-        TFailureCode code;
+        TFailureCode code;  // none: stopped
     };
     const Case cases[] = {
         {"time limit", -1, WorkbookErrorCode::XlsWriterFailed},
-        {"stop", 1, WorkbookErrorCode::Stopped},
+        {"stop", 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +177,14 @@ TEST_F(XlsWorkbook, AHangingLibreOfficeIsEndedWithEverythingItStarted) {
         host.Statuses.clear();
         // The stop comes once the conversion shows its progress.
         host.StopAfter = c.stopAfter;
-        const TFailure error = ExportWorkbook(exchange, *project, path);
+        TFailure error;
+        bool stopped = false;
+        try {
+            error = ExportWorkbook(exchange, *project, path);
+        } catch (const OperationStopped&) {
+            stopped = true;
+        }
+        EXPECT_EQ(stopped, c.code == TFailureCode{});  // a stop is no failure
         EXPECT_EQ(error.Code, c.code) << TerminalMessage(error).toStdString();
         EXPECT_EQ(FileBytes(path), before);
         for (int i = 0; i < 50 && Alive(pidFile); ++i) QThread::msleep(20);
