@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     valves.ManufacturerTable[0] = 1;
     valves.ManufacturerTable[1] = 200;
     for (int i = 0; i < 200; ++i)
-        codec.EncodeDeviceText(QStringLiteral("STAD DN%1").arg(i), valves.Valves[i].Bytes.data(),
+        codec.EncodeDeviceText(QStringLiteral("KLEX DN%1").arg(i), valves.Valves[i].Bytes.data(),
                                int(TValve::NameSize));
     TWorkbookSettings settings;
     QuietHost host;

@@ -36,7 +36,7 @@ TValveDatabase& Valves() {
         db.ManufacturerTable[0] = 1;
         db.ManufacturerTable[1] = 3;
         for (int i = 0; i < 3; ++i)
-            codec.EncodeDeviceText(QStringLiteral("STAD DN%1").arg(10 + 5 * i),
+            codec.EncodeDeviceText(QStringLiteral("KLEX DN%1").arg(10 + 5 * i),
                                    db.Valves[std::size_t(i)].Bytes.data(), int(TValve::NameSize));
         return db;
     }();

@@ -114,7 +114,7 @@ TValveDatabase& Valves() {
         TValveDatabase db(codec);
         db.ManufacturerTable[0] = 1;
         db.ManufacturerTable[1] = 1;
-        codec.EncodeDeviceText(QStringLiteral("STAD DN15"), db.Valves[0].Bytes.data(),
+        codec.EncodeDeviceText(QStringLiteral("KLEX DN15"), db.Valves[0].Bytes.data(),
                                int(TValve::NameSize));
         return db;
     }();
