@@ -145,7 +145,14 @@ bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TF
         }
     }
     TSafeSave save(pdfPath, fault);
-    if (save.Open() && save.Write(pdf) && save.Commit()) return true;
+    if (save.Open() && save.Write(pdf)) {
+        // A stop asked for while the file was written still keeps the old one.
+        if (host) {
+            host->ProcessEvents();
+            if (host->StopRequested()) throw OperationStopped{};
+        }
+        if (save.Commit()) return true;
+    }
     error = save.Error();
     return false;
 }

@@ -60,9 +60,9 @@ int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size);
 
 // Writes the report through a temporary that replaces the file only when the
 // whole PDF was written; on failure the old file stays and error says why.
-// The host, when given, sees the progress and gets a turn at every page; a
-// stop it asks for throws OperationStopped and writes nothing. The fault is
-// for tests.
+// The host, when given, sees the progress and gets a turn at every page and
+// before the file is replaced; a stop it asks for throws OperationStopped and
+// writes nothing. The fault is for tests.
 bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFailure& error,
                          TOperationHost* host = nullptr, const TSaveFault& fault = {});
 

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
 #include "operation/OperationRunner.h"
+#include "tests/support/Wait.h"
 
 using namespace velkor;
+using velkor::test::Ended;
+using velkor::test::WaitUntil;
 
 namespace {
 
@@ -23,6 +26,16 @@ void CountTo(TOperationHost& host, int pieces, std::atomic<int>& done) {
         if (host.StopRequested()) throw OperationStopped{};
     }
     host.ShowStatus(QStringLiteral("counted"), StatusKind::Step);
+}
+
+// Work held at its turns until it is asked to stop, which ends it there: it
+// cannot end before the stop. A stop that never comes lets it complete once
+// the wait gave up.
+void TurnUntilStopped(TOperationHost& host) {
+    host.ShowProgress(1);
+    (void)WaitUntil([&host] { return host.StopRequested(); }, "a stop");
+    if (host.StopRequested()) throw OperationStopped{};
+    host.ShowStatus(QStringLiteral("completed"), StatusKind::Step);
 }
 
 struct Observed {
@@ -68,34 +81,30 @@ TEST(OperationRunner, CancelStopsAtTheNextTurnAndNothingIsHandedOverAsCompleted)
     TOperationRunner runner;
     Observed seen;
     Observe(runner, seen);
-    std::atomic<int> pieces{0};
     // Cancel as soon as the first progress arrives, from the owner's thread.
     QObject::connect(&runner, &TOperationRunner::Progress, &runner, [&runner] { runner.Cancel(); });
-    ASSERT_TRUE(runner.Start(
-        QStringLiteral("long"), [&](TOperationHost& host) { CountTo(host, 100000, pieces); },
-        [&](OperationEnd end) { seen.end = end; }));
-    runner.WaitForEnd();
+    ASSERT_TRUE(runner.Start(QStringLiteral("long"), TurnUntilStopped,
+                             [&](OperationEnd end) { seen.end = end; }));
+    ASSERT_TRUE(Ended(runner, 2 * test::WaitMs));
     EXPECT_EQ(seen.end, OperationEnd::Stopped);
-    EXPECT_LT(pieces.load(), 100000);
     EXPECT_TRUE(seen.texts.isEmpty());
 }
 
 TEST(OperationRunner, OneOperationAtATime) {
     TOperationRunner runner;
-    std::atomic<bool> release{false};
+    const auto gate = std::make_shared<test::TGate>();
     std::atomic<bool> secondRan{false};
-    ASSERT_TRUE(runner.Start(QStringLiteral("first"), [&](TOperationHost&) {
-        while (!release) QThread::msleep(1);
-    }));
+    ASSERT_TRUE(
+        runner.Start(QStringLiteral("first"), [gate](TOperationHost&) { (void)gate->Hold(); }));
     EXPECT_FALSE(
         runner.Start(QStringLiteral("second"), [&](TOperationHost&) { secondRan = true; }));
     EXPECT_EQ(runner.Name(), QStringLiteral("first"));
-    release = true;
-    runner.WaitForEnd();
+    gate->Release();
+    ASSERT_TRUE(Ended(runner));
     EXPECT_FALSE(secondRan);
     // Free again once the first has ended.
     EXPECT_TRUE(runner.Start(QStringLiteral("third"), [](TOperationHost&) {}));
-    runner.WaitForEnd();
+    ASSERT_TRUE(Ended(runner));
 }
 
 TEST(OperationRunner, WorkThatThrowsEndsAsFailedAndTheRunnerServesTheNext) {
@@ -104,11 +113,11 @@ TEST(OperationRunner, WorkThatThrowsEndsAsFailedAndTheRunnerServesTheNext) {
     ASSERT_TRUE(runner.Start(
         QStringLiteral("bad"), [](TOperationHost&) { throw std::runtime_error("broken"); },
         [&](OperationEnd e) { end = e; }));
-    runner.WaitForEnd();
+    ASSERT_TRUE(Ended(runner));
     EXPECT_EQ(end, OperationEnd::Failed);
     ASSERT_TRUE(runner.Start(
         QStringLiteral("good"), [](TOperationHost&) {}, [&](OperationEnd e) { end = e; }));
-    runner.WaitForEnd();
+    ASSERT_TRUE(Ended(runner));
     EXPECT_EQ(end, OperationEnd::Completed);
 }
 
@@ -122,12 +131,9 @@ TEST(OperationRunner, OwnersThreadKeepsProcessingEventsWhileWorkBlocks) {
     QObject::connect(&timer, &QTimer::timeout, [&ticked] { ticked = true; });
     timer.start(10);
     ASSERT_TRUE(runner.Start(QStringLiteral("blocking"), [&](TOperationHost&) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!ticked && waited.elapsed() < 10000) QThread::msleep(1);
-        sawTick = ticked;
+        sawTick = WaitUntil([&ticked] { return ticked.load(); }, "a tick of the owner's timer");
     }));
-    runner.WaitForEnd();
+    ASSERT_TRUE(Ended(runner, 2 * test::WaitMs));
     EXPECT_TRUE(sawTick);
 }
 
@@ -138,10 +144,9 @@ TEST(OperationRunner, OwnerGoingAwayStopsTheWorkAndWaitsForIt) {
         TOperationRunner runner;
         ASSERT_TRUE(runner.Start(QStringLiteral("endless"), [&](TOperationHost& host) {
             started = true;
-            while (!host.StopRequested()) QThread::msleep(1);
-            stopped = true;
+            stopped = bool(WaitUntil([&host] { return host.StopRequested(); }, "a stop"));
         }));
-        while (!started) QThread::msleep(1);
+        ASSERT_TRUE(WaitUntil([&started] { return started.load(); }, "the work to start"));
     }
     EXPECT_TRUE(stopped);
 }
@@ -155,15 +160,14 @@ TEST(OperationRunner, BoundaryWorkIsNotStoppedAtTurnsAndMayGoOn) {
     ASSERT_TRUE(runner.Start(
         QStringLiteral("write"),
         [&](TOperationHost& host) {
-            while (!runner.CancelRequested()) QThread::msleep(1);
-            cancelled = true;
+            cancelled = bool(WaitUntil([&runner] { return runner.CancelRequested(); }, "Cancel"));
             stoppedAtTurn = host.StopRequested();
             runner.KeepGoing();
             stillCancelled = runner.CancelRequested();
         },
         {}, StopAt::Boundaries));
     runner.Cancel();
-    runner.WaitForEnd();
+    ASSERT_TRUE(Ended(runner, 2 * test::WaitMs));
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(stoppedAtTurn);
     EXPECT_FALSE(stillCancelled);
@@ -179,7 +183,7 @@ TEST(OperationRunner, QuestionsRunOnTheOwnersThreadAndNeverHang) {
         ASSERT_TRUE(runner.Start(QStringLiteral("ask"), [&](TOperationHost&) {
             answered = runner.AskOwner([&] { askedOn = QThread::currentThread(); });
         }));
-        runner.WaitForEnd();
+        ASSERT_TRUE(Ended(runner));
     }
     EXPECT_TRUE(answered);
     EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "device/DeviceConfig.h"
 #include "device/DeviceText.h"
@@ -19,8 +24,10 @@
 #include "sim/Emulator.h"
 #include "tests/device/ValveFixture.h"
 #include "tests/session/PacedDriver.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 
 namespace velkor::test {
 namespace {
@@ -45,9 +52,10 @@ class DeskSessionTest : public ::testing::Test {
     ThreadNotingPrompt prompt;
     sim::TEmulator emulator;
     bool instrument = true;
+    std::shared_ptr<TLinkHold> hold = std::make_shared<TLinkHold>();
     TDeviceSession device{{}, [this]() -> std::unique_ptr<TUsbDriver> {
                               if (!instrument) return nullptr;
-                              return std::make_unique<PacedDriver>(emulator);
+                              return std::make_unique<PacedDriver>(emulator, hold);
                           }};
     TDeskSession session{{valves, config, codec, prompt, device, CacheFolder()}};
     QStringList statuses;
@@ -62,21 +70,23 @@ class DeskSessionTest : public ::testing::Test {
     TOperationOutcome Finish(bool started) {
         EXPECT_TRUE(started);
         EXPECT_TRUE(session.Busy());
-        session.WaitForEnd();
-        EXPECT_FALSE(session.Busy());
+        if (const std::optional<bool> confirmed = std::exchange(cancelConfirmed, std::nullopt)) {
+            EXPECT_TRUE(hold->Gate->Reached());
+            session.Cancel(*confirmed);
+            hold->Gate->Release();
+        }
+        EXPECT_TRUE(Ended(session));
         return session.LastOutcome();
     }
 
-    // Cancel once the operation's progress reached the percent.
-    void CancelAt(int percent, bool confirmed = false) {
-        auto* once = new QObject(&session);
-        QObject::connect(&session, &TDeskSession::Progress, once,
-                         [this, percent, once, confirmed](int p) {
-                             if (p < percent) return;
-                             session.Cancel(confirmed);
-                             once->deleteLater();
-                         });
+    // The next operation is held at the instrument's reply number read (from
+    // its start), cancelled there and let go on: Cancel lands mid-transfer
+    // however fast the machine.
+    void CancelAtRead(int read, bool confirmed = false) {
+        hold->Arm(read);
+        cancelConfirmed = confirmed;
     }
+    std::optional<bool> cancelConfirmed;
 
     // The instrument answers the command after an operation.
     void ExpectInstrumentAnswers() {
@@ -150,7 +160,7 @@ TEST_F(DeskSessionTest, ACancelledValveReadChangesNeitherTablesNorCache) {
     ASSERT_FALSE(cachedValves.isEmpty());
 
     WriteValveDatabase(emulator, {NumberedMaker("Gamma", 200), NumberedMaker("Delta", 200)});
-    CancelAt(10);
+    CancelAtRead(200);  // of about 1,200
     const TOperationOutcome read = Finish(session.ReadValves());
     EXPECT_EQ(read.Session, SessionResult::Stopped);
     EXPECT_FALSE(read.Transferred);
@@ -179,7 +189,7 @@ TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
     const auto before = std::make_unique<TProject>(session.Document().Project());
     int replaced = 0;
     QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
-    CancelAt(20);
+    CancelAtRead(40);  // of about 90: among the branches
     const TOperationOutcome read = Finish(session.ReadProject());
     EXPECT_EQ(read.Session, SessionResult::Stopped);
     EXPECT_EQ(replaced, 0);
@@ -210,7 +220,7 @@ TEST_F(DeskSessionTest, ACancelledRecordReadLeavesTheStore) {
     // A long stream of chunks that are not erased: the read runs for seconds.
     emulator.Flash().Write(record_area::Start,
                            std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
-    CancelAt(1);
+    CancelAtRead(100);
     const TOperationOutcome read = Finish(session.ReadRecords());
     EXPECT_EQ(read.Session, SessionResult::Stopped);
     EXPECT_EQ(replaced, 1);
@@ -250,7 +260,7 @@ TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
 
     emulator.Flash().Write(record_area::Start,
                            std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
-    CancelAt(1);
+    CancelAtRead(100);
     EXPECT_EQ(Finish(session.ReadRecords(choose(0))).Session, SessionResult::Stopped);
     EXPECT_EQ(offered, 2);
     EXPECT_EQ(shown, 1);
@@ -341,7 +351,7 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
         statuses.clear();
         prompt.Script(PromptButton::Yes);  // overwrite
         prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
-        CancelAt(5);
+        CancelAtRead(50);  // of about 95: among the five pieces
         const TOperationOutcome write = Finish(session.WriteProject());
 
         ASSERT_EQ(prompt.ShownTexts().size(), 2);
@@ -380,7 +390,7 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     MakeProject(session.Document().Project(), Branches, 6.0);
     session.Document().Changed();
     prompt.Script(PromptButton::Yes);  // overwrite
-    CancelAt(5, /*confirmed=*/true);
+    CancelAtRead(50, /*confirmed=*/true);
     const TOperationOutcome write = Finish(session.WriteProject());
     EXPECT_EQ(prompt.ShownTexts().size(), 1);  // the overwrite question only
     EXPECT_EQ(write.Session, SessionResult::Stopped);
@@ -398,7 +408,7 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::No);   // go on
-    CancelAt(5);
+    CancelAtRead(50);
     EXPECT_TRUE(Finish(session.WriteProject()).Transferred);
     EXPECT_EQ(prompt.ShownTexts().size(), 2);
     ExpectInstrumentAnswers();
@@ -446,7 +456,7 @@ TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
     EXPECT_FALSE(session.TestConnection());
     EXPECT_FALSE(session.ReadProject());
     EXPECT_EQ(session.Running(), DeskCommand::ReadValves);
-    session.WaitForEnd();
+    ASSERT_TRUE(Ended(session));
 
     instrument = false;
     const TOperationOutcome test = Finish(session.TestConnection());
@@ -455,6 +465,73 @@ TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
     EXPECT_STREQ(test.Failure.Text, "Device is not connected");
     EXPECT_EQ(statuses.last(), "Device is not connected!");
     EXPECT_FALSE(test.Failure.Detail.isEmpty()) << "the cause travels with the status";
+}
+
+// File work stopped while it is held (the import waiting for the workbook's
+// bytes, the report for its file to be written) leaves the project, its
+// document and the old report as they were; read whole, the workbook
+// replaces the project.
+TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
+    const QString calculator = QStringLiteral(VELKOR_TEST_WORKBOOKS "/calc.xlsx");
+    TProjectDocument& document = session.Document();
+    MakeProject(document.Project(), 2, 1.0);
+    document.Changed();
+    const auto before = std::make_unique<TProject>(document.Project());
+    const QString name = document.DocumentName;
+    const QString report = CacheFolder() + "/report.pdf";
+    QFile old(report);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the report of last week");
+    old.close();
+    const QString workbook = CacheFolder() + "/Plant.xlsx";
+    THeldFile held(workbook, [&] {
+        QFile file(calculator);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }());
+    const auto gate = std::make_shared<TGate>();
+    THandoverOptions options;
+    options.Fault.Before = [gate](SaveCall call) {
+        if (call == SaveCall::Write) (void)gate->Hold();
+        return 0;
+    };
+    const struct {
+        const char* name;
+        DeskCommand command;
+        std::function<bool()> start;
+        std::function<::testing::AssertionResult()> reached;
+        std::function<void()> release;
+    } cases[] = {
+        {"import", DeskCommand::ImportWorkbook,
+         [&] { return session.ImportWorkbook(workbook, {}); }, [&] { return held.Reached(); },
+         [&] { held.Release(); }},
+        {"report", DeskCommand::HandoverReport,
+         [&] { return session.WriteHandoverReport(report, options); },
+         [&] { return gate->Reached(); }, [&] { gate->Release(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(c.reached());
+        session.Cancel();
+        c.release();
+        ASSERT_TRUE(Ended(session));
+        const TOperationOutcome& outcome = session.LastOutcome();
+        EXPECT_EQ(outcome.Command, c.command);
+        EXPECT_EQ(outcome.Session, SessionResult::Stopped);
+        EXPECT_FALSE(outcome.Transferred);
+        EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
+        EXPECT_EQ(document.DocumentName, name);
+        EXPECT_TRUE(document.Modified);
+        EXPECT_EQ(FileBytes("report.pdf"), "the report of last week");
+        EXPECT_TRUE(QDir(CacheFolder()).entryList({"*.velkor-save-*"}).isEmpty());
+    }
+
+    const QString site = CacheFolder() + "/Site.xlsx";
+    ASSERT_TRUE(QFile::copy(calculator, site));
+    const TOperationOutcome whole = Finish(session.ImportWorkbook(site, {}));
+    EXPECT_TRUE(whole.Transferred);
+    EXPECT_TRUE(IsLocked(document.Project()));
+    EXPECT_EQ(document.DocumentName, CacheFolder() + "/Site.proj");
 }
 
 }  // namespace
