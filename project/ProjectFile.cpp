@@ -85,8 +85,9 @@ void ReadBranchElement(const CXmlLoad& loader, TBranch& branch, const TDeviceTex
 // Reads the elements into the project; returns no error or why the document
 // is damaged.
 TFailure ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCodec& codec,
-                      const QString& path) {
+                      const QString& path, int& branchesInFile) {
     int branch = -1;
+    branchesInFile = 0;
     bool rootOpened = false;
     for (;;) {
         if (loader.AtEnd())
@@ -108,6 +109,7 @@ TFailure ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCode
             ReadProjectElement(loader, project, codec);
         } else if (depth == BranchDepth) {
             if (loader.ElementName == BranchTag) {
+                ++branchesInFile;
                 branch = std::min(branch + 1, MaxBranches);
             } else if (branch >= 0 && branch < MaxBranches) {
                 ReadBranchElement(loader, project.Branches[static_cast<std::size_t>(branch)],
@@ -175,7 +177,8 @@ TFailure WriteProjectFile(const TProject& project, const QString& path,
     return {};
 }
 
-TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec) {
+TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec,
+                         int* branchesInFile) {
     CXmlLoad loader;
     if (!loader.Open(path)) return ReadFailure(path, loader.ErrorString());
     if (!loader.CheckHeader()) return ProjectFileFailure(ProjectDamage::NotAProjectFile, path);
@@ -184,8 +187,9 @@ TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTe
     auto copy = std::make_unique<TProject>(project);
     copy->State = 0;
     TFailure damage;
+    int branches = 0;
     try {
-        damage = ReadDocument(loader, *copy, codec, path);
+        damage = ReadDocument(loader, *copy, codec, path, branches);
     } catch (const TXmlConversionError& error) {
         damage =
             ProjectFileFailure(ProjectDamage::NotAWholeNumber, path,
@@ -194,6 +198,7 @@ TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTe
     loader.Close();
     if (damage.Failed()) return damage;
     project = *copy;
+    if (branchesInFile) *branchesInFile = branches;
     return {};
 }
 

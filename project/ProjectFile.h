@@ -42,6 +42,9 @@ TFailure WriteProjectFile(const TProject& project, const QString& path,
 // the <Branch> elements are counted (at most MaxBranches). On failure the
 // project stays exactly as it was. Failures are of the file domain, or of
 // the project file domain for a file that was read but cannot be used.
-TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec);
+// branchesInFile, when given, receives the number of <Branch> elements of
+// the file, those beyond MaxBranches too.
+TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTextCodec& codec,
+                         int* branchesInFile = nullptr);
 
 }  // namespace velkor

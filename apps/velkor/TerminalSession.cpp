@@ -27,7 +27,8 @@ TTerminalSession::TTerminalSession(int language, bool yes, const QString& cacheF
     };
     QObject::connect(&session_, &TDeskSession::Status, &session_,
                      [this](const QString& text, StatusKind kind) {
-                         if (!quiet_) status_.ShowStatus(text, kind);
+                         if (quiet_ || (failuresOnly_ && kind != StatusKind::Failure)) return;
+                         status_.ShowStatus(text, kind);
                      });
 }
 

@@ -26,6 +26,8 @@ class TTerminalSession {
 
     // No statuses: a verb whose standard output and error are its result alone.
     void Quiet() { quiet_ = true; }
+    // Only the failures' statuses: a verb that prints its result on stdout.
+    void FailuresOnly() { failuresOnly_ = true; }
 
     // Starts one command of the session (false: refused), keeps the events
     // flowing until it ended and gives its outcome. Ctrl-C stops reads at
@@ -45,6 +47,7 @@ class TTerminalSession {
     TDeviceSession device_{status_};
     TDeskSession session_;
     bool quiet_ = false;
+    bool failuresOnly_ = false;
 };
 
 }  // namespace velkor::cli

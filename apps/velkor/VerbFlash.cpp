@@ -18,7 +18,7 @@ int Flash(const Args& arguments) {
     const auto script = upgrade::OpenScript(QString::fromStdString(path));
     if (!script) {
         std::cerr << "velkor: cannot open the script " << path << "\n";
-        return 2;
+        return FailureStatus;
     }
     upgrade::UpgradeResult result;
     {

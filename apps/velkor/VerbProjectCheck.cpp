@@ -142,12 +142,9 @@ namespace {
 
 int Check(const Args& args) {
     const bool json = TakeFlag(args, "--json");
-    // Design flows are planned in l/h; coarser units would show them as 0.0.
-    const int flowUnit =
-        TakeIntOption(args, "--flow-unit", LitresPerHourUnit, 0, FlowUnitCount - 1);
+    const int flowUnit = TakeUnitOptions(args).Flow;
     TDeviceTextCodec codec;
-    codec.DeviceLanguage =
-        static_cast<std::uint16_t>(TakeIntOption(args, "--device-language", 3, 0, 65535));
+    codec.DeviceLanguage = static_cast<std::uint16_t>(TakeDeviceLanguageOption(args, 3));
     const TToleranceBand band = TakeBand(args);
     if (args.size() != 1) UsageError("project check needs one FILE.proj");
     const QString path = QString::fromStdString(args.front());
@@ -155,6 +152,7 @@ int Check(const Args& args) {
     TProjectDocument document;
     const TFailure read = ReadProjectFile(document.Project(), path, codec);
     if (read.Failed()) return Fail(TerminalMessage(read));
+    WarnAboutBranchesLeftOut(path);
     const CheckInput in{document.Project(), codec, band, flowUnit};
     const std::vector<TBranchCheck> checks = CheckProject(in.Project, in.Band);
     const TCheckSummary summary = Summarize(checks);
@@ -171,7 +169,8 @@ const VerbRegistration check(
     "                            judge each branch's final flow against the band around its\n"
     "                            design flow (default -10,10 %); exit 0 balanced, 3 not\n"
     "                            balanced, 4 incomplete (not measured, invalid values or\n"
-    "                            nothing to judge), 1 failure, 2 usage",
+    "                            nothing to judge), 1 failure, 2 usage\n" +
+        std::string(DeviceLanguageHelp),
     {{"json"}, {"band", "LOW,HIGH"}, FlowUnitOption, {"device-language", "N"}}, Check);
 
 }  // namespace

@@ -104,12 +104,11 @@ int Show(const Args& given) {
     const Args& args = given;
     ShowOptions options;
     options.Json = TakeFlag(args, "--json");
-    options.FlowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
-    options.PressureUnit =
-        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+    const UnitOptions units = TakeUnitOptions(args);
+    options.FlowUnit = units.Flow;
+    options.PressureUnit = units.Pressure;
     TDeviceTextCodec codec;
-    codec.DeviceLanguage =
-        static_cast<std::uint16_t>(TakeIntOption(args, "--device-language", 3, 0, 65535));
+    codec.DeviceLanguage = static_cast<std::uint16_t>(TakeDeviceLanguageOption(args, 3));
     if (args.size() != 1 || args.front().starts_with("--"))
         UsageError("project show needs one FILE.proj");
     const QString path = QString::fromStdString(args.front());
@@ -117,6 +116,7 @@ int Show(const Args& given) {
     TProjectDocument document;
     const TFailure read = ReadProjectFile(document.Project(), path, codec);
     if (read.Failed()) return Fail(TerminalMessage(read));
+    WarnAboutBranchesLeftOut(path);
     if (options.Json)
         PrintJson(document.Project(), codec, options);
     else
@@ -126,8 +126,11 @@ int Show(const Args& given) {
 
 const VerbRegistration show(
     "project show",
-    "project show FILE.proj [--json] [--flow-unit N] [--pressure-unit N] [--device-language N]\n"
-    "                            print a project file as the branch page shows it",
+    std::string("project show FILE.proj [--json] [--flow-unit N] [--pressure-unit N]\n"
+                "                            [--device-language N]\n"
+                "                            print a project file as the branch page shows it\n"
+                "                            (units: Velkordesk's, else l/h and kPa)\n") +
+        DeviceLanguageHelp,
     {{"json"}, FlowUnitOption, PressureUnitOption, {"device-language", "N"}}, Show);
 
 }  // namespace

@@ -18,14 +18,20 @@ QString FileArgument(const Args& args, const char* verb) {
     return QString::fromStdString(args.front());
 }
 
+int TakeInstrumentLanguage(const Args& args) {
+    return TakeIntOption(args, "--language", 0, 0, MaxDeviceLanguage);
+}
+
 int Pull(const Args& given) {
     const Args& args = given;
-    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    const int language = TakeInstrumentLanguage(args);
     const QString path = FileArgument(args, "project pull");
     TTerminalSession t(language);
     if (!t.Run([](TDeskSession& s) { return s.ReadProject(); }).Transferred) return 1;
+    if (StoppedBeforeSave()) return FailureStatus;
     const TFailure saved = WriteProjectFile(t.Session().Document().Project(), path, t.Codec());
     if (saved.Failed()) return Fail(TerminalMessage(saved));
+    FinishWhatComes();
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }
@@ -33,25 +39,32 @@ int Pull(const Args& given) {
 int Push(const Args& given) {
     const Args& args = given;
     const bool yes = TakeFlag(args, "--yes");
-    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    const int language = TakeInstrumentLanguage(args);
     const QString path = FileArgument(args, "project push");
     TTerminalSession t(language, yes);
     const TFailure opened = t.Session().OpenProjectFile(path);
     if (opened.Failed()) return Fail(TerminalMessage(opened));
+    WarnAboutBranchesLeftOut(path);
     const TOperationOutcome& written = t.Run([](TDeskSession& s) { return s.WriteProject(); });
     if (written.Session == SessionResult::Done && !written.Transferred)
         std::cerr << "Nothing was written" << std::endl;
-    return written.Transferred ? 0 : 1;
+    if (!written.Transferred) return FailureStatus;
+    FinishWhatComes();
+    return 0;
 }
 
-const VerbRegistration pull("project pull",
-                            "project pull FILE.proj [--language N]\n"
-                            "                            read the instrument's project into a file",
-                            {{"language", "N"}}, Pull);
+const VerbRegistration pull(
+    "project pull",
+    std::string("project pull FILE.proj [--language N]\n"
+                "                            read the instrument's project into a file\n") +
+        DeviceLanguageHelp,
+    {{"language", "N"}}, Pull);
 const VerbRegistration push(
     "project push",
-    "project push FILE.proj [--yes] [--language N]\n"
-    "                            write a project file into the instrument (asks first)",
+    std::string(
+        "project push FILE.proj [--yes] [--language N]\n"
+        "                            write a project file into the instrument (asks first)\n") +
+        DeviceLanguageHelp,
     {{"yes"}, {"language", "N"}}, Push);
 
 }  // namespace

@@ -20,9 +20,10 @@
 namespace velkor::cli {
 
 UnitOptions TakeUnitOptions(const Args& args) {
-    const int flow = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
+    const TUnits desk = DeskUnits();
+    const int flow = TakeIntOption(args, "--flow-unit", desk.FlowUnit, 0, FlowUnitCount - 1);
     const int pressure =
-        TakeIntOption(args, "--pressure-unit", DefaultPressureUnit, 0, PressureUnitCount - 1);
+        TakeIntOption(args, "--pressure-unit", desk.PressureUnit, 0, PressureUnitCount - 1);
     return {flow, pressure};
 }
 
@@ -49,7 +50,9 @@ struct DeviceRecords {
     }
 };
 
-int TakeLanguage(const Args& args) { return TakeIntOption(args, "--language", 0, 0, 14); }
+int TakeLanguage(const Args& args) {
+    return TakeIntOption(args, "--language", 0, 0, MaxDeviceLanguage);
+}
 
 int List(const Args& given) {
     const Args& args = given;
@@ -89,8 +92,10 @@ int Pull(const Args& given) {
                   << device.store.RecordCount() << " (from 0)" << std::endl;
         return 1;
     }
+    if (StoppedBeforeSave()) return FailureStatus;
     const TFailure written = WriteRecordFile(device.store, path);
     if (written.Failed()) return Fail(TerminalMessage(written));
+    FinishWhatComes();
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;
     return 0;
 }
@@ -152,15 +157,20 @@ int Show(const Args& given) {
 
 const VerbRegistration list(
     "records list",
-    "records list [--language N]\n"
-    "                            list the instrument's records: index, description,\n"
-    "                            valve manufacturer, valve type, samples (tab-separated)",
+    std::string("records list [--language N]\n"
+                "                            list the instrument's records, one a line, seven\n"
+                "                            tab-separated columns: index (from 0), description,\n"
+                "                            valve manufacturer, valve type, first sample (date\n"
+                "                            and time), duration, number of samples\n") +
+        DeviceLanguageHelp,
     {{"language", "N"}}, List);
-const VerbRegistration pull("records pull",
-                            "records pull FILE.r780 [--index N] [--language N]\n"
-                            "                            read the instrument's records and save "
-                            "record N (from 0) into a file",
-                            {{"index", "N"}, {"language", "N"}}, Pull);
+const VerbRegistration pull(
+    "records pull",
+    std::string("records pull FILE.r780 [--index N] [--language N]\n"
+                "                            read the instrument's records and save record N\n"
+                "                            (from 0) into a file\n") +
+        DeviceLanguageHelp,
+    {{"index", "N"}, {"language", "N"}}, Pull);
 const VerbRegistration show(
     "records show",
     "records show FILE.r780 [--json] [--flow-unit N] [--pressure-unit N]\n"

@@ -67,6 +67,7 @@ int Export(const Args& given) {
     if (args.size() != 1 || args.front().starts_with("--"))
         UsageError("records export needs one FILE.r780");
     const QString path = QString::fromStdString(args.front());
+    RefuseOverwritingInput(target.Chosen, {path});
 
     // Read before a language is installed: failures are told in English.
     TRecordStore store;
@@ -74,22 +75,25 @@ int Export(const Args& given) {
     TLanguages languages;
     const TCatalogScope catalog(languages);
     if (language >= 0) LoadLanguage(languages, language);
+    if (StoppedBeforeSave()) return FailureStatus;
     const TFailure written = ExportTable(RecordTableRows(store, units.Pressure, units.Flow),
                                          target.Chosen, target.Format);
     if (written.Failed()) {
         std::cerr << "velkor: " << TerminalMessage(written).toStdString() << std::endl;
         return 1;
     }
+    FinishWhatComes();
     std::cout << QDir::toNativeSeparators(written.Path).toStdString() << " written" << std::endl;
     return 0;
 }
 
 const VerbRegistration exportVerb(
     "records export",
-    "records export FILE.r780 (--csv OUT | --html OUT | --xls OUT | --xlsx OUT)\n"
-    "                            [--flow-unit N] [--pressure-unit N] [--language N]\n"
-    "                            export a record file's table as the records window does;\n"
-    "                            --language: the interface language of the language list",
+    std::string("records export FILE.r780 (--csv OUT | --html OUT | --xls OUT | --xlsx OUT)\n"
+                "                            [--flow-unit N] [--pressure-unit N] [--language N]\n"
+                "                            export a record file's table as the records window\n"
+                "                            does (units: Velkordesk's, else l/h and kPa)\n") +
+        InterfaceLanguageHelp,
     {{"csv", "OUT"},
      {"html", "OUT"},
      {"xls", "OUT"},

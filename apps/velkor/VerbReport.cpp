@@ -57,12 +57,9 @@ QString FileArgument(const Args& args, const char* verb, const char* file) {
 std::unique_ptr<TLanguages> LoadLanguage(int language) {
     auto languages = std::make_unique<TLanguages>();
     languages->LoadLanguageList();
-    if (language >= languages->LanguageCount() && language > 0) {
-        std::cerr << "velkor: there is no language " << language << " in "
-                  << QDir::toNativeSeparators(languages->LanguageFolder()).toStdString()
-                  << std::endl;
-        return nullptr;
-    }
+    if (language >= languages->LanguageCount() && language > 0)
+        UsageError("there is no language " + std::to_string(language) + " in " +
+                   Printable(QDir::toNativeSeparators(languages->LanguageFolder())));
     languages->SetCurrentLanguage(language);
     languages->LoadCatalog();
     return languages;
@@ -83,11 +80,13 @@ int Emit(const TReport& report, const ReportOutput& output) {
         std::cout.flush();
         return std::cout ? 0 : 1;
     }
+    if (StoppedBeforeSave()) return FailureStatus;
     const TFailure error = PrintReportToPdf(report.Lines(), output.Pdf, TPageMargins{});
     if (error.Failed()) {
         std::cerr << "velkor: Print error: " << TerminalMessage(error).toStdString() << std::endl;
         return 1;
     }
+    FinishWhatComes();
     std::cout << QDir::toNativeSeparators(output.Pdf).toStdString() << " written, "
               << report.PageCount() << (report.PageCount() == 1 ? " page" : " pages") << std::endl;
     return 0;
@@ -131,13 +130,16 @@ std::unique_ptr<ReportProject> ReadReportProject(int language, const QString& pa
 int ProjectReport(const Args& given) {
     const Args& args = given;
     const ReportOutput output = TakeOutput(args, "project report");
-    const int flowUnit = TakeIntOption(args, "--flow-unit", DefaultFlowUnit, 0, FlowUnitCount - 1);
-    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const int flowUnit = TakeUnitOptions(args).Flow;
+    const int language = TakeLanguageOption(args);
     const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project report", "FILE.proj");
+    if (!output.Text)
+        RefuseOverwritingInput(output.Pdf, QStringList{path} << ValveCacheFiles(cache));
 
     const auto source = ReadReportProject(language, path, cache);
     if (!source) return 1;
+    WarnAboutBranchesLeftOut(path);
     TReport report;
     QuietHost host;
     try {
@@ -153,8 +155,9 @@ int RecordsReport(const Args& given) {
     const Args& args = given;
     const ReportOutput output = TakeOutput(args, "records report");
     const UnitOptions units = TakeUnitOptions(args);
-    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const int language = TakeLanguageOption(args);
     const QString path = FileArgument(args, "records report", "FILE.r780");
+    if (!output.Text) RefuseOverwritingInput(output.Pdf, {path});
 
     const auto languages = LoadLanguage(language);
     if (!languages) return 1;
@@ -176,10 +179,14 @@ int ProjectHandover(const Args& args) {
     const QString pdf = QString::fromStdString(TakeOption(args, "--pdf", ""));
     if (pdf.isEmpty()) UsageError("project handover needs --pdf OUT.pdf");
     const UnitOptions units = TakeUnitOptions(args);
-    const int language = TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+    const int language = TakeLanguageOption(args);
     const TToleranceBand band = TakeBand(args);
     const QString cache = TakeCacheFolder(args);
     const QString path = FileArgument(args, "project handover", "FILE.proj");
+    QStringList inputs{path};
+    for (const std::string& record : args.Values("--record"))
+        inputs << QString::fromStdString(record);
+    RefuseOverwritingInput(pdf, inputs << ValveCacheFiles(cache));
 
     // Drawn by the desk session's command, as the window draws it, with the
     // statuses kept off the terminal: the one line below is the result.
@@ -192,6 +199,7 @@ int ProjectHandover(const Args& args) {
     TDeskSession& session = terminal.Session();
     if (const TFailure read = session.OpenProjectFile(path); read.Failed())
         return Fail(TerminalMessage(read));
+    WarnAboutBranchesLeftOut(path);
     LoadValvesOrSay(terminal.Valves(), cache);
     THandoverOptions options;
     options.Units.FlowUnit = units.Flow;
@@ -214,6 +222,7 @@ int ProjectHandover(const Args& args) {
         return 1;
     }
     if (!written.Transferred) return 1;  // stopped
+    FinishWhatComes();
     std::cout << Printable(QDir::toNativeSeparators(pdf)) << " written, " << pages
               << (pages == 1 ? " page" : " pages") << std::endl;
     return 0;
@@ -226,7 +235,8 @@ const VerbRegistration handover(
     "                            [--pressure-unit N] [--language N] [--cache DIR]\n"
     "                            the commissioning report as PDF: the verdict of every\n"
     "                            branch against the band (default -10,10 %), the summary,\n"
-    "                            and each record given with its charts",
+    "                            and each record given with its charts\n" +
+        std::string(InterfaceLanguageHelp),
     {{"pdf", "OUT.pdf"},
      {"record", "FILE.r780"},
      {"band", "LOW,HIGH"},
@@ -245,8 +255,8 @@ const VerbRegistration project(
     "                            the printed project report: its lines as the preview\n"
     "                            holds them, or printed to a PDF file (valve names from\n"
     "                            the valve cache in DIR, default . or, installed,\n"
-    "                            ~/.local/share/velkor; N of --language: the interface\n"
-    "                            language of the texts)",
+    "                            ~/.local/share/velkor)\n" +
+        std::string(InterfaceLanguageHelp),
     {{"text"}, {"pdf", "OUT.pdf"}, FlowUnitOption, {"language", "N"}, {"cache", "DIR"}},
     ProjectReport, true);
 const VerbRegistration records(
@@ -254,7 +264,8 @@ const VerbRegistration records(
     "records report FILE.r780 (--text | --pdf OUT.pdf) [--flow-unit N] [--pressure-unit N]\n"
     "                            [--language N]\n"
     "                            the printed table of a record file: its lines as the\n"
-    "                            preview holds them, or printed to a PDF file",
+    "                            preview holds them, or printed to a PDF file\n" +
+        std::string(InterfaceLanguageHelp),
     {{"text"}, {"pdf", "OUT.pdf"}, FlowUnitOption, PressureUnitOption, {"language", "N"}},
     RecordsReport, true);
 

@@ -36,7 +36,7 @@ int Valves(const Args& given) {
     const Args& args = given;
     const bool read = TakeFlag(args, "--read");
     const QString folder = TakeCacheFolder(args);
-    const int language = TakeIntOption(args, "--language", 0, 0, 14);
+    const int language = TakeIntOption(args, "--language", 0, 0, MaxDeviceLanguage);
     if (!args.empty()) UsageError("unexpected argument '" + args.front() + "'");
 
     TTerminalSession t(language, false, folder);
@@ -47,6 +47,7 @@ int Valves(const Args& given) {
             std::fprintf(stderr, "velkor: %s\n",
                          TerminalMessage(database.CacheError).toUtf8().constData());
         if (outcome.Valves.Session != SessionResult::Done || !outcome.Valves.CacheWritten) return 1;
+        FinishWhatComes();
     } else if (!database.LoadValveCache(folder)) {
         std::fprintf(stderr,
                      "velkor: no valve cache in %s (manufacturers.bin and valves.bin); "
@@ -60,10 +61,12 @@ int Valves(const Args& given) {
 
 const VerbRegistration registration(
     "valves",
-    "valves [--read] [--cache DIR] [--language N]\n"
-    "                            list the valve database (--read: from the instrument,\n"
-    "                            writing the cache files; DIR defaults to ., or to\n"
-    "                            ~/.local/share/velkor when installed)",
+    std::string(
+        "valves [--read] [--cache DIR] [--language N]\n"
+        "                            list the valve database (--read: from the instrument,\n"
+        "                            writing the cache files; DIR defaults to ., or to\n"
+        "                            ~/.local/share/velkor when installed)\n") +
+        DeviceLanguageHelp,
     {{"read"}, {"cache", "DIR"}, {"language", "N"}}, Valves);
 
 }  // namespace

@@ -28,6 +28,7 @@ int Import(const Args& given) {
     if (args.size() != 2) UsageError("workbook import needs WORKBOOK and OUT.proj");
     const QString workbook = QString::fromStdString(args[0]);
     const QString out = QString::fromStdString(args[1]);
+    RefuseOverwritingInput(out, QStringList{workbook} << ValveCacheFiles(cache));
     TTerminalSession terminal(0);
     if (!LoadValves(terminal, cache)) return 1;
     // Through the desk session, as the window runs it; Ctrl-C stops it.
@@ -36,9 +37,11 @@ int Import(const Args& given) {
     });
     if (imported.Failure.Failed()) return Fail(TerminalMessage(imported.Failure));
     if (!imported.Transferred) return 1;
+    if (StoppedBeforeSave()) return FailureStatus;
     const TProject& project = terminal.Session().Document().Project();
     const TFailure saved = WriteProjectFile(project, out, terminal.Codec());
     if (saved.Failed()) return Fail(TerminalMessage(saved));
+    FinishWhatComes();
     std::printf("%s written: %d branches\n", QDir::toNativeSeparators(out).toUtf8().constData(),
                 BranchCount(project));
     return 0;
@@ -53,15 +56,19 @@ int Export(const Args& given) {
     if (args.size() != 2) UsageError("workbook export needs FILE.proj and WORKBOOK");
     const QString project = QString::fromStdString(args[0]);
     const QString workbook = QString::fromStdString(args[1]);
+    // The workbook is edited in place; the project file and the cache are not.
+    RefuseOverwritingInput(workbook, QStringList{project} << ValveCacheFiles(cache));
     TTerminalSession terminal(0);
     if (!LoadValves(terminal, cache)) return 1;
     TDeskSession& session = terminal.Session();
     const TFailure read = session.OpenProjectFile(project);
     if (read.Failed()) return Fail(TerminalMessage(read));
+    WarnAboutBranchesLeftOut(project);
     const TOperationOutcome& exported =
         terminal.Run([&](TDeskSession& s) { return s.ExportWorkbook(workbook, settings); });
     if (exported.Failure.Failed()) return Fail(TerminalMessage(exported.Failure));
     if (!exported.Transferred) return 1;
+    FinishWhatComes();
     std::printf("%s written: %d lines\n", QDir::toNativeSeparators(workbook).toUtf8().constData(),
                 BranchCount(session.Document().Project()));
     return 0;

@@ -1,11 +1,16 @@
 // velkor: the command-line tool over the Velkor libraries.
 
+#include <pthread.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +20,17 @@
 #include <optional>
 
 #include "apps/velkor/Verb.h"
+#include "device/DeviceText.h"
 #include "device/TerminalStatus.h"
+#include "device/ValveDatabase.h"
 #include "fileio/AppFolders.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/TempNames.h"
+#include "lang/IniText.h"
+#include "lang/Lang.h"
+#include "project/Project.h"
+#include "project/ProjectFile.h"
+#include "units/Units.h"
 
 namespace velkor::cli {
 
@@ -35,11 +48,27 @@ std::map<std::string, Verb>& Verbs() {
     return verbs;
 }
 
+// A verb's usage without the list of language numbers, which the verb list
+// gives once at its end.
+std::string ShortUsage(const std::string& usage) {
+    for (const char* list : {DeviceLanguageHelp, InterfaceLanguageHelp}) {
+        const auto at = usage.find(std::string("\n") + list);
+        if (at != std::string::npos) return usage.substr(0, at);
+    }
+    return usage;
+}
+
 void PrintUsage(std::ostream& out) {
     out << "Usage: velkor VERB [options]\n\nVerbs:\n";
-    for (const auto& [name, verb] : Verbs()) out << "  " << verb.usage << "\n";
-    out << "\nvelkor VERB --help shows one verb; velkor --version the version.\n"
-           "The device is chosen by VELKOR_DEVICE (unset or usb: USB; sim:PATH: velkor-sim).\n";
+    for (const auto& [name, verb] : Verbs()) out << "  " << ShortUsage(verb.usage) << "\n";
+    out << "\nN of --device-language, and of --language of project pull and push, records\n"
+           "list and pull, and valves:\n"
+        << DeviceLanguageHelp << "\nN of --language of the reports and exports:\n"
+        << InterfaceLanguageHelp
+        << "\n\nvelkor VERB --help shows one verb; velkor --version the version.\n"
+           "The device is chosen by VELKOR_DEVICE (unset or usb: USB; sim:PATH: velkor-sim).\n"
+           "Exit status: 0 success, 1 a failure, 2 a usage error, 130 stopped by Ctrl-C\n"
+           "(project check: 3 not balanced, 4 incomplete).\n";
 }
 
 // The verb the arguments name and the number of words of its name: two-word
@@ -61,6 +90,15 @@ std::vector<const Verb*> VerbsOfGroup(const std::string& word) {
     for (const auto& [name, verb] : Verbs())
         if (name.starts_with(word + " ")) group.push_back(&verb);
     return group;
+}
+
+// What is wrong with the words after a group's name ("project --bogus").
+std::string GroupError(const std::vector<std::string>& words) {
+    const std::string& group = words.front();
+    if (words.size() < 2) return group + " needs one of these verbs";
+    const std::string word = Printable(QString::fromStdString(words[1]));
+    if (word.starts_with("-")) return group + ": unknown option " + word;
+    return "unknown verb '" + group + " " + word + "'";
 }
 
 // The arguments as the system gave them. A name whose bytes are not text in
@@ -159,7 +197,7 @@ int RunVerb(int argc, char** argv) {
     const std::vector<std::string> words = DecodedArguments(argc, argv);
     if (words.empty()) {
         PrintUsage(std::cerr);
-        return 2;
+        return UsageStatus;
     }
     const std::string& first = words.front();
     if (first == "--help" || first == "-h" || first == "help") {
@@ -179,14 +217,14 @@ int RunVerb(int argc, char** argv) {
         if (group.empty())
             out << "velkor: unknown verb '" << first << "'\n\n";
         else if (!groupHelp)
-            out << "velkor: " << first << " needs one of these verbs\n\n";
+            out << "velkor: " << GroupError(words) << "\n\n";
         if (group.empty()) {
             PrintUsage(out);
         } else {
             out << "Usage:\n";
-            for (const Verb* v : group) out << "  velkor " << v->usage << "\n";
+            for (const Verb* v : group) out << "  velkor " << ShortUsage(v->usage) << "\n";
         }
-        return groupHelp ? 0 : 2;
+        return groupHelp ? 0 : UsageStatus;
     }
     std::string name = first;
     if (count == 2) name += " " + words[1];
@@ -197,9 +235,20 @@ int RunVerb(int argc, char** argv) {
     velkor::TTerminalStatus::CatchInterrupts();
     velkor::RemoveStaleProgramTemporaries();  // what a killed run left in the temporary folder
     const int status = verb->function(*args);
-    if (!velkor::TTerminalStatus::Interrupted()) return status;
+    // A verb that finished (its save committed) reports its success even
+    // when Ctrl-C came meanwhile: the file is there.
+    if (status == 0 || !velkor::TTerminalStatus::Interrupted()) return status;
     std::cerr << "velkor: stopped\n";
-    return 130;
+    return InterruptedStatus;
+}
+
+// Qt's notes for developers ("QStandardPaths: XDG_RUNTIME_DIR not set") are
+// no business of the tool's user; warnings and worse still show.
+void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (message.startsWith(QLatin1String("QStandardPaths: "))) return;
+    std::cerr << Printable(message) << std::endl;
+    if (type == QtFatalMsg) std::abort();
 }
 
 }  // namespace
@@ -215,6 +264,60 @@ bool TakeFlag(const Args& args, const std::string& flag) { return args.Has(flag)
 
 std::string TakeOption(const Args& args, const std::string& name, const std::string& fallback) {
     return args.Has(name) ? args.Value(name) : fallback;
+}
+
+int TakeLanguageOption(const Args& args) {
+    return TakeIntOption(args, "--language", 0, 0, MaxLanguages - 1);
+}
+
+int TakeDeviceLanguageOption(const Args& args, int fallback) {
+    return TakeIntOption(args, "--device-language", fallback, 0, MaxDeviceLanguage);
+}
+
+void RefuseOverwritingInput(const QString& output, const QStringList& inputs) {
+    const QString input = InputOverwrittenBy(output, inputs);
+    if (input.isEmpty()) return;
+    const bool sameName = QDir::cleanPath(QFileInfo(output).absoluteFilePath()) ==
+                          QDir::cleanPath(QFileInfo(input).absoluteFilePath());
+    UsageError("the output " + Printable(QDir::toNativeSeparators(output)) +
+               (sameName ? " is" : " is the same file as") + " the input " +
+               Printable(QDir::toNativeSeparators(input)) +
+               "; it would be overwritten (choose another output file)");
+}
+
+QStringList ValveCacheFiles(const QString& folder) {
+    const QDir dir(folder);
+    return {dir.filePath(TValveDatabase::ManufacturersFile),
+            dir.filePath(TValveDatabase::ValvesFile)};
+}
+
+TUnits DeskUnits() {
+    const TUnits fallback{LitresPerHourUnit, DefaultPressureUnit};
+    return ReadUnits(TIniTexts(DeskSettingsFileFor(QCoreApplication::applicationFilePath())),
+                     fallback);
+}
+
+bool StoppedBeforeSave() { return TTerminalStatus::Interrupted(); }
+
+void FinishWhatComes() {
+    // Blocked on this thread, a signal can no longer break off the writing
+    // of the result (a write to a full pipe would fail with EINTR).
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
+void WarnAboutBranchesLeftOut(const QString& path) {
+    const TDeviceTextCodec codec;
+    const auto scratch = std::make_unique<TProject>();
+    int branches = 0;
+    if (ReadProjectFile(*scratch, path, codec, &branches).Failed() || branches <= MaxBranches)
+        return;
+    std::cerr << "velkor: warning: " << Printable(QDir::toNativeSeparators(path)) << " holds "
+              << branches << " branches; a project holds at most " << MaxBranches
+              << ", so only the first " << MaxBranches << " are used" << std::endl;
 }
 
 int TakeIntOption(const Args& args, const std::string& name, int fallback, int low, int high) {
@@ -263,16 +366,17 @@ void PrintTable(const std::vector<QStringList>& rows, int leftColumns, int lastL
 
 int Fail(const QString& message) {
     std::cerr << "velkor: " << Printable(message) << std::endl;
-    return 1;
+    return FailureStatus;
 }
 
 void UsageError(const std::string& message) {
     std::cerr << "velkor: " << message << "\n";
-    std::exit(2);
+    std::exit(UsageStatus);
 }
 
 }  // namespace velkor::cli
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(velkor::cli::FilterQtMessages);
     return velkor::cli::CheckStandardOutput(velkor::cli::RunVerb(argc, argv));
 }

@@ -518,7 +518,7 @@ TEST_F(RecordsExportCli, LanguageTranslatesHeadsAndChoosesTheCodePage) {
     QByteArray expected;
     {
         const TCatalogScope catalog(languages);
-        expected = XlsBytes(RecordTableRows(store, DefaultPressureUnit, DefaultFlowUnit), 1251);
+        expected = XlsBytes(RecordTableRows(store, DefaultPressureUnit, LitresPerHourUnit), 1251);
     }
     ASSERT_FALSE(expected.contains("Date")) << "the heads are translated";
     const test::CliRun run = Run({"--xls", "ru", "--language", "5"});

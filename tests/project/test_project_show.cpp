@@ -12,6 +12,7 @@
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "tests/xml/TestDocuments.h"
 #include "units/Units.h"
 
@@ -34,7 +35,7 @@ TRun RunShow(const QStringList& arguments, const QString& locale = "C") {
     environment.insert("LANG", locale);
     process.setProcessEnvironment(environment);
     process.start(VELKOR_CLI, QStringList{"project", "show"} + arguments);
-    EXPECT_TRUE(process.waitForFinished(-1));
+    EXPECT_TRUE(process.waitForFinished(test::WaitMs)) << "velkor project show did not end";
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -111,8 +112,8 @@ TEST(ProjectShow, JsonOfAWrittenFile) {
     project.Branches[2].Final_Presetting = 3.25;
     const QString path = PathText(dir / "p.proj");
     ASSERT_FALSE(WriteProjectFile(project, path, English()).Failed());
-    ExpectShowsProject(ShowJson({path}), project, DefaultFlowUnit, DefaultPressureUnit);
-    ExpectShowsProject(ShowJson({path, "--flow-unit", "5", "--pressure-unit", "0"}), project, 5, 0);
+    ExpectShowsProject(ShowJson({path}), project, LitresPerHourUnit, DefaultPressureUnit);
+    ExpectShowsProject(ShowJson({path, "--flow-unit", "1", "--pressure-unit", "0"}), project, 1, 0);
 }
 
 TEST(ProjectShow, JsonOfAHandEditedFile) {
@@ -128,7 +129,8 @@ TEST(ProjectShow, JsonOfAHandEditedFile) {
     TProjectDocument expected;
     ASSERT_FALSE(ReadProjectFile(expected.Project(), path, English()).Failed());
     EXPECT_EQ(double(expected.Project().Branches[0].Request_Flow), 250.5);
-    ExpectShowsProject(ShowJson({path}), expected.Project(), DefaultFlowUnit, DefaultPressureUnit);
+    ExpectShowsProject(ShowJson({path}), expected.Project(), LitresPerHourUnit,
+                       DefaultPressureUnit);
 }
 
 TEST(ProjectShow, TableFollowsTheLocale) {

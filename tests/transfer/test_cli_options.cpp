@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <filesystem>
+#include <vector>
 
 #include "project/ProjectDocument.h"
 #include "tests/support/SimProcess.h"
@@ -77,6 +78,16 @@ TEST(VelkorOptions, AMisspeltOptionIsNamedAndNeverTakenForAFile) {
         {{"project", "pull", "--yes", "b.proj"}, "unknown option --yes"},
         {{"valves", "--cache"}, "missing value after '--cache'"},
         {{"records", "list", "--language", "x"}, "--language needs a whole number"},
+        // A group's word followed by an option names the option.
+        {{"project", "--bogus"}, "project: unknown option --bogus"},
+        {{"records", "--bogus", "a.r780"}, "records: unknown option --bogus"},
+        {{"workbook", "-x"}, "workbook: unknown option -x"},
+        {{"project", "shw", "a.proj"}, "unknown verb 'project shw'"},
+        // Values out of their range are usage errors in every verb.
+        {{"project", "show", "--device-language", "15", "a.proj"}, "from 0 to 14"},
+        {{"project", "check", "--device-language", "65535", "a.proj"}, "from 0 to 14"},
+        {{"records", "pull", "--language", "15", "r.r780"}, "from 0 to 14"},
+        {{"project", "report", "--text", "a.proj", "--language", "7"}, "there is no language 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
@@ -90,6 +101,66 @@ TEST(VelkorOptions, AMisspeltOptionIsNamedAndNeverTakenForAFile) {
 
 // Results on stdout, every status and note on stderr: the list of records is
 // tab-separated lines alone, fit for a pipe.
+// What N means is in the help: the instrument's languages for the device
+// verbs, the language folder's for the reports; the list's seven columns.
+TEST(VelkorOptions, TheHelpNamesTheLanguageNumbersAndTheListsColumns) {
+    test::TempDir dir;
+    const struct {
+        QStringList Args;
+        std::vector<const char*> Said;
+    } cases[] = {
+        {{"project", "show", "--help"}, {"0 Czech", "3 English", "14 Swedish"}},
+        {{"project", "pull", "--help"}, {"11 Russian", "14 Swedish"}},
+        {{"valves", "--help"}, {"14 Swedish"}},
+        {{"project", "report", "--help"}, {"0 English", "5 Russian"}},
+        {{"project", "handover", "--help"}, {"1 Czech", "5 Russian"}},
+        {{"records", "export", "--help"}, {"5 Russian"}},
+        {{"records", "list", "--help"},
+         {"seven", "index", "description", "valve manufacturer", "valve type", "first sample",
+          "duration", "number of samples", "14 Swedish"}},
+        {{"--help"}, {"14 Swedish", "5 Russian", "2 a usage error", "130"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const CliRun run = RunVelkor(c.Args, "usb", dir);
+        EXPECT_EQ(run.exitCode, 0);
+        for (const char* said : c.Said) EXPECT_TRUE(run.out.contains(said)) << said;
+    }
+    // The verb list gives each list once, not with every verb.
+    EXPECT_EQ(RunVelkor({"--help"}, "usb", dir).out.count("14 Swedish"), 1);
+}
+
+// ping answers the question on standard output; a failure goes to stderr.
+TEST(VelkorOptions, PingAnswersOnStandardOutput) {
+    test::SimProcess sim;
+    test::TempDir dir;
+    const CliRun up = RunVelkor({"ping"}, "sim:" + sim.SocketPath(), dir);
+    EXPECT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_TRUE(up.out.startsWith("Device is connected to USB interface")) << up.out.toStdString();
+    EXPECT_FALSE(up.err.contains("connected to USB")) << up.err.toStdString();
+    const CliRun down = RunVelkor({"ping"}, "sim:" + (dir / "none.sock").string(), dir);
+    EXPECT_EQ(down.exitCode, 1);
+    EXPECT_TRUE(down.out.isEmpty()) << down.out.toStdString();
+    EXPECT_TRUE(down.err.contains("not connected")) << down.err.toStdString();
+}
+
+// Qt's notes for developers stay off the user's terminal.
+TEST(VelkorOptions, NoQtNoteWithoutARuntimeFolder) {
+    test::TempDir dir;
+    WriteDemoProject(dir);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(PathIn(dir, ""));
+    process.start(VELKOR_CLI_EXECUTABLE, {"project", "report", "a.proj", "--pdf", "a.pdf"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains("QStandardPaths")) << err.toStdString();
+    EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.toStdString();
+}
+
 TEST(VelkorOptions, RecordListIsAloneOnStandardOutput) {
     test::SimProcess sim({"--seed-demo"});
     test::TempDir dir;
@@ -113,7 +184,8 @@ TEST(VelkorOptions, AFailureNamesTheFileOnce) {
     badProject.close();
     for (const QStringList& args :
          {QStringList{"records", "show", "bad.r780"}, QStringList{"project", "show", "bad.proj"},
-          QStringList{"records", "show", "none.r780"}}) {
+          QStringList{"records", "show", "none.r780"}, QStringList{"project", "show", "none.proj"},
+          QStringList{"flash", "--script", "none.script"}}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliRun run = RunVelkor(args, "usb", dir);
         EXPECT_EQ(run.exitCode, 1);

@@ -49,7 +49,7 @@ TEST(VelkorRecordsCli, DemoRecordsAreListedPulledAndShown) {
     EXPECT_EQ(header["Temperature"].toInt(-1), 20);
     const QJsonArray table = shown["table"].toArray();
     ASSERT_EQ(table.size(), 31);
-    EXPECT_EQ(table[0].toArray(), QJsonArray({"Date", "Time", "Pressure [kPa]", "Flow [m3/min]"}));
+    EXPECT_EQ(table[0].toArray(), QJsonArray({"Date", "Time", "Pressure [kPa]", "Flow [l/h]"}));
     EXPECT_EQ(table[1].toArray()[0].toString(), "11.12.2026");
     EXPECT_EQ(table[1].toArray()[1].toString(), "10:00:00");
     EXPECT_EQ(table[1].toArray()[2].toString(), "15.4");
@@ -59,7 +59,7 @@ TEST(VelkorRecordsCli, DemoRecordsAreListedPulledAndShown) {
     ASSERT_EQ(readable.exitCode, 0);
     EXPECT_TRUE(readable.out.contains("Medium_Index:       0 (Water)\n"))
         << readable.out.toStdString();
-    EXPECT_TRUE(readable.out.contains("\nDate\tTime\tPressure [Pa]\tFlow [m3/min]\n"));
+    EXPECT_TRUE(readable.out.contains("\nDate\tTime\tPressure [Pa]\tFlow [l/h]\n"));
     EXPECT_TRUE(readable.out.contains("\n11.12.2026\t10:00:00\t15400\t"));
 
     const test::CliRun beyond =
