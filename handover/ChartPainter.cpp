@@ -17,27 +17,6 @@ namespace {
 
 constexpr double SecondsPerDay = 86400.0;
 
-// A range of no width still needs an axis: widen it around its value.
-std::pair<double, double> Widened(double low, double high) {
-    if (!std::isfinite(low) || !std::isfinite(high)) return {0.0, 1.0};
-    if (high > low) return {low, high};
-    const double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.1;
-    return {low - pad, high + pad};
-}
-
-TAxisTicks TicksOfStep(double low, double high, double step) {
-    TAxisTicks ticks;
-    ticks.Step = step;
-    ticks.First = std::floor(low / step + 1e-9) * step;
-    const double last = std::ceil(high / step - 1e-9) * step;
-    ticks.Count = static_cast<int>(std::lround((last - ticks.First) / step)) + 1;
-    return ticks;
-}
-
-int LabelDecimals(double step) {
-    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-}
-
 QString TimeLabel(double seconds, double step) {
     const double ofDay =
         std::fmod(std::fmod(seconds, SecondsPerDay) + SecondsPerDay, SecondsPerDay);
@@ -109,19 +88,18 @@ class TChartDrawing {
                 yLow = std::min(yLow, point.y());
                 yHigh = std::max(yHigh, point.y());
             }
-        const auto [x0, x1] = Widened(xLow, xHigh);
-        const auto [y0, y1] = Widened(yLow, yHigh);
-        xTicks_ = chart_.TimeAxis ? TimeTicks(x0, x1, 7) : NumberTicks(x0, x1, 7);
-        yTicks_ = NumberTicks(y0, y1, 6);
+        // Both widen an empty or flat range around its value.
+        xTicks_ = chart_.TimeAxis ? TimeTicks(xLow, xHigh, 7) : NumberTicks(xLow, xHigh, 7);
+        yTicks_ = NumberTicks(yLow, yHigh, 6);
     }
 
     QString YLabel(int i) const {
-        return FormatFixed(yTicks_.First + yTicks_.Step * i, LabelDecimals(yTicks_.Step));
+        return FormatFixed(yTicks_.First + yTicks_.Step * i, TickDecimals(yTicks_.Step));
     }
     QString XLabel(int i) const {
         const double x = xTicks_.First + xTicks_.Step * i;
         return chart_.TimeAxis ? TimeLabel(x, xTicks_.Step)
-                               : FormatFixed(x, LabelDecimals(xTicks_.Step));
+                               : FormatFixed(x, TickDecimals(xTicks_.Step));
     }
 
     QPointF Map(const QPointF& point) const {
@@ -179,55 +157,6 @@ class TChartDrawing {
 };
 
 }  // namespace
-
-TAxisTicks NumberTicks(double low, double high, int maxTicks) {
-    std::tie(low, high) = Widened(low, high);
-    const double rough = (high - low) / std::max(1, maxTicks);
-    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
-    double step = 10 * magnitude;
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * magnitude >= rough * (1 - 1e-9)) {
-            step = factor * magnitude;
-            break;
-        }
-    return TicksOfStep(low, high, step);
-}
-
-TAxisTicks TimeTicks(double low, double high, int maxTicks) {
-    std::tie(low, high) = Widened(low, high);
-    static constexpr double Steps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
-                                       600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
-    const double rough = (high - low) / std::max(1, maxTicks);
-    for (const double step : Steps)
-        if (step >= rough) return TicksOfStep(low, high, step);
-    // Days: whole numbers of them.
-    const TAxisTicks days = NumberTicks(low / SecondsPerDay, high / SecondsPerDay, maxTicks);
-    return TicksOfStep(low, high, std::max(1.0, days.Step) * SecondsPerDay);
-}
-
-std::vector<QPointF> ThinToColumns(const std::vector<QPointF>& points, double x0, double x1,
-                                   int columns) {
-    if (static_cast<int>(points.size()) <= 2 * columns || !(x1 > x0)) return points;
-    std::vector<QPointF> thinned;
-    thinned.reserve(2 * static_cast<std::size_t>(columns) + 2);
-    const double scale = columns / (x1 - x0);
-    auto begin = points.begin();
-    while (begin != points.end()) {
-        const long column = std::lround(std::floor((begin->x() - x0) * scale));
-        auto end = std::find_if(begin, points.end(), [&](const QPointF& point) {
-            return std::lround(std::floor((point.x() - x0) * scale)) != column;
-        });
-        const auto [low, high] = std::minmax_element(
-            begin, end, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-        // In the order they were taken, so that the line runs forward.
-        const auto first = std::min(low, high);
-        const auto second = std::max(low, high);
-        thinned.push_back(*first);
-        if (second != first) thinned.push_back(*second);
-        begin = end;
-    }
-    return thinned;
-}
 
 void DrawChart(QPainter& painter, const QRectF& frame, double dotsPerMm, const TChart& chart) {
     TChartDrawing(painter, frame, dotsPerMm, chart).Draw();

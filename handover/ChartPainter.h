@@ -10,6 +10,9 @@
 #include <QString>
 #include <vector>
 
+#include "records/ChartAxis.h"
+#include "records/RecordSeries.h"
+
 class QPainter;
 
 namespace velkor {
@@ -26,23 +29,6 @@ struct TChart {
     bool TimeAxis = false;
     QColor Colour = QColor(0x1f, 0x4e, 0x8c);
 };
-
-// Ticks at 1, 2 or 5 times a power of ten, or at clock steps for time, that
-// cover [low, high] with at most maxTicks intervals.
-struct TAxisTicks {
-    double First = 0;  // the lowest tick, at or below low
-    double Step = 1;
-    int Count = 0;  // ticks, First included
-    double Last() const { return First + Step * (Count - 1); }
-};
-TAxisTicks NumberTicks(double low, double high, int maxTicks);
-TAxisTicks TimeTicks(double low, double high, int maxTicks);
-
-// At most two points (the lowest and the highest, in their order) for each
-// of `columns` equal slices of [x0, x1]: a line drawn from them looks the
-// same as one through every point, peaks included. Points must be sorted by x.
-std::vector<QPointF> ThinToColumns(const std::vector<QPointF>& points, double x0, double x1,
-                                   int columns);
 
 // Draws the chart into the frame (device units). dotsPerMm sizes pens, ticks
 // and the space for the labels; the painter's font family is kept.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "fileio/SafeSave.h"
+#include "records/ChartAxis.h"
 
 namespace velkor {
 
@@ -20,6 +21,8 @@ namespace {
 
 // Enough labels to place a sample in time, few enough to stay readable.
 constexpr int SampleLabelCount = 5;
+// Intervals of the value axis at most, at round steps.
+constexpr int ValueTickIntervals = 8;
 constexpr double TitleScale = 1.15;  // the title a little larger than the text
 // Keeps a repeated date and time (two samples in one second) a label of its own.
 constexpr QChar LabelPad(0x200B);
@@ -61,8 +64,10 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
     chart->addSeries(series_);
 
     values_ = new QValueAxis(chart);
+    values_->setTickType(QValueAxis::TicksDynamic);
     chart->addAxis(values_, Qt::AlignLeft);
     series_->attachAxis(values_);
+    connect(values_, &QValueAxis::rangeChanged, this, [this] { TickValues(); });
     samples_ = new QCategoryAxis(chart);
     samples_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart->addAxis(samples_, Qt::AlignBottom);
@@ -104,7 +109,11 @@ void TRecordChart::Zoom100() {
 }
 
 void TRecordChart::SetRanges(const TChartRanges& ranges) {
+    // The old step over a new range a thousand times wider would make a
+    // million ticks: fixed ticks until the range has its own step.
+    values_->setTickType(QValueAxis::TicksFixed);
     values_->setRange(ranges.YMin, ranges.YMax);
+    values_->setTickType(QValueAxis::TicksDynamic);
     samples_->setStartValue(ranges.XMin);
     samples_->setRange(ranges.XMin, ranges.XMax);
 }
@@ -139,6 +148,15 @@ void TRecordChart::LabelSamples() {
         }
     }
     labelling_ = false;
+}
+
+// Ticks at round values of whatever range is shown (not at its fifths,
+// which gave labels such as 11.13 and 11.82).
+void TRecordChart::TickValues() {
+    const TAxisTicks ticks = NumberTicks(values_->min(), values_->max(), ValueTickIntervals);
+    values_->setTickAnchor(ticks.First);
+    values_->setTickInterval(ticks.Step);
+    values_->setLabelFormat(QStringLiteral("%.%1f").arg(TickDecimals(ticks.Step)));
 }
 
 TFailure TRecordChart::SaveImage(const QString& path) {

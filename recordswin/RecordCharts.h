@@ -73,6 +73,7 @@ class TRecordChart : public QChartView {
 
     void SetRanges(const TChartRanges& ranges);
     void LabelSamples();
+    void TickValues();
 };
 
 }  // namespace velkor

@@ -27,11 +27,13 @@ TEST(ChartTicks, CoverTheRangeAtRoundSteps) {
         {"l/h", false, 380.2, 461.9, 20, 380, 480},
         {"single value", false, 5, 5, 0.2, 4.4, 5.6},
         {"zero only", false, 0, 0, 0.5, -1, 1},
-        {"negative", false, -180, -20, 50, -200, 0},
+        {"negative", false, -180, -20, 25, -200, 0},
         {"35 minutes", true, 32400, 34499, 300, 32400, 34500},
         {"six hours", true, 32400, 53390, 3600, 32400, 54000},
         {"seconds", true, 100, 130, 5, 100, 130},
         {"two weeks", true, 0, 14 * 86400.0, 2 * 86400.0, 0, 14 * 86400.0},
+        {"a quarter step", false, 11.13, 12.82, 0.25, 11.0, 13.0},
+        {"2.5 l/h", false, 0, 17, 2.5, 0, 17.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -42,6 +44,15 @@ TEST(ChartTicks, CoverTheRangeAtRoundSteps) {
         EXPECT_NEAR(ticks.Last(), c.Last, 1e-9);
         EXPECT_LE(ticks.Count, 8 + 1);
     }
+}
+
+// A label shows its tick exactly: 0.25 is not "0.3".
+TEST(ChartTicks, LabelsHaveTheDecimalsOfTheirStep) {
+    const struct {
+        double Step;
+        int Decimals;
+    } cases[] = {{50, 0}, {2.5, 1}, {1, 0}, {0.5, 1}, {0.25, 2}, {0.2, 1}, {0.025, 3}, {1e-4, 4}};
+    for (const auto& c : cases) EXPECT_EQ(TickDecimals(c.Step), c.Decimals) << c.Step;
 }
 
 std::vector<QPointF> Samples(int count) {

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
+#include <cmath>
 
 #include "device/DeviceConfig.h"
 #include "device/DeviceText.h"
@@ -21,6 +23,7 @@
 #include "lang/ProgramEvents.h"
 #include "prompt/OperationBar.h"
 #include "records/Records.h"
+#include "recordswin/RecordCharts.h"
 #include "recordswin/RecordTableModel.h"
 #include "recordswin/RecordsWindow.h"
 #include "session/DeskSession.h"
@@ -182,6 +185,36 @@ TEST_F(RecordsWindowTest, EqualPressuresGiveAnAxisAroundThem) {
     EXPECT_GE(labels.size(), 3);
     EXPECT_LE(labels.size(), 6);
     EXPECT_EQ(labels.front(), "05.03.2011<br>10:00:00");
+}
+
+// The value axis ticks at round values (1, 2, 2.5 or 5 times a power of
+// ten) of whatever it shows, not at fifths of the range (91.13, 95.80, ...).
+TEST_F(RecordsWindowTest, ValueAxisTicksAtRoundSteps) {
+    ShowOne(Named("Odd"),
+            {Sample(0, "10:00:00", "12130", "101.13"), Sample(0, "10:00:01", "12870", "104.47")});
+    const auto roundStep = [](double step) {
+        const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double factor = step / magnitude;
+        static constexpr double Round[] = {1.0, 2.0, 2.5, 5.0};
+        return std::any_of(std::begin(Round), std::end(Round),
+                           [&](double f) { return std::fabs(factor - f) < 1e-9; });
+    };
+    for (TRecordChart* chart : {win.ChartP, win.ChartF}) {
+        for (const double zoom : {1.0, ZoomInFactor, ZoomInFactor}) {
+            if (zoom != 1.0) chart->ZoomBy(zoom);
+            auto* axis = qobject_cast<QValueAxis*>(chart->chart()->axes(Qt::Vertical).value(0));
+            ASSERT_TRUE(axis);
+            SCOPED_TRACE(axis->titleText().toStdString() + " " + std::to_string(axis->min()));
+            EXPECT_EQ(axis->tickType(), QValueAxis::TicksDynamic);
+            const double step = axis->tickInterval();
+            EXPECT_TRUE(roundStep(step)) << step;
+            const double anchor = axis->tickAnchor() / step;
+            EXPECT_NEAR(anchor, std::round(anchor), 1e-6);
+            const int ticks = int((axis->max() - axis->min()) / step);
+            EXPECT_GE(ticks, 3);
+            EXPECT_LE(ticks, 9);
+        }
+    }
 }
 
 // The axes of a record shown before never stay behind.
