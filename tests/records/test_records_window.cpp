@@ -34,6 +34,7 @@
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "units/Units.h"
 
 namespace velkor {
@@ -61,8 +62,9 @@ class RecordsWindowTest : public ::testing::Test {
     DeviceConfig config;
     TScriptedPrompt prompt;
     sim::TEmulator emulator;
+    std::shared_ptr<test::TLinkHold> hold = std::make_shared<test::TLinkHold>();
     TDeviceSession device{{}, [this]() -> std::unique_ptr<TUsbDriver> {
-                              return std::make_unique<test::PacedDriver>(emulator);
+                              return std::make_unique<test::PacedDriver>(emulator, hold);
                           }};
     TDeskSession session{{valves, config, codec, prompt, device, Path("")}};
     TRecordStore& store = session.Records();
@@ -375,16 +377,6 @@ TEST_F(RecordsWindowTest, RecordFilesSaveOpenAndRefuseDamage) {
     EXPECT_EQ(win.TableModel().Table().value(1).value(2), "12.5");
 }
 
-// Runs once, the first time the session's progress reaches the percent.
-void AtProgress(TDeskSession& session, int percent, const std::function<void()>& action) {
-    auto* once = new QObject(&session);
-    QObject::connect(&session, &TDeskSession::Progress, once, [=](int p) {
-        if (p < percent) return;
-        delete once;
-        action();
-    });
-}
-
 // "Open record from Velkor10..." reads on the session's worker with the
 // progress and Cancel in this window and its menu locked; once ended, the
 // records are offered and the one chosen is shown. A declined choice keeps
@@ -410,7 +402,7 @@ TEST_F(RecordsWindowTest, InstrumentReadShowsTheChosenRecord) {
             delete once;
         });
         win.mOpenRecordFromDevice->trigger();
-        session.WaitForEnd();
+        ASSERT_TRUE(test::Ended(session));
         EXPECT_TRUE(barShown);
         EXPECT_TRUE(menuLocked);
         EXPECT_EQ(offered, demo.records);
@@ -429,7 +421,7 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
     sim::SeedDemo(emulator);
     win.PickRecord = [](TRecordStore& read) { return read.SelectRecord(0); };
     win.mOpenRecordFromDevice->trigger();
-    session.WaitForEnd();
+    ASSERT_TRUE(test::Ended(session));
     const TRecordStore before = store;
     const QString shown = win.diaDescription->text();
     const int rows = win.ShownRows;
@@ -455,9 +447,13 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
         prompt.Script(PromptButton::Yes);  // stop and close
         int offered = 0;
         win.PickRecord = [&](TRecordStore&) { return ++offered, true; };
-        AtProgress(session, 1, c.stop);
+        // Held mid-stream by the instrument's reply, so that the stop lands in the read.
+        hold->Arm(20);
         win.mOpenRecordFromDevice->trigger();
-        session.WaitForEnd();
+        ASSERT_TRUE(hold->Gate->Reached());
+        c.stop();
+        hold->Gate->Release();
+        ASSERT_TRUE(test::Ended(session));
         EXPECT_EQ(session.LastOutcome().Session, SessionResult::Stopped);
         EXPECT_EQ(offered, 0);
         EXPECT_EQ(store.Headers(), before.Headers());
@@ -474,7 +470,7 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
         EXPECT_EQ(win.StatusText(), c.closes ? "" : "Stopped - nothing was changed");
 
         ASSERT_TRUE(session.TestConnection());
-        session.WaitForEnd();
+        ASSERT_TRUE(test::Ended(session));
         EXPECT_EQ(session.LastOutcome().Session, SessionResult::Done);
     }
 }

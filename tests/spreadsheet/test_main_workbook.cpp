@@ -12,6 +12,8 @@
 
 #include "tests/mainwin/MainFixture.h"
 #include "tests/spreadsheet/WorkbookFixture.h"
+#include "tests/support/HeldFile.h"
+#include "tests/support/Wait.h"
 
 namespace velkor::test {
 namespace {
@@ -222,16 +224,15 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
         const QString target = CopyOf("calc.xls", "Target.xls");
         const QByteArray before = FileBytes(target);
         prompt.Clear();
-        QString shown;
-        bool cancelShown = false;
-        QTimer::singleShot(1500, win.get(), [&] {
-            shown = win->StatusText();
-            cancelShown = win->CancelButton->isVisible() && win->CancelButton->isEnabled();
-            c.stop();
-        });
         prompt.Script(std::optional<QString>(target));
         prompt.Script(PromptButton::Yes);  // stop and close
         win->actExportXLS2Execute();
+        // The stop lands while LibreOffice converts: it never ends by itself.
+        ASSERT_TRUE(WaitUntil([&] { return win->StatusText().startsWith("LibreOffice: "); },
+                              "LibreOffice's seconds in the status bar"));
+        const QString shown = win->StatusText();
+        const bool cancelShown = win->CancelButton->isVisible() && win->CancelButton->isEnabled();
+        c.stop();
         Finish();
         QCoreApplication::processEvents();  // the close that waited for the end
         EXPECT_TRUE(shown.startsWith("LibreOffice: ")) << shown.toStdString();
@@ -251,8 +252,9 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
     }
 }
 
-// Cancel at once: the import leaves the project, the document and the undo
-// steps as they were; the export leaves the workbook as it was.
+// Cancel while the exchange is held, the import waiting for the workbook's
+// bytes, the export for LibreOffice: the import leaves the project, the
+// document and the undo steps as they were; the export leaves the workbook.
 TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
     win->Document().SavedAs(Path("Plant.proj"));
@@ -261,15 +263,25 @@ TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
     const QString name = document.DocumentName;
     const bool modified = document.Modified;
     const QString undo = win->mUndo->text();
-    const QString target = CopyOf("calc.xlsx", "Target.xlsx");
+    const QString target = CopyOf("calc.xls", "Target.xls");
     const QByteArray workbook = FileBytes(target);
+    THeldFile other(Path("Other.xlsm"), FileBytes(Workbook("calc.xlsm")));
+    const QString converting = Path("converting");
+    const OfficeOnPath office(
+        Path("office"),
+        QStringLiteral("#!/bin/sh\ntouch '%1'\nexec sleep 600\n").arg(converting).toUtf8());
     const struct {
         const char* name;
         QString path;
         void (TMainF::*run)();
+        std::function<::testing::AssertionResult()> held;
+        std::function<void()> release;
     } cases[] = {
-        {"import", CopyOf("calc.xlsm", "Other.xlsm"), &TMainF::actImportXLSExecute},
-        {"export", target, &TMainF::actExportXLS2Execute},
+        {"import", Path("Other.xlsm"), &TMainF::actImportXLSExecute,
+         [&] { return other.Reached(); }, [&] { other.Release(); }},
+        {"export", target, &TMainF::actExportXLS2Execute,
+         [&] { return WaitUntil([&] { return QFile::exists(converting); }, "LibreOffice"); },
+         [] {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +291,9 @@ TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
         ASSERT_TRUE(win->Desk().Busy());
         EXPECT_FALSE(win->mImportXLS->isEnabled());
         EXPECT_FALSE(win->mExportXLS2->isEnabled());
+        ASSERT_TRUE(c.held());
         win->CancelButton->click();
+        c.release();
         Finish();
         EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
         EXPECT_FALSE(win->Desk().LastOutcome().Failure.Failed());  // a stop is no failure

@@ -20,6 +20,7 @@
 #include "sim/EmulatorDriver.h"
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/Wait.h"
 #include "tests/upgrader/ScriptFixture.h"
 #include "upgrader/MainF.h"
 
@@ -28,6 +29,12 @@ namespace {
 
 using upgrade::test::HexData;
 using upgrade::test::MemoryScript;
+
+// The upgrade runs on a worker; the window's events flow until it ended.
+void WaitForUpgrade(const TMainF& window) {
+    ASSERT_TRUE(velkor::test::WaitUntil([&window] { return !window.UpgradeRunning(); },
+                                        "the upgrade to end"));
+}
 
 const QString Success = "The device was upgraded succesfully.\r\rDisconnect the device.";
 const QString StopQuestion =
@@ -54,7 +61,9 @@ struct Gate {
         if (writes++ != holdAt) return;
         std::unique_lock lock(mutex);
         held = true;
-        opened.wait(lock, [this] { return open; });
+        // A test that failed before its release must not hold the worker for good.
+        opened.wait_for(lock, std::chrono::milliseconds(2 * velkor::test::WaitMs),
+                        [this] { return open; });
         held = false;
     }
     void Release() {
@@ -96,7 +105,7 @@ class FlashWindow : public ::testing::Test {
 
     void Start() {
         window.Send->click();
-        window.WaitForUpgrade();
+        WaitForUpgrade(window);
     }
 
     // Every block of the data is either written whole or still erased, and
@@ -287,7 +296,7 @@ TEST(FlashWindowScriptFault, FaultOnTheLastLineFailsWithoutTouchingTheInstrument
     TMainF window(script.Device(), prompt,
                   [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); });
     window.Send->click();
-    window.WaitForUpgrade();
+    WaitForUpgrade(window);
     ASSERT_EQ(prompt.ShownTexts().size(), 1);
     EXPECT_TRUE(prompt.ShownTexts()[0].startsWith("Upgrade failed\n\n"));
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
