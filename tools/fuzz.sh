@@ -29,7 +29,7 @@ case "${1:-}" in
 esac
 
 harnesses=(project_file xml_load languages ini upgrade_script device_text valve_cache device_session
-    records workbook table_export reports workbook_export xls_read)
+    records workbook table_export reports workbook_export xls_read commissioning)
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$compiler" ]; then
     echo "fuzz: clang++ is not installed (tools/setup.sh installs it)" >&2
