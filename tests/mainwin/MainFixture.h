@@ -22,8 +22,10 @@
 #include "sim/EmulatorDriver.h"
 #include "tests/device/ValveFixture.h"
 #include "tests/mainwin/TestMainF.h"
+#include "tests/session/PacedDriver.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wait.h"
 #include "tests/units/QStringPrinter.h"
 #include "units/Units.h"
 
@@ -61,6 +63,7 @@ class MainWindowTest : public ::testing::Test {
     TScriptedPrompt prompt;
     sim::TEmulator emulator;
     bool instrument = false;  // whether the driver finds the emulator
+    std::shared_ptr<TLinkHold> hold = std::make_shared<TLinkHold>();
     TProgramEvents events;
     TSettings savedSettings;
     std::unique_ptr<TDeviceSession> session;
@@ -75,7 +78,7 @@ class MainWindowTest : public ::testing::Test {
             [](const QString& text) { return Translate(text); },
             [this]() -> std::unique_ptr<TUsbDriver> {
                 if (!instrument) return nullptr;
-                return std::make_unique<sim::TEmulatorDriver>(emulator);
+                return std::make_unique<PacedDriver>(emulator, hold, 0);
             });
         savedSettings = TSettings{};
         win = std::make_unique<TTestMainF>(
@@ -113,7 +116,7 @@ class MainWindowTest : public ::testing::Test {
     TProject& Project() { return win->Project(); }
 
     // Device commands return at once; this waits for the one running to end.
-    void Finish() { win->Desk().WaitForEnd(); }
+    void Finish() { ASSERT_TRUE(Ended(win->Desk())); }
 
     // A branch with a name and a valve, values empty.
     void AddBranchEntry(const QString& name, int valve = 0) {

@@ -288,6 +288,7 @@ TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
 // While the project is written only what conflicts is locked; Cancel asks,
 // stops between whole pieces and the status names what the instrument holds.
 TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrumentHolds) {
+    constexpr int HoldWhileWriting = 40;  // of about 80 replies: among the pieces
     sim::SeedDemo(emulator);
     win->actReadProjectExecute();
     Finish();
@@ -296,23 +297,20 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::Yes);  // stop, leaving the instrument's project incomplete
-    bool lockedWhileWriting = false, liveWhileWriting = false;
-    auto* once = new QObject(win.get());
-    QObject::connect(&win->Desk(), &TDeskSession::Progress, once, [&, once](int percent) {
-        if (percent < 1) return;
-        lockedWhileWriting = !win->mNewPrj->isEnabled() && !win->mAddBranch->isEnabled() &&
-                             !win->diaProjectName->isEnabled() &&
-                             !win->UsbTestButton->isEnabled() &&
-                             !win->mOpenPrjFromDevice->isEnabled();
-        liveWhileWriting = win->PrjTree->isEnabled() && win->menuBar()->isEnabled() &&
-                           win->mSaveAsPrj->isEnabled() && !win->OperationProgress->isHidden();
-        win->CancelButton->click();
-        delete once;
-    });
+    // Held by the instrument in the middle of the branches, where Cancel lands.
+    hold->Arm(HoldWhileWriting);
     win->actSaveProjectV780Execute();
+    ASSERT_TRUE(hold->Gate->Reached());
+    EXPECT_TRUE(!win->mNewPrj->isEnabled() && !win->mAddBranch->isEnabled() &&
+                !win->diaProjectName->isEnabled() && !win->UsbTestButton->isEnabled() &&
+                !win->mOpenPrjFromDevice->isEnabled())
+        << "locked while writing";
+    EXPECT_TRUE(win->PrjTree->isEnabled() && win->menuBar()->isEnabled() &&
+                win->mSaveAsPrj->isEnabled() && !win->OperationProgress->isHidden())
+        << "live while writing";
+    win->CancelButton->click();
+    hold->Gate->Release();
     Finish();
-    EXPECT_TRUE(lockedWhileWriting);
-    EXPECT_TRUE(liveWhileWriting);
     EXPECT_EQ(prompt.ShownTexts().value(1),
               "Stop writing? The project in the device will be incomplete.");
     EXPECT_EQ(win->StatusText(), "Writing stopped - the project in the device is incomplete!");

@@ -213,12 +213,15 @@ TEST_F(StartTest, CloseDuringAnOperationAsksThenStopsAndCloses) {
         SCOPED_TRACE(stop);
         prompt.Clear();
         prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
+        hold->Arm(1);  // the instrument's first reply waits until the close was asked
         win->UsbTestButtonClick();
+        ASSERT_TRUE(hold->Gate->Reached());
         ASSERT_TRUE(win->SessionRunning());
         EXPECT_FALSE(win->UsbTestButton->isEnabled());  // no second device command meanwhile
         EXPECT_TRUE(win->CancelButton->isVisible());
         EXPECT_FALSE(win->close());
         EXPECT_EQ(prompt.ShownTexts(), QStringList{"An operation is running. Stop it and close?"});
+        hold->Gate->Release();
         Finish();
         QCoreApplication::processEvents();
         EXPECT_EQ(win->isVisible(), !stop);
