@@ -15,6 +15,7 @@
 #include "operation/OperationHost.h"
 #include "project/Project.h"
 #include "spreadsheet/WorkbookExchange.h"
+#include "spreadsheet/XlsxWorkbook.h"
 #include "spreadsheet/ZipPackage.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -166,7 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList names;
     for (const auto& [name, content] : parts) {
         names << name;
-        if (name == SheetPart || name == QStringLiteral("xl/workbook.xml")) continue;
+        // Worksheets lose their formulas' stored results, the workbook asks
+        // to be calculated: both are read back below.
+        if (name.startsWith(QStringLiteral("xl/worksheets/")) ||
+            name == QStringLiteral("xl/workbook.xml"))
+            continue;
         QByteArray kept;
         Check(after.ReadPart(name, 1 << 24, kept, detail) == TZipPackage::PartRead::Ok &&
                   kept == content,
@@ -179,5 +184,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3; ++i)
         Check(sheet->Cell(settings.FirstLine + i, settings.ExportFinalFlow).Number == 100.0 + i,
               "the final flows read back");
+    const auto intro =
+        TXlsxWorkbook::Open(path, fuzz::ReadWholeFile(path), QStringLiteral("Intro"), {}, reopened);
+    Check(intro != nullptr, "the other sheet opens again", TerminalMessage(reopened));
+    Check(intro->Cell(1, 1).Shown() == QStringLiteral("Read me first") &&
+              intro->Cell(1, 2).Uncalculated,
+          "the other sheet keeps its cells and formulas, without their old results");
     return 0;
 }
