@@ -15,10 +15,12 @@ constexpr char LicenceText[] = "The programs may be installed and used with the 
 
 QString AboutTitle() { return Translate("About"); }
 
-QString AboutText(const QString& programVersion, const QString& firmware) {
+QString AboutText(const QString& programVersion, AboutInstrument plugged, const QString& firmware) {
     const QString instrument =
-        firmware.isEmpty() ? Translate("No instrument connected")
-                           : TranslateFormat("Instrument firmware %s", firmware.toHtmlEscaped());
+        plugged == AboutInstrument::Absent ? Translate("No instrument connected")
+        : firmware.isEmpty()
+            ? Translate("An instrument is connected - Test USB reads its firmware version")
+            : TranslateFormat("Instrument firmware %s", firmware.toHtmlEscaped());
     return QStringLiteral("<h3>%1</h3><p>%2</p><p>%3</p><p>%4<br>%5</p>")
         .arg(QString(ProgramTitle).toHtmlEscaped(),
              TranslateFormat("Version %s", programVersion.toHtmlEscaped()), instrument,

@@ -8,9 +8,13 @@ namespace velkor {
 
 inline constexpr char ProgramTitle[] = "Velkor 10 User Software";
 
+// What About says of the instrument, as the status bar's indicator sees it.
+enum class AboutInstrument { Absent, Present };
+
 // The About box's title and its text (rich text), translated. firmware is
-// empty when no instrument is connected or its version is not known.
+// empty while its version is not known (Test USB reads it).
 QString AboutTitle();
-QString AboutText(const QString& programVersion, const QString& firmware);
+QString AboutText(const QString& programVersion, AboutInstrument instrument,
+                  const QString& firmware);
 
 }  // namespace velkor

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -43,6 +44,7 @@ void TMainF::UpdateCommands() {
           static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
         field->setEnabled(!locked);
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(!locked);
+    for (QPushButton* button : {diaOk, diaCancel, diaBrOk, diaBrCancel}) button->setEnabled(true);
 
     UpdateUndoCaptions();
     setWindowTitle(doc_.WindowTitle(Translate("New project")));

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
@@ -45,14 +46,22 @@ void TMainF::FollowBusy(bool busy) {
         UpdateCommands();
         return;
     }
+    // A close question about the operation that ended has nothing left to ask.
+    if (closeQuestion_) {
+        closeWithdrawn_ = true;
+        ctx_.Prompt.Withdraw();
+    }
     // Give back what the lock took.
     UsbTestButton->setEnabled(true);
     UpdateTreeLock();
     UpdateCommands();
-    if (closeAfterSession_) {
-        closeAfterSession_ = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
+    // Set until the close: what the operation's end would ask (write again,
+    // choose a record) is not asked of a window that closes.
+    if (closeAfterSession_)
+        QTimer::singleShot(0, this, [this] {
+            closeAfterSession_ = false;
+            close();
+        });
 }
 
 void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
@@ -66,6 +75,9 @@ void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
             break;
         case DeskCommand::HandoverReport:
             FollowHandoverEnd(outcome);
+            break;
+        case DeskCommand::WriteProject:
+            OfferWriteAgain(outcome);
             break;
         default:
             break;
@@ -98,7 +110,9 @@ void TMainF::ApplyOperationLock() {
     if (!desk_->ProjectHeld()) return;
     for (QWidget* field :
          {static_cast<QWidget*>(diaProjectName), static_cast<QWidget*>(diaBranchName),
-          static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType)})
+          static_cast<QWidget*>(diaBranchManufacturer), static_cast<QWidget*>(diaBranchType),
+          static_cast<QWidget*>(diaOk), static_cast<QWidget*>(diaCancel),
+          static_cast<QWidget*>(diaBrOk), static_cast<QWidget*>(diaBrCancel)})
         field->setEnabled(false);
     for (const TValueRow* row : ValueRows()) row->Edit->setEnabled(false);
 }
@@ -114,12 +128,25 @@ void TMainF::actReadProjectExecute() {
 
 void TMainF::actSaveProjectV780Execute() { SaveToDevice(false); }
 
-bool TMainF::SaveToDevice(bool wait) {
+bool TMainF::SaveToDevice(bool wait, bool askOverwrite) {
     if (doc_.Untitled || desk_->Busy() || !FinishPageEdits()) return false;
-    if (!desk_->WriteProject()) return false;
+    if (!desk_->WriteProject(askOverwrite)) return false;
+    // A write waited for (the save question) reports to the command that waits.
+    offerWriteAgain_ = !wait;
     if (!wait) return true;
     desk_->WaitForEnd();
     return desk_->LastOutcome().Transferred;
+}
+
+// A stopped or failed write left the instrument with part of the project:
+// say how much, and offer to write it again without asking to overwrite once more.
+void TMainF::OfferWriteAgain(const TOperationOutcome& outcome) {
+    if (!std::exchange(offerWriteAgain_, false) || !outcome.InstrumentIncomplete ||
+        closeWithdrawn_ || closeAfterSession_)
+        return;
+    const QString text = desk_->HeldBranchesText(outcome) + QStringLiteral(". ") +
+                         Translate("Write the project again?");
+    if (ctx_.Prompt.AskYesNo(text, Translate("Saving project"))) SaveToDevice(false, false);
 }
 
 }  // namespace velkor

@@ -343,6 +343,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::unique_ptr<TProjectSnapshot> importBefore_;
     QShortcut* cancelKey_ = nullptr;  // Esc while an operation runs
     bool closeAfterSession_ = false;
+    // The close question about a running operation shows; it was withdrawn
+    // because the operation ended, and the window closes as asked.
+    bool closeQuestion_ = false;
+    bool closeWithdrawn_ = false;
     bool closing_ = false;
     bool terminated_ = false;
     qint64 lastEvents_ = 0;
@@ -370,6 +374,14 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void AddMenuItem(const TMenuRow& row, QMenu* menu);
     void SetMenuCaptions(bool design);
     bool MenuItemOffered(const TMenuRow& row) const;
+    // The item a row's enabling goes to: its own, or the one that opens its submenu.
+    QAction* CommandItem(const TMenuRow& row) const;
+    static const TMenuRow& RowOf(QAction* TMainF::*item);
+    // Whether the item's command may run now, by its row; says why not in
+    // the status bar. Paths that bypass the menus (a drop, the command line,
+    // a recent file) ask it for the command they stand for.
+    bool Offered(QAction* TMainF::*item);
+    bool HasRecent(RecentKind kind) const;
     void UpdateMenuItems();
     void ConnectPages();
     void SetDesignCaptions();
@@ -381,6 +393,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void diaBranchManufacturerChange(int position);
     void diaBranchTypeChange(int position);
     bool StoreBranchPage(TBranch& branch);
+    bool ConfirmLocked();
     bool Fail(QWidget* field, const char* message);
     void FinishBranchConfirm();
     void UpdateTreeLock();
@@ -392,6 +405,7 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Follows the session: statuses, progress, the lock, what an operation brought.
     void ConnectDesk();
     void FollowBusy(bool busy);
+    void AskStopAndClose();
     void FollowOperationEnd(const TOperationOutcome& outcome);
     void FollowProjectReplaced();
     // Turns off what conflicts with the running operation (never turns anything on).
@@ -401,7 +415,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool Save();
     bool SaveAs();
     // Starts the write; with wait, returns once it ended, true when written.
-    bool SaveToDevice(bool wait);
+    bool SaveToDevice(bool wait, bool askOverwrite = true);
+    void OfferWriteAgain(const TOperationOutcome& outcome);
+    bool offerWriteAgain_ = false;  // the write that runs was started by its command
     void BuildUndo();
     // The branch the pages show, -1 on the project page.
     int ShownBranch() const;
@@ -445,6 +461,8 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::optional<QString> AskOpenPath(FileKind kind, const QString& title, const QString& filter);
     std::optional<QString> AskSavePath(FileKind kind, const QString& title, const QString& name,
                                        const QString& filter);
+    // The menu command whose lock a file of that name follows, or none.
+    static QAction* TMainF::*OpenCommand(const QString& path);
     bool OpenProjectPath(const QString& path);
     bool OpenRecordPath(const QString& path);
     bool ImportWorkbookPath(const QString& path);

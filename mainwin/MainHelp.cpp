@@ -23,10 +23,13 @@ void TMainF::actUserGuideExecute() {
 }
 
 void TMainF::actAboutExecute() {
-    // The version Test USB read, while that instrument is still plugged in.
-    const bool present = !indicator_ || indicator_->Present();
-    const QString firmware = present ? desk_->FirmwareVersion().value_or(QString()) : QString();
-    ctx_.Prompt.Inform(AboutText(ProgramVersion, firmware), AboutTitle());
+    // As the indicator says; without one, an instrument Test USB found.
+    const QString firmware = desk_->FirmwareVersion().value_or(QString());
+    const bool present = indicator_ ? indicator_->Present() : !firmware.isEmpty();
+    ctx_.Prompt.Inform(
+        AboutText(ProgramVersion, present ? AboutInstrument::Present : AboutInstrument::Absent,
+                  present ? firmware : QString()),
+        AboutTitle());
 }
 
 }  // namespace velkor

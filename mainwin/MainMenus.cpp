@@ -16,7 +16,8 @@ namespace velkor {
 
 QList<QKeySequence> MenuKeys(const TMenuKeys& keys) {
     QList<QKeySequence> list;
-    if (keys.Own != QKeyCombination()) list << QKeySequence(keys.Own);
+    for (const QKeyCombination own : {keys.Own, keys.Also})
+        if (own != QKeyCombination()) list << QKeySequence(own);
     if (keys.Standard == QKeySequence::UnknownKey) return list;
     const QList<QKeySequence> desktop = keys.EveryBinding
                                             ? QKeySequence::keyBindings(keys.Standard)
@@ -52,10 +53,10 @@ void TMainF::BuildMenus() {
                 break;
             case MenuRowKind::Submenu:
                 made = in->addMenu(QString());
-                if (row.Enabled)
-                    connect(in, &QMenu::aboutToShow, this, [this, &row, made] {
-                        made->menuAction()->setEnabled(row.Enabled(*this));
-                    });
+                // Its rule reads lists that change without a command (a recent file gone).
+                connect(in, &QMenu::aboutToShow, this, [this, &row, made] {
+                    made->menuAction()->setEnabled(MenuItemOffered(row));
+                });
                 break;
             case MenuRowKind::Separator:
                 in->addSeparator();
@@ -86,7 +87,11 @@ void TMainF::AddMenuItem(const TMenuRow& row, QMenu* menu) {
     if (row.Keys.Context != Qt::WindowShortcut) item->setShortcutContext(row.Keys.Context);
     // Keys of a widget's own act where the widget that owns the menu has the focus.
     if (row.Keys.Context == Qt::WidgetShortcut) menu->parentWidget()->addAction(item);
-    if (row.Run) connect(item, &QAction::triggered, this, row.Run);
+    // A key or a stale item never runs a command its row does not offer now.
+    if (row.Run)
+        connect(item, &QAction::triggered, this, [this, &row] {
+            if (MenuItemOffered(row)) (this->*row.Run)();
+        });
 }
 
 // design: the captions the menus have before a language is applied (the
@@ -115,9 +120,15 @@ bool TMainF::MenuItemOffered(const TMenuRow& row) const {
     return !row.Enabled || row.Enabled(*this);
 }
 
+QAction* TMainF::CommandItem(const TMenuRow& row) const {
+    if (row.Kind == MenuRowKind::Item) return this->*row.Action;
+    if (row.Kind == MenuRowKind::Submenu) return (this->*row.Menu)->menuAction();
+    return nullptr;
+}
+
 void TMainF::UpdateMenuItems() {
     for (const TMenuRow& row : MenuTable())
-        if (row.Kind == MenuRowKind::Item) (this->*row.Action)->setEnabled(MenuItemOffered(row));
+        if (QAction* item = CommandItem(row)) item->setEnabled(MenuItemOffered(row));
 }
 
 void TMainF::EnableMenus(bool enable) {
@@ -126,10 +137,29 @@ void TMainF::EnableMenus(bool enable) {
         return;
     }
     for (const TMenuRow& row : MenuTable())
-        if (row.Kind == MenuRowKind::Item && (row.Off & OffWhileEditing))
-            (this->*row.Action)->setEnabled(false);
+        if (QAction* item = CommandItem(row); item && (row.Off & OffWhileEditing))
+            item->setEnabled(false);
     ApplyOperationLock();
 }
+
+const TMenuRow& TMainF::RowOf(QAction* TMainF::*item) {
+    for (const TMenuRow& row : MenuTable())
+        if (row.Action == item) return row;
+    Q_UNREACHABLE();
+}
+
+bool TMainF::Offered(QAction* TMainF::*item) {
+    const TMenuRow& row = RowOf(item);
+    if (MenuItemOffered(row)) return true;
+    // Says why, where a file dropped or named on the command line would vanish unseen.
+    if ((row.Off & OffWhileEditing) && (ProjectConfirmPending || BranchConfirmPending))
+        SetStatus(Translate("Confirm or cancel the changes on the page first"));
+    else if (desk_->Busy())
+        SetStatus(Translate("Wait until the running operation has ended"));
+    return false;
+}
+
+bool TMainF::HasRecent(RecentKind kind) const { return recent_ && !recent_->Files(kind).isEmpty(); }
 
 void TMainF::ApplyPresence() {
     const bool absent = InstrumentAbsent();

@@ -320,6 +320,7 @@ bool TMainF::Fail(QWidget* field, const char* message) {
 }
 
 void TMainF::diaOkClick() {
+    if (ConfirmLocked()) return;
     const QString name = diaProjectName->text();
     if (name.isEmpty()) {
         Fail(diaProjectName, "Please fill name");
@@ -339,6 +340,7 @@ void TMainF::diaOkClick() {
 }
 
 void TMainF::diaCancelClick() {
+    if (ConfirmLocked()) return;
     ShowProjectPage();
     HideProjectConfirm();
     PrjTree->setFocus();
@@ -406,6 +408,7 @@ bool TMainF::CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& 
 }
 
 void TMainF::diaBrOkClick() {
+    if (ConfirmLocked()) return;
     const int current = doc_.CurrentBranch;
     if (current < 0 || current >= BranchCount(doc_.Project())) return;
     // A new branch is one step from before it was added.
@@ -431,6 +434,14 @@ void TMainF::diaBrOkClick() {
 // Page edits not yet confirmed when another command takes over: the user
 // confirms them (as with Ok) or discards them. False when the user cancelled,
 // or a confirm was refused and the page still shows the edits.
+// The running operation holds the project: a page's confirm would change it
+// (cancelling a new branch removes it), so Enter and Esc wait like the buttons.
+bool TMainF::ConfirmLocked() {
+    if (!desk_->ProjectHeld()) return false;
+    SetStatus(Translate("Wait until the running operation has ended"));
+    return true;
+}
+
 bool TMainF::FinishPageEdits() {
     if (!ProjectConfirmPending && !BranchConfirmPending) return true;
     const PromptButton answer = ctx_.Prompt.Message(
@@ -445,6 +456,7 @@ bool TMainF::FinishPageEdits() {
 }
 
 void TMainF::diaBrCancelClick() {
+    if (ConfirmLocked()) return;
     if (NewBranchPending && BranchCount(doc_.Project()) > 0) {
         // The project as it was before Add, to the byte, and its modified mark.
         if (pendingAdd_)

@@ -85,6 +85,8 @@ void TMainF::FillRecentMenu(QMenu* menu, RecentKind kind) {
 }
 
 void TMainF::OpenRecent(RecentKind kind, const QString& path) {
+    // The lock of the open command the entry stands for.
+    if (!Offered(kind == RecentKind::Record ? &TMainF::mOpenRec : &TMainF::mOpenPrj)) return;
     if (!QFileInfo(path).isFile()) {
         recent_->Remove(kind, path);
         SetStatus(RecentFileGoneText(QDir::toNativeSeparators(path)));
@@ -120,7 +122,24 @@ std::optional<QString> TMainF::AskSavePath(FileKind kind, const QString& title, 
 
 bool TMainF::Openable(const QString& path) { return KindOf(path) != DropKind::None; }
 
+QAction* TMainF::*TMainF::OpenCommand(const QString& path) {
+    switch (KindOf(path)) {
+        case DropKind::Project:
+            return &TMainF::mOpenPrj;
+        case DropKind::Record:
+            return &TMainF::mOpenRec;
+        case DropKind::Workbook:
+            return &TMainF::mImportXLS;
+        case DropKind::None:
+            break;
+    }
+    return nullptr;
+}
+
+// Each kind follows the lock of the menu command that opens it.
 bool TMainF::OpenPath(const QString& path) {
+    QAction* TMainF::*const command = OpenCommand(path);
+    if (!command || !Offered(command)) return false;
     switch (KindOf(path)) {
         case DropKind::Project:
             return AskToSave() && OpenProjectPath(path);
@@ -135,7 +154,8 @@ bool TMainF::OpenPath(const QString& path) {
 }
 
 void TMainF::dragEnterEvent(QDragEnterEvent* event) {
-    if (Openable(DraggedFile(event->mimeData())) && !SessionRunning())
+    QAction* TMainF::*const command = OpenCommand(DraggedFile(event->mimeData()));
+    if (command && Offered(command))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -143,7 +163,8 @@ void TMainF::dragEnterEvent(QDragEnterEvent* event) {
 
 void TMainF::dropEvent(QDropEvent* event) {
     const QString path = DraggedFile(event->mimeData());
-    if (!Openable(path) || SessionRunning()) {
+    QAction* TMainF::*const command = OpenCommand(path);
+    if (!command || !Offered(command)) {
         event->ignore();
         return;
     }

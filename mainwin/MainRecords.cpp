@@ -26,11 +26,19 @@ void TMainF::RegisterRecordCommands() {
     // One chooser for the instrument's records, whichever window read them.
     recordsWindow_->PickRecord = [this](TRecordStore& store) { return PickRecord(store); };
     connect(recordsWindow_, &TRecordsF::Closed, this, [this] { SetStatus({}); });
+    // Its record files go where the main window's do: the folder and the recent list.
+    recordsWindow_->RecordFolder = [this] { return folders_->StartFolder(FileKind::Record); };
+    connect(recordsWindow_, &TRecordsF::RecordFileUsed, this, [this](const QString& path) {
+        folders_->Remember(FileKind::Record, path);
+        NoteRecent(RecentKind::Record, path);
+    });
 }
 
 // A whole read offers the records for choosing once it has ended.
 void TMainF::actReadRecordsExecute() {
-    desk_->ReadRecords([this](TRecordStore& store) { return PickRecord(store); });
+    // Not over a close question the read's end withdrew: the window closes.
+    desk_->ReadRecords(
+        [this](TRecordStore& store) { return !closeWithdrawn_ && PickRecord(store); });
 }
 
 void TMainF::actOpenRecordFileExecute() {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "device/DeviceConfig.h"
 #include "device/ValveDatabase.h"
@@ -112,16 +113,9 @@ void TMainF::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // The session's operation ends first: stopped the way Cancel stops it
-    // (a write asks once more), then the window closes.
     if (desk_->Busy()) {
         event->ignore();
-        if (ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
-                                 QString(ProgramTitle)) &&
-            desk_->Busy()) {
-            closeAfterSession_ = true;
-            desk_->Cancel();
-        }
+        AskStopAndClose();
         return;
     }
     closing_ = true;
@@ -129,6 +123,26 @@ void TMainF::closeEvent(QCloseEvent* event) {
     closing_ = false;
     closeAfterSession_ = false;
     event->setAccepted(close);
+}
+
+// The session's operation ends first: stopped the way Cancel stops it (a
+// write asks once more), then the window closes. The question follows the
+// operation: when it ends while the question shows, the question closes
+// itself (FollowBusy) and the window closes as asked.
+void TMainF::AskStopAndClose() {
+    if (closeQuestion_) return;
+    closeQuestion_ = true;
+    const bool stop = ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
+                                           QString(ProgramTitle));
+    closeQuestion_ = false;
+    const bool withdrawn = std::exchange(closeWithdrawn_, false);
+    if (withdrawn || (stop && !desk_->Busy())) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (!stop) return;
+    closeAfterSession_ = true;
+    desk_->Cancel();
 }
 
 void TMainF::mSetupPageClick() {

@@ -67,8 +67,9 @@ std::span<const TMenuRow> TMainF::MenuTable() {
          .In = &TMainF::mFile,
          .Catalog = "Recent projects",
          // An empty list is offered greyed, not as an empty menu.
-         .Enabled =
-             [](const TMainF& w) { return !w.recent_->Files(RecentKind::Project).isEmpty(); }},
+         .Enabled = [](const TMainF& w) { return w.HasRecent(RecentKind::Project); },
+         // Its entries replace the project, as Open does.
+         .Off = OffWhileEditing | OffWhileProjectHeld},
         {.Name = "mSave",
          .Action = &TMainF::mSave,
          .In = &TMainF::mFile,
@@ -86,7 +87,8 @@ std::span<const TMenuRow> TMainF::MenuTable() {
          .Ellipsis = true,
          .Run = &TMainF::actSaveAsExecute,
          .Off = OffWhileEditing,
-         .Keys = {.Standard = QKeySequence::SaveAs}},
+         // The desktops' key, also where the platform binds none to SaveAs.
+         .Keys = {.Standard = QKeySequence::SaveAs, .Own = Qt::CTRL | Qt::SHIFT | Qt::Key_S}},
         {.Name = "mImportXLS",
          .Action = &TMainF::mImportXLS,
          .In = &TMainF::mFile,
@@ -153,8 +155,8 @@ std::span<const TMenuRow> TMainF::MenuTable() {
          .Menu = &TMainF::mRecentRecords,
          .In = &TMainF::mFile,
          .Catalog = "Recent records",
-         .Enabled =
-             [](const TMainF& w) { return !w.recent_->Files(RecentKind::Record).isEmpty(); }},
+         .Enabled = [](const TMainF& w) { return w.HasRecent(RecentKind::Record); },
+         .Off = OffWhileEditing},
         {.Name = "mOpenRecordFromDevice",
          .Action = &TMainF::mOpenRecordFromDevice,
          .In = &TMainF::mFile,
@@ -196,9 +198,11 @@ std::span<const TMenuRow> TMainF::MenuTable() {
          .Run = &TMainF::actRedoExecute,
          .Enabled = [](const TMainF& w) { return w.StepAvailable(true); },
          .Off = OffWhileEditing | OffWhileBusy,
+         // Both keys the desktops use, whatever the platform binds.
          .Keys = {.Standard = QKeySequence::Redo,
                   .EveryBinding = true,
-                  .Own = Qt::CTRL | Qt::SHIFT | Qt::Key_Z}},
+                  .Own = Qt::CTRL | Qt::SHIFT | Qt::Key_Z,
+                  .Also = Qt::CTRL | Qt::Key_Y}},
         {.Kind = Separator, .In = &TMainF::mEdit},
         {.Name = "mAddBranch",
          .Action = &TMainF::mAddBranch,

@@ -16,7 +16,7 @@ class TMainF;
 enum class MenuRowKind {
     Menu,       // a menu of the menu bar
     TreePopup,  // the tree's popup menu
-    Submenu,    // a menu inside a menu; its rule is asked when that menu opens
+    Submenu,    // a menu inside a menu, offered like an item; asked again when its menu opens
     Item,
     Heading,  // a caption line, never enabled
     Separator,
@@ -35,6 +35,7 @@ struct TMenuKeys {
     QKeySequence::StandardKey Standard = QKeySequence::UnknownKey;
     bool EveryBinding = false;  // every key the desktop binds to Standard, not only its first
     QKeyCombination Own{};
+    QKeyCombination Also{};  // a second key of the program's own
     Qt::ShortcutContext Context = Qt::WindowShortcut;
 };
 

@@ -32,6 +32,9 @@ class TPrompt {
     // The printer set-up (a printer, or a PDF file) on the printer given; false
     // when cancelled. Prompts without a printer dialog cancel it.
     virtual bool SetupPrinter(QPrinter& /*printer*/, const QString& /*title*/) { return false; }
+    // Closes the message box shown last, as if closed unanswered: a question
+    // that depended on an operation which has just ended. Harmless when none shows.
+    virtual void Withdraw() {}
 
     // Shorthands.
     void Inform(const QString& text, const QString& title = {},

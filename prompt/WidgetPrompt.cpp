@@ -56,7 +56,9 @@ PromptButton TWidgetPrompt::Message(const QString& text, const QString& title, P
                                     const QList<PromptButton>& buttons) {
     QMessageBox box(ToIcon(icon), title, text, QMessageBox::NoButton, DialogOwner(parent_));
     for (PromptButton b : buttons) box.addButton(ToStandard(b));
+    shown_.append(&box);
     const int chosen = box.exec();
+    shown_.removeAll(&box);
     for (PromptButton b : buttons)
         if (chosen == ToStandard(b)) return b;
     return buttons.contains(PromptButton::Cancel) || !buttons.contains(PromptButton::No)
@@ -89,6 +91,16 @@ std::optional<QString> TWidgetPrompt::InputText(const QString& title, const QStr
     const QString text =
         QInputDialog::getText(DialogOwner(parent_), title, label, QLineEdit::Normal, initial, &ok);
     return ok ? std::optional(text) : std::nullopt;
+}
+
+void TWidgetPrompt::Withdraw() {
+    while (!shown_.isEmpty()) {
+        const QPointer<QDialog> box = shown_.takeLast();
+        if (!box) continue;
+        // Rejected: the answer of a box closed unanswered.
+        box->reject();
+        return;
+    }
 }
 
 // Qt's print dialog: a printer, or "Print to File (PDF)".

@@ -1,6 +1,8 @@
 #pragma once
 // TPrompt through the real dialogs, parented to a window.
 
+#include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,9 +24,12 @@ class TWidgetPrompt : public TPrompt {
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     bool SetupPrinter(QPrinter& printer, const QString& title) override;
+    void Withdraw() override;
 
   private:
     QPointer<QWidget> parent_;
+    // The boxes shown, the last one on top.
+    QList<QPointer<QDialog>> shown_;
 };
 
 }  // namespace velkor

@@ -102,6 +102,11 @@ void TRecordOpenF::FillRecords(const TRecordStore& store) {
 
 void TRecordOpenF::showEvent(QShowEvent* event) {
     CmShow();
+    // The row that shows as current is the one chosen: Enter takes it at once.
+    if (RecordListView->count() > 0) {
+        RecordListView->setCurrentRow(0);
+        RecordListView->setFocus();
+    }
     if (const QScreen* shown = screen())
         move(shown->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <utility>
@@ -314,6 +315,10 @@ void TRecordsF::FollowSession() {
 // Nothing that reads or replaces the record starts while the operation runs;
 // the table and charts stay live.
 void TRecordsF::FollowBusy(bool busy) {
+    if (!busy && closeQuestion_) {
+        closeWithdrawn_ = true;
+        ctx_.Prompt.Withdraw();
+    }
     menuBar()->setEnabled(!busy);
     for (QAction* print : {diaPrint, ToolsP.Print, ToolsF.Print}) print->setEnabled(!busy);
     if (!busy && std::exchange(closeAfterOperation_, false)) close();
@@ -404,13 +409,7 @@ void TRecordsF::closeEvent(QCloseEvent* event) {
     // when it has ended.
     if (ctx_.Session && ctx_.Session->Busy()) {
         event->ignore();
-        if (!closeAfterOperation_ &&
-            ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
-                                 windowTitle()) &&
-            ctx_.Session->Busy()) {
-            closeAfterOperation_ = true;
-            ctx_.Session->Cancel();
-        }
+        if (!closeAfterOperation_) AskStopAndClose();
         return;
     }
     QMainWindow::closeEvent(event);
@@ -418,6 +417,24 @@ void TRecordsF::closeEvent(QCloseEvent* event) {
     // The next showing says only what happens then.
     SetStatus({});
     emit Closed();
+}
+
+// The question follows the operation: when it ends while the question
+// shows, the question closes itself (FollowBusy) and the window closes as asked.
+void TRecordsF::AskStopAndClose() {
+    if (closeQuestion_) return;
+    closeQuestion_ = true;
+    const bool stop = ctx_.Prompt.AskYesNo(Translate("An operation is running. Stop it and close?"),
+                                           windowTitle());
+    closeQuestion_ = false;
+    const bool withdrawn = std::exchange(closeWithdrawn_, false);
+    if (withdrawn || (stop && !ctx_.Session->Busy())) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (!stop) return;
+    closeAfterOperation_ = true;
+    ctx_.Session->Cancel();
 }
 
 // --- the record ---------------------------------------------------------------
@@ -494,29 +511,40 @@ TRecordChart* TRecordsF::ShownChart() const {
 void TRecordsF::actLoadRecExecute() {
     if (!ctx_.Session) return;
     const std::optional<QString> path = ctx_.Prompt.OpenFileName(
-        TranslateEllipsis("Open"), QString(), FileFilter("Records", QStringLiteral("*.r780")));
+        TranslateEllipsis("Open"), RecordFolder ? RecordFolder() : QString(),
+        FileFilter("Records", QStringLiteral("*.r780")));
     if (!path) return;
     // Opened, the record comes back as the session's shown record.
     const TFailure read = ctx_.Session->OpenRecordFile(*path);
-    if (read.Failed()) SetStatus(FailureMessage(read));
+    if (read.Failed()) {
+        SetStatus(FailureMessage(read));
+        return;
+    }
+    emit RecordFileUsed(*path);
 }
 
 void TRecordsF::actSaveRecExecute() {
-    std::optional<QString> path =
-        ctx_.Prompt.SaveFileName(TranslateEllipsis("Save as"), QString(),
-                                 FileFilter("V780 Records", QStringLiteral("*.r780")));
+    std::optional<QString> path = ctx_.Prompt.SaveFileName(
+        TranslateEllipsis("Save as"), RecordFolder ? RecordFolder() : QString(),
+        FileFilter("V780 Records", QStringLiteral("*.r780")));
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".r780");
     const TFailure written = WriteRecordFile(ctx_.Store, *path);
-    SetStatus(written.Failed() ? FailureMessage(written)
-                               : TranslateFormat("%s was written", *path));
+    if (written.Failed()) {
+        SetStatus(FailureMessage(written));
+        return;
+    }
+    SetStatus(TranslateFormat("%s was written", *path));
+    emit RecordFileUsed(*path);
 }
 
 // The read runs on the session's worker; a whole read with records offers
 // them for choosing, and the chosen one comes back as the shown record.
 void TRecordsF::actOpenRecV780Execute() {
     if (!ctx_.Session) return;
-    ctx_.Session->ReadRecords([this](TRecordStore& store) { return PickRecord(store); });
+    // Not over a close question the read's end withdrew: the window closes.
+    ctx_.Session->ReadRecords(
+        [this](TRecordStore& store) { return !closeWithdrawn_ && PickRecord(store); });
 }
 
 void TRecordsF::Export(TableFormat format) {

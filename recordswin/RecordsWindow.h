@@ -74,6 +74,9 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     // After the instrument read: true when the user chose one of the records
     // read (then current). The record dialog unless a test replaces it.
     std::function<bool(TRecordStore& store)> PickRecord;
+    // The folder the record file dialogs start in (the main window keeps
+    // one per kind of file); unset: the current folder.
+    std::function<QString()> RecordFolder;
     // The print preview the table report shows in: the program's, or, until
     // one is given, one of the window's own.
     void SetPreview(TTiskF& preview);
@@ -137,6 +140,8 @@ class TRecordsF : public QMainWindow, public TOperationHost {
   signals:
     // The window was closed: the main window empties its status text.
     void Closed();
+    // A record file was opened or written here (Recent records, the record folder).
+    void RecordFileUsed(const QString& path);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -149,6 +154,9 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     TRecordChart* lastChart_ = nullptr;  // the chart page shown last
     QPointer<TTiskF> preview_;
     bool closeAfterOperation_ = false;
+    // The close question shows; it was withdrawn because the operation ended.
+    bool closeQuestion_ = false;
+    bool closeWithdrawn_ = false;
 
     QWidget* BuildPanel();
     QWidget* BuildTablePage();
@@ -157,6 +165,7 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     void BuildStatusBar();
     void FollowSession();
     void FollowBusy(bool busy);
+    void AskStopAndClose();
     // Esc: stops the running operation, else closes the window.
     void Escape();
     TTiskF& ReportPreview();

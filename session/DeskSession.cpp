@@ -1,8 +1,10 @@
 #include "session/DeskSession.h"
 
+#include <QLocale>
 #include <utility>
 
 #include "device/DeviceConfig.h"
+#include "lang/FillFormat.h"
 #include "lang/Lang.h"
 #include "prompt/Prompt.h"
 #include "spreadsheet/WorkbookExchange.h"
@@ -44,6 +46,14 @@ SessionResult ResultOf(OperationEnd end, SessionResult completed) {
 // A workbook's stop ends the work (OperationStopped), never as a failure.
 SessionResult WorkbookResult(const TFailure& failure) {
     return failure.Failed() ? SessionResult::Failed : SessionResult::Done;
+}
+
+QString HeldBranches(const TDeviceSession& device, const char* english,
+                     const TOperationOutcome& outcome) {
+    const QLocale locale;
+    return FillFormat(
+        FillFormat(device.Translate(english), locale.toString(outcome.BranchesWritten)),
+        locale.toString(outcome.Branches));
 }
 
 }  // namespace
@@ -139,13 +149,23 @@ TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt, TDeviceTe
     return {ctx_.Device, ctx_.Config, codec, prompt, noViews_};
 }
 
+// The numbers in the language's own digits grouping, in the order written, then of all.
+QString TDeskSession::HeldBranchesText(const TOperationOutcome& outcome) const {
+    return HeldBranches(ctx_.Device, "The instrument holds %s of %s branches of the project",
+                        outcome);
+}
+
 void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
     const TDeviceSession& device = ctx_.Device;
     QString text;
     if (outcome.Command != DeskCommand::WriteProject)
         text = device.Translate("Stopped - nothing was changed");
     else if (outcome.InstrumentIncomplete)
-        text = device.TranslateBang("Writing stopped - the project in the device is incomplete");
+        text =
+            HeldBranches(device,
+                         "Writing stopped - the instrument holds %s of %s branches of the project",
+                         outcome) +
+            u'!';
     else
         text = device.Translate("Writing stopped - the project in the device was not changed");
     emit Status(text, outcome.InstrumentIncomplete ? StatusKind::Failure : StatusKind::Step);
@@ -258,15 +278,16 @@ bool TDeskSession::MayStopWriting(WriteStage stage) {
     return stop;
 }
 
-bool TDeskSession::WriteProject() {
+bool TDeskSession::WriteProject(bool askOverwrite) {
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
     auto written = std::make_shared<ProjectTransferResult>();
     return Start(
         DeskCommand::WriteProject,
-        [this, project, codec, written] {
+        [this, project, codec, written, askOverwrite] {
             TProjectTransferContext context = TransferContext(workerPrompt_, *codec);
             context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
+            context.AskOverwrite = askOverwrite;
             *written = WriteDeviceProject(context, *project);
             return written->Session;
         },
@@ -274,12 +295,13 @@ bool TDeskSession::WriteProject() {
             AdoptDeviceLanguage(*codec);
             // Stopped or failed after the configuration was written.
             outcome.InstrumentIncomplete = written->Begun && !written->Transferred;
+            outcome.Branches = written->Branches;
+            outcome.BranchesWritten = written->BranchesWritten;
             if (outcome.Session == SessionResult::Failed && outcome.InstrumentIncomplete &&
                 outcome.Failure.Failed())
-                emit Status(
-                    ctx_.Device.TranslateBang(outcome.Failure.Text) + " " +
-                        ctx_.Device.TranslateBang("The project in the device is incomplete"),
-                    StatusKind::Failure);
+                emit Status(ctx_.Device.TranslateBang(outcome.Failure.Text) + " " +
+                                HeldBranchesText(outcome) + u'!',
+                            StatusKind::Failure);
             if (outcome.Session != SessionResult::Done || !written->Transferred) return;
             AdoptWrittenProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_);
             outcome.Transferred = true;

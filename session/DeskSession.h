@@ -78,6 +78,9 @@ struct TOperationOutcome {
     bool Transferred = false;
     // A write stopped or failed after it had begun: the instrument's project is incomplete.
     bool InstrumentIncomplete = false;
+    // Of such a write: the project's branches and how many the instrument holds whole.
+    int Branches = 0;
+    int BranchesWritten = 0;
     ValveReadResult Valves;
     RecordReadResult Records;
     // Why the operation failed: the status shown and the cause behind it, or
@@ -124,8 +127,11 @@ class TDeskSession : public QObject {
     bool ReadValves();
     bool ReadProject();
     // Sends the project as it is now; the instrument's overwrite question
-    // comes through the prompt.
-    bool WriteProject();
+    // comes through the prompt unless the user just chose to write again.
+    bool WriteProject(bool askOverwrite = true);
+    // What an incomplete write left: "The instrument holds 560 of 1,500
+    // branches of the project", translated.
+    QString HeldBranchesText(const TOperationOutcome& outcome) const;
     // With choose, a whole read that found records is offered to it once the
     // operation has ended; the store takes the read only when choose made one
     // of its records current (then RecordShown).

@@ -40,4 +40,8 @@ bool TOwnerPrompt::SetupPrinter(QPrinter& printer, const QString& title) {
     return answer;
 }
 
+void TOwnerPrompt::Withdraw() {
+    runner_.AskOwner([&] { prompt_.Withdraw(); });
+}
+
 }  // namespace velkor

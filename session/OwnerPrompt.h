@@ -23,6 +23,7 @@ class TOwnerPrompt : public TPrompt {
     std::optional<QString> InputText(const QString& title, const QString& label,
                                      const QString& initial) override;
     bool SetupPrinter(QPrinter& printer, const QString& title) override;
+    void Withdraw() override;
 
   private:
     TOperationRunner& runner_;

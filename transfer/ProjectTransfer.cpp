@@ -28,9 +28,9 @@ std::uint8_t* BranchBytes(TProject& project) {
 }
 
 // Moves the branch table in pieces, showing after each piece the share of the
-// bytes before it.
+// bytes before it; moved counts the bytes the instrument acknowledged.
 void MovePieces(const TProjectTransferContext& c, TFix64& link, TProject& project,
-                Direction direction) {
+                Direction direction, std::uint32_t* moved = nullptr) {
     TDeviceSession& session = c.Session;
     const std::uint32_t length = std::uint32_t(BranchCount(project)) * BranchSize;
     const QString text = session.TranslateEllipsis(
@@ -48,6 +48,7 @@ void MovePieces(const TProjectTransferContext& c, TFix64& link, TProject& projec
                 link.ReadEeprom(address, table + offset, chunk);
             else
                 link.WriteEeprom(address, table + offset, chunk);
+            if (moved) *moved = offset + chunk;
             const int percent = int(100ull * offset / length);
             session.Show(text + QString::number(percent) + " %", StatusKind::Progress);
             session.ShowProgress(percent);
@@ -141,9 +142,12 @@ ProjectTransferResult ReadProjectFromDevice(const TProjectTransferContext& c,
 ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
                                          const TProject& project) {
     ProjectTransferResult result;
+    result.Branches = BranchCount(project);
+    std::uint32_t written = 0;
     result.Session = c.Session.Run([&](TFix64& link) {
         ReadConfig(c, link);
         const bool overwrite =
+            !c.AskOverwrite ||
             c.Prompt.Message(c.Session.TranslateFormat("Do you want to overwrite the project %s?",
                                                        QString(" ") + DeviceName),
                              c.Session.Translate("Saving project"), PromptIcon::Question,
@@ -161,9 +165,11 @@ ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
         link.WriteEeprom(memory_map::ProjectSlotAddress,
                          reinterpret_cast<const std::uint8_t*>(copy.get()),
                          std::uint16_t(ProjectHeaderSize));
-        MovePieces(c, link, *copy, Direction::Write);
+        MovePieces(c, link, *copy, Direction::Write, &written);
         result.Transferred = true;
     });
+    // A branch counts once all its bytes were acknowledged.
+    result.BranchesWritten = int(written / BranchSize);
     return result;
 }
 

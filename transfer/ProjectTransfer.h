@@ -42,6 +42,9 @@ struct TProjectTransferContext {
     // Asked by a write at each stage; true stops it there (the session ends
     // Stopped). Without it a write stops only as the session's host says.
     std::function<bool(WriteStage)> MayStop = {};
+    // A write asks before it overwrites the instrument's project; not when
+    // the user just chose to write again.
+    bool AskOverwrite = true;
 };
 
 inline constexpr int TransferPieceSize = 1040;  // twenty chunks
@@ -52,6 +55,10 @@ struct ProjectTransferResult {
     bool Transferred = false;
     // A write changed the instrument's configuration (and maybe pieces).
     bool Begun = false;
+    // Of a write that has begun: the project's branches, and how many of
+    // them the instrument holds whole (the rest of its table is what it held before).
+    int Branches = 0;
+    int BranchesWritten = 0;
 };
 
 // The instrument's project as read, or nothing (no projects, a failure, a stop).

@@ -1,6 +1,7 @@
 #include "transfer/RecordTransfer.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "prompt/Prompt.h"
@@ -17,8 +18,27 @@ bool Erased(const std::uint8_t* chunk) {
     return std::all_of(chunk, chunk + ErasedMark, [](std::uint8_t b) { return b == 0xFF; });
 }
 
+// Where the stream probably ends, for the progress: the instrument writes its
+// items from the start of the area on, so the first erased chunk is found by
+// halving, a dozen reads instead of thousands. The read itself still stops at
+// the first erased chunk it meets.
+std::size_t ExpectedLength(TFix64& link) {
+    std::array<std::uint8_t, ChunkSize> chunk{};
+    std::uint32_t written = 1;  // chunks before it hold data: the first one did
+    std::uint32_t erased = MaxChunks;
+    while (written < erased) {
+        const std::uint32_t middle = written + (erased - written) / 2;
+        link.ReadFlash(Start + middle * ChunkSize, chunk.data(), ChunkSize);
+        if (Erased(chunk.data()))
+            erased = middle;
+        else
+            written = middle + 1;
+    }
+    return std::size_t{erased} * ChunkSize;
+}
+
 // Reads chunks until one starts erased or the read limit is reached, showing
-// the share of the area read and letting the host breathe at least once per
+// the share of the records read and letting the host breathe at least once per
 // interval. Returns the bytes read that lie inside the record area.
 std::vector<std::uint8_t> ReadStream(const TRecordTransferContext& c, TFix64& link) {
     const QString text = c.Session.TranslateEllipsis("Reading records");
@@ -26,14 +46,17 @@ std::vector<std::uint8_t> ReadStream(const TRecordTransferContext& c, TFix64& li
     c.Session.ProcessEvents();
     std::vector<std::uint8_t> stream(std::size_t{MaxChunks} * ChunkSize);
     std::size_t length = 0;
+    std::size_t expected = 0;  // known once the first chunk held data
     Clock::time_point shown = Clock::now();
     for (std::uint32_t address = Start; address < ReadLimit; address += ChunkSize) {
         std::uint8_t* chunk = stream.data() + length;
         link.ReadFlash(address, chunk, ChunkSize);
         if (Erased(chunk)) break;
         length += ChunkSize;
+        if (expected == 0) expected = ExpectedLength(link);
         if (Clock::now() - shown >= c.ProgressInterval) {
-            const int percent = int(100 * length / stream.size());
+            // Not 100 before the end is read and the records are parsed.
+            const int percent = int(std::min<std::size_t>(99, 100 * length / expected));
             c.Session.Show(text + QString::number(percent) + " %", StatusKind::Progress);
             c.Session.ShowProgress(percent);
             c.Session.ProcessEvents();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "device/MemoryMap.h"
 #include "records/RecordFile.h"
 #include "recordswin/RecordsWindow.h"
 #include "sim/DemoSeed.h"
@@ -26,6 +27,17 @@ class DeviceCommandsTest : public MainWindowTest {
         Start();
         instrument = true;
         WriteValveDatabase(emulator, DemoMakers());
+    }
+
+    // How many of the project's branches the instrument holds whole, from the first.
+    int WholeBranchesHeld() {
+        const TProject& project = Project();
+        std::vector<std::uint8_t> held(std::size_t(BranchCount(project)) * BranchSize);
+        emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
+        const auto* sent = reinterpret_cast<const std::uint8_t*>(project.Branches.data());
+        std::size_t same = 0;
+        while (same < held.size() && held[same] == sent[same]) ++same;
+        return int(same / BranchSize);
     }
 };
 
@@ -297,6 +309,7 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::Yes);  // stop, leaving the instrument's project incomplete
+    prompt.Script(PromptButton::No);   // write again? not now
     // Held by the instrument in the middle of the branches, where Cancel lands.
     hold->Arm(HoldWhileWriting);
     win->actSaveProjectV780Execute();
@@ -313,7 +326,15 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     Finish();
     EXPECT_EQ(prompt.ShownTexts().value(1),
               "Stop writing? The project in the device will be incomplete.");
-    EXPECT_EQ(win->StatusText(), "Writing stopped - the project in the device is incomplete!");
+    const int held = WholeBranchesHeld();
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, BranchCount(Project()));
+    const QString holds =
+        QString("%1 of %2 branches of the project").arg(held).arg(BranchCount(Project()));
+    EXPECT_EQ(win->StatusText(), "Writing stopped - the instrument holds " + holds + "!");
+    EXPECT_EQ(prompt.ShownTexts().value(2),
+              "The instrument holds " + holds + ". Write the project again?");
+    EXPECT_EQ(WholeBranchesHeld(), held);
     EXPECT_TRUE(win->Document().Modified);
     EXPECT_TRUE(win->OperationProgress->isHidden());
     EXPECT_TRUE(win->UsbTestButton->isEnabled());
@@ -322,6 +343,39 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     win->UsbTestButtonClick();
     Finish();
     EXPECT_EQ(win->StatusText(), "Device is connected to USB interface");
+}
+
+// An instrument that vanishes mid-write: the window says how many branches it
+// holds and offers to write again; Yes writes the whole project without
+// asking to overwrite once more.
+TEST_F(DeviceCommandsTest, AFailedWriteSaysWhatTheInstrumentHoldsAndOffersToWriteAgain) {
+    sim::SeedDemo(emulator);
+    win->actReadProjectExecute();
+    Finish();
+    MakeBranches(48);
+    win->Document().Changed();
+    const int branches = BranchCount(Project());
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    emulator.Faults.vanishAfter = 60;
+    // The question shows once the write has ended: the instrument is back by then.
+    prompt.WhileShown = [this](const ShownPrompt& shown) {
+        if (shown.text.endsWith("Write the project again?")) emulator.Faults.vanishAfter.reset();
+    };
+    win->actSaveProjectV780Execute();
+    Finish();
+    ASSERT_EQ(prompt.ShownTexts().size(), 2);
+    const QString again = prompt.ShownTexts()[1];
+    EXPECT_TRUE(again.startsWith("The instrument holds ")) << again.toStdString();
+    EXPECT_TRUE(again.contains(QString(" of %1 branches of the project.").arg(branches)))
+        << again.toStdString();
+    EXPECT_EQ(prompt.Shown()[1].title, "Saving project");
+    // Yes wrote again at once, without a second overwrite question.
+    Finish();
+    EXPECT_EQ(prompt.ShownTexts().size(), 2);
+    EXPECT_EQ(win->StatusText(), "The project was successfully written");
+    EXPECT_EQ(WholeBranchesHeld(), branches);
+    EXPECT_FALSE(win->Document().Modified);
 }
 
 }  // namespace

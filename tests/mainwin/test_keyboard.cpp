@@ -93,5 +93,26 @@ TEST_F(KeyboardTest, TabGoesFromTheTreeToThePagesAndOnlyThenToTestUsb) {
     EXPECT_EQ(walked, expected);
 }
 
+// The keys the user guide names for Save as and Redo act, whatever the
+// platform binds to the standard keys.
+TEST_F(KeyboardTest, CtrlShiftSSavesAsAndCtrlYAndCtrlShiftZRedo) {
+    ShowActive();
+    QTest::keyClick(win.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(prompt.Shown()[0].kind, ShownPrompt::Kind::SaveFile);
+
+    MakeBranches(3);
+    for (const QKeyCombination redo : {Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}) {
+        SCOPED_TRACE(QKeySequence(redo).toString().toStdString());
+        SelectBranch(1);
+        win->actMoveBranchDownExecute();
+        const QString moved = Lines(Root()).join('|');
+        win->actUndoExecute();
+        ASSERT_NE(Lines(Root()).join('|'), moved);
+        QTest::keyClick(win.get(), redo.key(), redo.keyboardModifiers());
+        EXPECT_EQ(Lines(Root()).join('|'), moved);
+    }
+}
+
 }  // namespace
 }  // namespace velkor::test

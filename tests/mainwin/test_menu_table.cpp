@@ -7,9 +7,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTreeWidget>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "lang/Mnemonics.h"
+#include "records/RecordFile.h"
+#include "recordswin/RecordsWindow.h"
 #include "sim/DemoSeed.h"
 #include "tests/mainwin/MainFixture.h"
 
@@ -27,24 +31,6 @@ class MenuTableTest : public MainWindowTest {
     QAction* ItemOf(const TMenuRow& row) {
         TMainF& window = *win;
         return row.Action ? window.*row.Action : (window.*row.Menu)->menuAction();
-    }
-
-    // The rows' items that take commands, with whether each is offered now.
-    std::map<std::string, bool> Offered() {
-        std::map<std::string, bool> offered;
-        for (const TMenuRow& row : TMainF::MenuTable())
-            if (row.Kind == MenuRowKind::Item) offered[row.Name] = ItemOf(row)->isEnabled();
-        return offered;
-    }
-
-    // Each item as before, except the rows with an Off flag of off: those are off.
-    static void ExpectOffOnly(const std::map<std::string, bool>& before,
-                              const std::map<std::string, bool>& now, unsigned off) {
-        for (const TMenuRow& row : TMainF::MenuTable()) {
-            if (row.Kind != MenuRowKind::Item) continue;
-            const bool expected = (row.Off & off) ? false : before.at(row.Name);
-            EXPECT_EQ(now.at(row.Name), expected) << row.Name;
-        }
     }
 };
 
@@ -129,42 +115,173 @@ TEST_F(MenuTableTest, EveryCaptionIsInEveryCatalogAndShowsInItsLanguage) {
     }
 }
 
-// The Off conditions a test can bring about: a confirm panel, a project read
-// (busy, holding the project) and a records read (busy only).
-TEST_F(MenuTableTest, EachOffConditionTurnsOffItsRowsAndLeavesTheRest) {
-    const std::map<std::string, bool> before = Offered();
+// The items that take commands, and what is off in each busy state: written
+// here from what each command does, never from the table's own flags, so
+// that a row which loses its lock fails.
+const QStringList Commands{"mNewPrj",
+                           "mOpenPrj",
+                           "mRecentProjects",
+                           "mSave",
+                           "mSaveAsPrj",
+                           "mImportXLS",
+                           "mExportXLS2",
+                           "mHandover",
+                           "mOpenPrjFromDevice",
+                           "mSaveProjectToDevice",
+                           "mOpenRec",
+                           "mRecentRecords",
+                           "mOpenRecordFromDevice",
+                           "mExit",
+                           "mUndo",
+                           "mRedo",
+                           "mAddBranch",
+                           "mDeleteBranch",
+                           "mMoveBranchUp",
+                           "mMoveBranchDown",
+                           "mSetupPrinter",
+                           "mSetupPage",
+                           "mPrint",
+                           "mUnits",
+                           "mLanguage",
+                           "mCommissioning",
+                           "mUserGuide",
+                           "mAbout",
+                           "mAddBranch2",
+                           "mDeleteBranch2",
+                           "mMoveBranchUp2",
+                           "mMoveBranchDown2"};
+// Any operation holds the link and the instrument's code page, and runs alone.
+const QStringList OffWhileAnyRuns{"mImportXLS",
+                                  "mExportXLS2",
+                                  "mHandover",
+                                  "mOpenPrjFromDevice",
+                                  "mSaveProjectToDevice",
+                                  "mOpenRecordFromDevice",
+                                  "mUndo",
+                                  "mRedo",
+                                  "mLanguage"};
+// An operation that reads, writes, imports or exports the project: nothing
+// replaces or edits it meanwhile.
+const QStringList OffWhileProjectIsHeld =
+    OffWhileAnyRuns + QStringList{"mNewPrj",         "mOpenPrj",        "mRecentProjects",
+                                  "mAddBranch",      "mDeleteBranch",   "mMoveBranchUp",
+                                  "mMoveBranchDown", "mAddBranch2",     "mDeleteBranch2",
+                                  "mMoveBranchUp2",  "mMoveBranchDown2"};
+// A confirm panel locks the main menu but the instrument's, the workbook
+// export's and the report's commands (the popup goes with the tree).
+const QStringList OffWhileEditingPage{"mNewPrj",         "mOpenPrj",       "mRecentProjects",
+                                      "mSave",           "mSaveAsPrj",     "mImportXLS",
+                                      "mOpenRec",        "mRecentRecords", "mOpenRecordFromDevice",
+                                      "mExit",           "mUndo",          "mRedo",
+                                      "mAddBranch",      "mDeleteBranch",  "mMoveBranchUp",
+                                      "mMoveBranchDown", "mSetupPrinter",  "mSetupPage",
+                                      "mPrint",          "mUnits",         "mLanguage",
+                                      "mCommissioning"};
+
+class MenuLockTest : public MenuTableTest {
+  protected:
+    // Every rule of every item holds: a saved, then changed project of three
+    // branches with the middle one shown, a step to undo and one to redo,
+    // both recent lists filled, an instrument that answers.
+    void SetUp() override {
+        MenuTableTest::SetUp();
+        MakeBranches(3);
+        prompt.Script(std::optional<QString>(Path("held.proj")));
+        win->actSaveAsExecute();
+        SelectBranch(1);
+        win->actMoveBranchDownExecute();
+        win->actMoveBranchUpExecute();
+        win->actUndoExecute();
+        TRecordStore store;
+        store.AddHeader({"Riser", "Maker", "Valve", "2.50"});
+        store.AddSample({0, "05.03.2011", "10:00:00", "1", "2"});
+        ASSERT_FALSE(WriteRecordFile(store, Path("held.r780")).Failed());
+        ASSERT_TRUE(win->OpenPath(Path("held.r780")));
+        win->RecordsWindow()->close();
+        instrument = true;
+        WriteValveDatabase(emulator, DemoMakers());
+        sim::SeedDemo(emulator);
+        prompt.Clear();
+        Ready();
+    }
+
+    void Ready() {
+        SelectBranch(1);
+        win->UpdateCommands();
+    }
+
+    // Each command's item with whether it is offered now.
+    std::map<QString, bool> Offered() {
+        std::map<QString, bool> offered;
+        for (const TMenuRow& row : TMainF::MenuTable())
+            if (row.Kind == MenuRowKind::Item || row.Kind == MenuRowKind::Submenu)
+                offered[row.Name] = ItemOf(row)->isEnabled();
+        return offered;
+    }
+
+    // The printer and page set-up items are hidden, and a hidden item never acts.
+    static std::map<QString, bool> Expected(const QStringList& off) {
+        std::map<QString, bool> expected;
+        for (const QString& name : Commands)
+            expected[name] = !off.contains(name) && name != "mSetupPrinter" && name != "mSetupPage";
+        return expected;
+    }
+};
+
+TEST_F(MenuLockTest, EveryItemIsListedHere) {
+    QStringList rows;
+    for (const TMenuRow& row : TMainF::MenuTable())
+        if (row.Kind == MenuRowKind::Item || row.Kind == MenuRowKind::Submenu) rows << row.Name;
+    EXPECT_EQ(rows, Commands);
+}
+
+TEST_F(MenuLockTest, EveryItemFollowsItsLockInEveryBusyState) {
+    ASSERT_EQ(Offered(), Expected({})) << "every rule holds when idle";
     Type(win->diaProjectName, "Edited");
     ASSERT_TRUE(win->ProjectConfirmPending);
-    ExpectOffOnly(before, Offered(), OffWhileEditing);
+    EXPECT_EQ(Offered(), Expected(OffWhileEditingPage));
     win->diaCancelClick();
-    EXPECT_EQ(Offered(), before);
 
-    instrument = true;
-    WriteValveDatabase(emulator, DemoMakers());
-    sim::SeedDemo(emulator);
-    win->PickRecord = [](TRecordStore&) { return false; };
+    TDeskSession& desk = win->Desk();
+    const TWorkbookSettings workbook = win->Settings().Workbook;
     const struct {
         const char* Name;
-        void (TMainF::*Run)();
-        unsigned Off;
-    } operations[] = {
-        {"records read", &TMainF::actReadRecordsExecute, OffWhileBusy},
-        {"project read", &TMainF::actReadProjectExecute, OffWhileBusy | OffWhileProjectHeld},
+        std::function<bool()> Start;
+        const QStringList& Off;
+    } states[] = {
+        {"Test USB", [&] { return desk.TestConnection(); }, OffWhileAnyRuns},
+        {"valve read", [&] { return desk.ReadValves(); }, OffWhileAnyRuns},
+        {"records read", [&] { return desk.ReadRecords(); }, OffWhileAnyRuns},
+        {"commissioning report", [&] { return desk.WriteHandoverReport(Path("report.pdf"), {}); },
+         OffWhileAnyRuns},
+        {"project write",
+         [&] {
+             prompt.Script(PromptButton::No);  // overwrite? the lock holds from the start
+             return desk.WriteProject();
+         },
+         OffWhileProjectIsHeld},
+        {"workbook import", [&] { return desk.ImportWorkbook(Path("none.xlsx"), workbook); },
+         OffWhileProjectIsHeld},
+        {"workbook export", [&] { return desk.ExportWorkbook(Path("none.xlsx"), workbook); },
+         OffWhileProjectIsHeld},
+        // Last: it replaces the project.
+        {"project read", [&] { return desk.ReadProject(); }, OffWhileProjectIsHeld},
     };
-    for (const auto& operation : operations) {
-        SCOPED_TRACE(operation.Name);
-        const std::map<std::string, bool> idle = Offered();
-        std::map<std::string, bool> running;
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.Name);
+        Ready();
+        ASSERT_EQ(Offered(), Expected({}));
+        std::map<QString, bool> running;
         // Connected after the window's own follower: it sees the lock applied.
         const QMetaObject::Connection follow =
-            QObject::connect(&win->Desk(), &TDeskSession::BusyChanged, [&](bool busy) {
-                if (busy) running = Offered();
+            QObject::connect(&desk, &TDeskSession::BusyChanged, [&](bool busy) {
+                if (busy && running.empty()) running = Offered();
             });
-        (win.get()->*operation.Run)();
+        ASSERT_TRUE(state.Start());
         Finish();
         QObject::disconnect(follow);
-        ASSERT_FALSE(running.empty());
-        ExpectOffOnly(idle, running, operation.Off);
+        EXPECT_EQ(running, Expected(state.Off));
+        prompt.Clear();
     }
 }
 

@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <cstring>
 
 #include "device/InstrumentIndicator.h"
+#include "device/MemoryMap.h"
 #include "lang/Mnemonics.h"
 #include "mainwin/UserGuide.h"
 #include "records/RecordFile.h"
@@ -188,6 +190,69 @@ TEST_F(PlacesTest, EachKindOfDroppedFileGoesThroughItsCommand) {
     EXPECT_EQ(win->Recent().Files(RecentKind::Record).value(0), record);
 }
 
+// While a write holds the project, neither a recent entry, a drop, a file
+// named on the command line nor a page's confirm replaces or edits it: the
+// instrument gets the project the window shows, and the window says why.
+TEST_F(PlacesTest, NothingReplacesTheProjectWhileAnOperationHoldsIt) {
+    MakeBranches(2);
+    SetProjectName(Project(), codec, "Other hall");
+    const QString other = SaveAs(Path("other.proj"));
+    SetProjectName(Project(), codec, "Riverside");
+    SaveAs(Path("riverside.proj"));
+    const QString workbook = Path("book.xlsx");
+    QFile(workbook).open(QIODevice::WriteOnly);
+    instrument = true;
+    WriteValveDatabase(emulator, DemoMakers());
+    sim::SeedDemo(emulator);
+    prompt.Clear();
+
+    // The write waits on its overwrite question: held there, mid-operation.
+    int asked = 0;
+    prompt.WhileShown = [&](const ShownPrompt& shown) {
+        if (!shown.text.startsWith("Do you want to overwrite") || asked++) return;
+        ASSERT_TRUE(win->Desk().ProjectHeld());
+        EXPECT_FALSE(win->mRecentProjects->menuAction()->isEnabled());
+        ChooseRecent(win->mRecentProjects, other);
+        EXPECT_EQ(win->StatusText(), "Wait until the running operation has ended");
+        EXPECT_FALSE(Drop({other}));
+        EXPECT_FALSE(win->OpenPath(other));  // the command line
+        EXPECT_FALSE(win->OpenPath(workbook));
+        EXPECT_EQ(ProjectName(Project(), codec), "Riverside");
+    };
+    prompt.Script(PromptButton::Yes);  // overwrite
+    win->actSaveProjectV780Execute();
+    Finish();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompt.ShownTexts().size(), 1);
+    EXPECT_EQ(win->StatusText(), "The project was successfully written");
+    EXPECT_TRUE(win->windowTitle().contains("Riverside")) << win->windowTitle().toStdString();
+    std::vector<std::uint8_t> name(16);
+    emulator.Eeprom().Read(memory_map::ProjectSlotAddress, name);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(name.data()), 9), "Riverside");
+
+    // A confirm pending when an export starts waits for it to end.
+    prompt.WhileShown = {};
+    Type(win->diaProjectName, "Renamed");
+    ASSERT_TRUE(win->ProjectConfirmPending);
+    bool checked = false;
+    const QMetaObject::Connection follow =
+        QObject::connect(&win->Desk(), &TDeskSession::BusyChanged, [&](bool busy) {
+            if (!busy) return;
+            checked = true;
+            EXPECT_FALSE(win->diaOk->isEnabled());
+            EXPECT_FALSE(win->diaCancel->isEnabled());
+            win->diaOkClick();  // Enter
+            EXPECT_EQ(ProjectName(Project(), codec), "Riverside");
+        });
+    ASSERT_TRUE(win->Desk().ExportWorkbook(workbook, win->Settings().Workbook));
+    Finish();
+    QObject::disconnect(follow);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(win->diaOk->isEnabled());
+    win->diaOkClick();
+    EXPECT_EQ(ProjectName(Project(), codec), "Renamed");
+}
+
 TEST_F(PlacesTest, ForeignOrSeveralFilesAreRefused) {
     QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
     const QString project = SaveAs(Path("one.proj"));
@@ -227,6 +292,35 @@ TEST_F(PlacesTest, EachKindOfDialogStartsInTheFolderLastUsedForIt) {
     win->actOpenPrjFileExecute();
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(QDir(prompt.Shown()[0].suggested), QDir(Path("projects")));
+}
+
+// The records window's Open and Save as work like the main window's record
+// commands: they start in the record folder and feed it and Recent records.
+TEST_F(PlacesTest, TheRecordsWindowsFilesFeedRecentRecordsAndTheRecordFolder) {
+    QDir().mkpath(Path("kept"));
+    QDir().mkpath(Path("read"));
+    const QString read = RecordFile("read/r.r780");  // written without a dialog
+    const QString saved = Path("kept/saved.r780");
+    TRecordsF& records = *win->RecordsWindow();
+    prompt.Script(std::optional<QString>(saved));
+    records.actSaveRecExecute();
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(win->Recent().Files(RecentKind::Record), QStringList({saved}));
+
+    prompt.Clear();
+    prompt.Script(std::optional<QString>(read));
+    records.actLoadRecExecute();
+    ASSERT_EQ(prompt.Shown().size(), 1);
+    EXPECT_EQ(QDir(prompt.Shown()[0].suggested), QDir(Path("kept")));
+    EXPECT_EQ(win->Recent().Files(RecentKind::Record), QStringList({read, saved}));
+
+    prompt.Clear();
+    records.actSaveRecExecute();  // cancelled
+    win->actOpenRecordFileExecute();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    for (const ShownPrompt& dialog : prompt.Shown())
+        EXPECT_EQ(QDir(dialog.suggested), QDir(Path("read")));
+    records.close();
 }
 
 // A Unix socket the test holds at path, listening: a running simulator as the indicator sees it.
@@ -269,14 +363,25 @@ TEST_F(PlacesTest, DeviceCommandsFollowTheInstrumentIndicatorWithTheReasonWhenNo
     win->EnableMenus(true);
     EXPECT_TRUE(absent());
 
+    // About says what the indicator says.
+    const auto about = [this] {
+        prompt.Clear();
+        win->mAbout->trigger();
+        return prompt.ShownTexts().value(0);
+    };
+    EXPECT_TRUE(about().contains("No instrument connected"));
     {
         ListeningSocket simulator(socket);
         ASSERT_TRUE(WaitFor(offered));
         EXPECT_EQ(win->InstrumentLabel->text(), "The instrument is plugged in");
         EXPECT_NE(win->mOpenPrjFromDevice->toolTip(), indicator.StatusText());
+        const QString plugged = about();
+        EXPECT_FALSE(plugged.contains("No instrument")) << plugged.toStdString();
+        EXPECT_TRUE(plugged.contains("An instrument is connected")) << plugged.toStdString();
     }
     ASSERT_TRUE(WaitFor(absent));
     EXPECT_EQ(win->InstrumentLabel->text(), "No instrument is plugged in");
+    EXPECT_TRUE(about().contains("No instrument connected"));
 }
 
 TEST_F(PlacesTest, F1OpensOneUserGuideThatFollowsTheLanguage) {

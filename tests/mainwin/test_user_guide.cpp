@@ -155,15 +155,20 @@ TEST(UserGuide, WindowShowsTheGuideOfTheInterfaceLanguage) {
     EXPECT_GT(guide.Text->verticalScrollBar()->value(), 0);
 }
 
-TEST(About, NamesProgramVersionLicenceAndFirmwareWhenKnown) {
-    const QString without = AboutText("0.2.4", {});
+TEST(About, NamesProgramVersionLicenceAndTheInstrumentAsPlugged) {
+    const QString without = AboutText("0.2.4", AboutInstrument::Absent, {});
     EXPECT_TRUE(without.contains(ProgramTitle));
     EXPECT_TRUE(without.contains("Version 0.2.4"));
     EXPECT_TRUE(without.contains("All rights reserved"));
     EXPECT_TRUE(without.contains("No instrument connected"));
-    const QString with = AboutText("0.2.4", "1.3.2<b>");
+    const QString unknown = AboutText("0.2.4", AboutInstrument::Present, {});
+    EXPECT_TRUE(
+        unknown.contains("An instrument is connected - Test USB reads its firmware version"))
+        << unknown.toStdString();
+    const QString with = AboutText("0.2.4", AboutInstrument::Present, "1.3.2<b>");
     EXPECT_TRUE(with.contains("Instrument firmware 1.3.2&lt;b&gt;"));
-    EXPECT_FALSE(with.contains("No instrument connected"));
+    for (const QString& present : {unknown, with})
+        EXPECT_FALSE(present.contains("No instrument")) << present.toStdString();
 }
 
 }  // namespace

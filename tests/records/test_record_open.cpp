@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -66,7 +67,7 @@ class RecordOpen : public ::testing::Test {
     }
 };
 
-TEST_F(RecordOpen, ListsTheRecordsWithOkDisabled) {
+TEST_F(RecordOpen, ListsTheRecordsWithTheFirstChosen) {
     TRecordOpenF dialog;
     dialog.FillRecords(store);
     dialog.show();
@@ -90,8 +91,10 @@ TEST_F(RecordOpen, ListsTheRecordsWithOkDisabled) {
         dialog.RecordListView->item(1)->data(Qt::AccessibleTextRole).toString(),
         QStringLiteral("Floor 2 east  \u2014  Maker Floor 2 east, 05.03.2011 10:00:00  \u00b7  "
                        "Duration: 0:03:20  \u00b7  Number of samples: 2"));
-    EXPECT_EQ(dialog.ChosenIndex, -1);
-    EXPECT_FALSE(dialog.diaOk->isEnabled());
+    // The row shown as current is the one chosen.
+    EXPECT_EQ(dialog.RecordListView->currentRow(), 0);
+    EXPECT_EQ(dialog.ChosenIndex, 0);
+    EXPECT_TRUE(dialog.diaOk->isEnabled());
 
     dialog.RecordListView->item(1)->setSelected(true);
     EXPECT_TRUE(dialog.diaOk->isEnabled());
@@ -108,6 +111,19 @@ TEST_F(RecordOpen, OkMakesTheSelectedRecordCurrent) {
     }));
     EXPECT_EQ(store.CurrentRecord, 1);
     EXPECT_EQ(store.CurrentHeader, store.Headers()[1]);
+}
+
+// Enter takes the row shown, the first at once or the one an arrow moved to.
+TEST_F(RecordOpen, EnterChoosesTheRowShownAsCurrent) {
+    for (const int downs : {0, 2}) {
+        SCOPED_TRACE(downs);
+        EXPECT_TRUE(Choose([downs](TRecordOpenF& dialog) {
+            for (int i = 0; i < downs; ++i) QTest::keyClick(dialog.RecordListView, Qt::Key_Down);
+            QTest::keyClick(dialog.RecordListView, Qt::Key_Return);
+        }));
+        EXPECT_EQ(store.CurrentRecord, downs);
+        EXPECT_EQ(store.CurrentHeader, store.Headers()[downs]);
+    }
 }
 
 TEST_F(RecordOpen, DoubleClickOnARecordChoosesIt) {
@@ -132,14 +148,21 @@ TEST_F(RecordOpen, DoubleClickOnEmptySpaceAndCancelChangeNothing) {
     EXPECT_EQ(store.CurrentHeader, before);
 }
 
-TEST_F(RecordOpen, OkIsOfferedAfreshEachTime) {
+TEST_F(RecordOpen, EachShowingStartsFromTheFirstRecord) {
     // A selection left from an earlier choice does not carry over.
     TRecordOpenF dialog;
     dialog.FillRecords(store);
     dialog.RecordListView->item(2)->setSelected(true);
     dialog.show();
-    EXPECT_FALSE(dialog.diaOk->isEnabled());
-    EXPECT_EQ(dialog.ChosenIndex, -1);
+    EXPECT_EQ(dialog.ChosenIndex, 0);
+    EXPECT_EQ(dialog.RecordListView->selectedItems(),
+              QList<QListWidgetItem*>{dialog.RecordListView->item(0)});
+    // Nothing to choose from: nothing chosen, Ok off.
+    TRecordOpenF empty;
+    empty.FillRecords(TRecordStore());
+    empty.show();
+    EXPECT_EQ(empty.ChosenIndex, -1);
+    EXPECT_FALSE(empty.diaOk->isEnabled());
 }
 
 }  // namespace

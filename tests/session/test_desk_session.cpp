@@ -103,6 +103,21 @@ class DeskSessionTest : public ::testing::Test {
         for (int i = 0; i < branches; ++i) project.Branches[i].Request_Flow = flow + i;
     }
 
+    // How many leading bytes of the project's branch table the instrument holds.
+    std::uint32_t SameBytes(const TProject& project) {
+        std::vector<std::uint8_t> held(std::size_t(BranchCount(project)) * BranchSize);
+        emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
+        const auto* sent = reinterpret_cast<const std::uint8_t*>(project.Branches.data());
+        std::uint32_t same = 0;
+        while (same < held.size() && held[same] == sent[same]) ++same;
+        return same;
+    }
+
+    // "<start> 13 of 60 branches of the project!" for the whole branches of bytes.
+    static QString HeldText(const QString& start, std::uint32_t bytes) {
+        return start + QString(" %1 of 60 branches of the project!").arg(bytes / BranchSize);
+    }
+
     QByteArray FileBytes(const char* name) {
         QFile file(CacheFolder() + "/" + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -368,8 +383,10 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
             EXPECT_GT(same, 0u);
             EXPECT_LT(same, length);
             EXPECT_EQ(same % TransferPieceSize, 0u) << same;
-            EXPECT_EQ(statuses.last(),
-                      "Writing stopped - the project in the device is incomplete!");
+            // Whole branches only: a piece ends inside a branch.
+            EXPECT_EQ(write.Branches, Branches);
+            EXPECT_EQ(write.BranchesWritten, int(same / BranchSize));
+            EXPECT_EQ(statuses.last(), HeldText("Writing stopped - the instrument holds", same));
             EXPECT_TRUE(session.Document().Modified);
         } else {
             EXPECT_EQ(write.Session, SessionResult::Done);
@@ -403,7 +420,7 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     while (same < length && held[same] == sent[same]) ++same;
     EXPECT_LT(same, length);
     EXPECT_EQ(same % TransferPieceSize, 0u) << same;
-    EXPECT_EQ(statuses.last(), "Writing stopped - the project in the device is incomplete!");
+    EXPECT_EQ(statuses.last(), HeldText("Writing stopped - the instrument holds", same));
 
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite
@@ -423,10 +440,18 @@ TEST_F(DeskSessionTest, AWriteThatFailsHalfwayNamesTheInstrumentsState) {
     const TOperationOutcome write = Finish(session.WriteProject());
     EXPECT_EQ(write.Session, SessionResult::Failed);
     EXPECT_TRUE(write.InstrumentIncomplete);
-    EXPECT_EQ(statuses.last(),
-              "Device is not responding! The project in the device is incomplete!");
+    const std::uint32_t same = SameBytes(session.Document().Project());
+    EXPECT_GT(same, BranchSize);
+    EXPECT_EQ(write.BranchesWritten, int(same / BranchSize));
+    EXPECT_EQ(statuses.last(), HeldText("Device is not responding! The instrument holds", same));
     EXPECT_TRUE(session.Document().Modified);
     emulator.Faults.vanishAfter.reset();
+    // Written again as the user chose after the failure: no second overwrite question.
+    prompt.Clear();
+    const TOperationOutcome again = Finish(session.WriteProject(/*askOverwrite=*/false));
+    EXPECT_TRUE(again.Transferred);
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_EQ(SameBytes(session.Document().Project()), 60 * BranchSize);
     ExpectInstrumentAnswers();
 }
 

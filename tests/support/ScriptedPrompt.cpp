@@ -11,6 +11,10 @@ QStringList TScriptedPrompt::ShownTexts() const {
 PromptButton TScriptedPrompt::Message(const QString& text, const QString& title, PromptIcon icon,
                                       const QList<PromptButton>& buttons) {
     shown_.append({ShownPrompt::Kind::Message, text, title, icon});
+    if (WhileShown) {
+        const ShownPrompt now = shown_.constLast();  // the hook may show more
+        WhileShown(now);
+    }
     if (!answers_.empty()) {
         const Answer answer = answers_.front();
         answers_.pop_front();

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <variant>
 
 #include "prompt/Prompt.h"
@@ -41,12 +42,20 @@ class TScriptedPrompt : public TPrompt {
                                      const QString& initial) override;
     // Confirmed by a scripted PromptButton::Ok; the printer stays as set up.
     bool SetupPrinter(QPrinter& printer, const QString& title) override;
+    // Counted: a box closed by the program, not by its user.
+    void Withdraw() override { ++withdrawn_; }
+    int Withdrawn() const { return withdrawn_; }
+
+    // Runs while a message box shows, before its answer is taken: what
+    // happens while the user reads the question (an operation ends).
+    std::function<void(const ShownPrompt& shown)> WhileShown;
 
   private:
     std::optional<QString> NextText();
 
     QList<ShownPrompt> shown_;
     std::deque<Answer> answers_;
+    int withdrawn_ = 0;
 };
 
 }  // namespace velkor

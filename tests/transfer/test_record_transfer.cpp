@@ -251,6 +251,10 @@ TEST(RecordStream, StoringStopsAtTheCapacities) {
     }
 }
 
+// The reads that find where the records end before they are read: halving
+// the area's 6,302 chunks.
+constexpr std::uint64_t ProbeReads = 13;
+
 class RecordTransfer : public ::testing::Test {
   protected:
     test::EmulatedDevice device;
@@ -293,7 +297,9 @@ TEST_F(RecordTransfer, ReadStopsAtTheFirstErasedChunk) {
     Store(TRecordStreamBuilder().Header().Samples(3));
     const RecordReadResult read = ReadRecords(context);
     EXPECT_EQ(read.Session, SessionResult::Done);
-    EXPECT_EQ(Exchanges(), 4u);
+    // And a dozen reads that look for the end first, for the progress.
+    EXPECT_GE(Exchanges(), 4u);
+    EXPECT_LE(Exchanges(), 4u + ProbeReads);
     EXPECT_EQ(read.Records, 1);
     EXPECT_EQ(read.Samples, 3);
     EXPECT_EQ(store.RecordCount(), 1);
@@ -318,34 +324,49 @@ TEST_F(RecordTransfer, FullAreaIsReadToItsLimitAndCutToTheStoresRoom) {
     Store(TRecordStreamBuilder().Header().Samples(samples));
     const RecordReadResult read = ReadRecords(context);
     EXPECT_EQ(read.Session, SessionResult::Done);
-    EXPECT_EQ(Exchanges(), std::uint64_t(record_area::MaxChunks));
+    EXPECT_GE(Exchanges(), std::uint64_t(record_area::MaxChunks));
+    EXPECT_LE(Exchanges(), std::uint64_t(record_area::MaxChunks) + ProbeReads);
     EXPECT_EQ(read.Records, 1);
     EXPECT_EQ(store.SampleCount(), MaxSamples);
     EXPECT_EQ(read.SamplesLeftOut, samples - MaxSamples);
     EXPECT_EQ(device.Status.Last(), "Only the first 21001 samples were read");
 }
 
-TEST_F(RecordTransfer, ProgressShowsTheShareOfTheAreaAndLetsTheHostBreathe) {
-    Store(TRecordStreamBuilder().Header().Samples(100));  // 1468 bytes: 29 chunks, then erased
-    context.ProgressInterval = std::chrono::milliseconds(0);
-    ReadRecords(context);
-    QStringList progress;
-    for (qsizetype i = 0; i < device.Status.Texts.size(); ++i)
-        if (device.Status.Kinds[i] == StatusKind::Progress) progress << device.Status.Texts[i];
-    ASSERT_EQ(progress.size(), 29);
-    EXPECT_EQ(progress.front(), "Reading records...0 %");  // 52 of 327,704 bytes
-    EXPECT_EQ(progress.back(), "Reading records...0 %");
-    EXPECT_GE(device.Status.EventRounds, 30);
-}
-
-TEST_F(RecordTransfer, ProgressCountsTheWholeArea) {
+// The progress runs over the records the instrument holds, however few, and
+// stops short of 100 % until they are read and parsed.
+TEST_F(RecordTransfer, ProgressShowsTheShareOfTheRecordsAndLetsTheHostBreathe) {
     const std::size_t area = record_area::End - record_area::Start;
-    // Just short of half: 3,149 chunks of 6,302.
-    Store(TRecordStreamBuilder().Bytes(std::vector<std::uint8_t>(area / 2 - 100, 0x20)));
-    context.ProgressInterval = std::chrono::milliseconds(0);
-    ReadRecords(context);
-    EXPECT_TRUE(device.Status.Texts.contains("Reading records...49 %"));
-    EXPECT_FALSE(device.Status.Texts.contains("Reading records...50 %"));
+    const struct {
+        const char* Name;
+        TRecordStreamBuilder Stream;
+        int Chunks;
+        const char* Middle;
+    } cases[] = {
+        // 1,468 bytes: 29 chunks, then erased; the 15th is 780 of 1,508 bytes.
+        {"a few records", TRecordStreamBuilder().Header().Samples(100), 29,
+         "Reading records...51 %"},
+        // Just short of half the area: 3,149 chunks of 6,302.
+        {"half the area",
+         TRecordStreamBuilder().Bytes(std::vector<std::uint8_t>(area / 2 - 100, 0x20)), 3149,
+         "Reading records...50 %"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        device.Emulator.Flash().Write(record_area::Start, std::vector<std::uint8_t>(area, 0xFF));
+        Store(c.Stream);
+        device.Status.Texts.clear();
+        device.Status.Kinds.clear();
+        device.Status.EventRounds = 0;
+        context.ProgressInterval = std::chrono::milliseconds(0);
+        ReadRecords(context);
+        QStringList progress;
+        for (qsizetype i = 0; i < device.Status.Texts.size(); ++i)
+            if (device.Status.Kinds[i] == StatusKind::Progress) progress << device.Status.Texts[i];
+        ASSERT_EQ(progress.size(), c.Chunks);
+        EXPECT_TRUE(progress.contains(c.Middle));
+        EXPECT_EQ(progress.back(), "Reading records...99 %");
+        EXPECT_GE(device.Status.EventRounds, c.Chunks);
+    }
 }
 
 TEST_F(RecordTransfer, FailedOrStoppedReadLeavesTheStoreAsItWas) {
