@@ -109,6 +109,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     connect(&ctx_.Events, &TProgramEvents::UnitsChanged, this, &TMainF::FollowUnits);
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::FollowLanguage);
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
+    settingsFile_ = std::make_unique<TSettingsFile>(ctx_.SettingsFile);
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
     ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
     ChooseMargins = [this](TPageMargins& margins) { return ChoosePageMargins(this, margins); };
@@ -154,7 +155,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     const QFontMetrics metrics = fontMetrics();
     resize(metrics.averageCharWidth() * 140, metrics.height() * 38);
     // Inside the screen at any scale, where the user left it last.
-    WindowPlace(*this).SetSaved(velkor::LoadSettings(ctx_.SettingsFile).Windows.Main);
+    WindowPlace(*this).SetSaved(velkor::LoadSettings(*settingsFile_).Windows.Main);
 
     TimerStart = new QTimer(this);
     TimerStart->setSingleShot(true);

@@ -56,6 +56,9 @@ void TMainF::actHandoverExecute() {
         SuggestedReportName(doc_, ProjectName(doc_.Project(), ctx_.Codec)), PdfFilter());
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");
+    QStringList inputs;
+    if (doc_.HasFile) inputs << doc_.DocumentName;
+    if (RefuseOverwritingInput(*path, inputs)) return;
 
     options.Units = ctx_.Units;
     options.Band = Band();
@@ -69,9 +72,12 @@ void TMainF::actHandoverExecute() {
 void TMainF::FollowHandoverEnd(const TOperationOutcome& outcome) {
     if (outcome.Transferred)
         SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(outcome.Path)));
-    else if (outcome.Session == SessionResult::Failed)
+    else if (outcome.Session == SessionResult::Failed) {
+        // The status bar still says what was running.
+        SetStatus(Translate("Cannot save the report"));
         ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Cannot save the report"),
                            PromptIcon::Error);
+    }
 }
 
 }  // namespace velkor

@@ -53,8 +53,8 @@ QString RecentEntryText(int index, const QString& path) {
 }  // namespace
 
 void TMainF::RegisterPlaces() {
-    recent_ = std::make_unique<TRecentFiles>(ctx_.SettingsFile);
-    folders_ = std::make_unique<TDialogFolders>(ctx_.SettingsFile);
+    recent_ = std::make_unique<TRecentFiles>(*settingsFile_);
+    folders_ = std::make_unique<TDialogFolders>(*settingsFile_);
 
     connect(mRecentProjects, &QMenu::aboutToShow, this,
             [this] { FillRecentMenu(mRecentProjects, RecentKind::Project); });
@@ -87,9 +87,9 @@ void TMainF::FillRecentMenu(QMenu* menu, RecentKind kind) {
 void TMainF::OpenRecent(RecentKind kind, const QString& path) {
     // The lock of the open command the entry stands for.
     if (!Offered(kind == RecentKind::Record ? &TMainF::mOpenRec : &TMainF::mOpenPrj)) return;
-    if (!QFileInfo(path).isFile()) {
+    if (const QString problem = RecentEntryProblem(kind, path); !problem.isEmpty()) {
         recent_->Remove(kind, path);
-        SetStatus(RecentFileGoneText(QDir::toNativeSeparators(path)));
+        SetStatus(problem);
         return;
     }
     if (kind == RecentKind::Record) {
@@ -118,6 +118,19 @@ std::optional<QString> TMainF::AskSavePath(FileKind kind, const QString& title, 
         ctx_.Prompt.SaveFileName(title, folders_->SuggestedPath(kind, name), filter);
     if (path && !path->isEmpty()) folders_->Remember(kind, *path);
     return path;
+}
+
+bool TMainF::RefuseOverwritingInput(const QString& output, const QStringList& inputs) {
+    const QString input = InputOverwrittenBy(output, inputs);
+    if (input.isEmpty()) return false;
+    QString text = TranslateFormat("%s is a file this output is made from. Choose another name.",
+                                   QDir::toNativeSeparators(output));
+    // Another name of the file (a link) is named too.
+    if (QDir::cleanPath(QFileInfo(output).absoluteFilePath()) !=
+        QDir::cleanPath(QFileInfo(input).absoluteFilePath()))
+        text += QStringLiteral(" (") + QDir::toNativeSeparators(input) + u')';
+    ctx_.Prompt.Inform(text, QString(ProgramTitle), PromptIcon::Warning);
+    return true;
 }
 
 bool TMainF::Openable(const QString& path) { return KindOf(path) != DropKind::None; }

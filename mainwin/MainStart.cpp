@@ -18,6 +18,7 @@
 #include "device/DeviceConfig.h"
 #include "device/ValveDatabase.h"
 #include "fileio/SafeSave.h"
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "output/PrintPreview.h"
@@ -36,7 +37,7 @@ constexpr qint64 RepaintEveryMs = 100;
 }  // namespace
 
 void TMainF::LoadSettings() {
-    ctx_.Settings = velkor::LoadSettings(ctx_.SettingsFile);
+    ctx_.Settings = velkor::LoadSettings(*settingsFile_);
     ctx_.Units.FlowUnit = ctx_.Settings.FlowUnit;
     ctx_.Units.PressureUnit = ctx_.Settings.PressureUnit;
     ctx_.Languages.SetCurrentLanguage(ctx_.Settings.Language);
@@ -51,7 +52,7 @@ void TMainF::SaveSettings() {
                              WindowPlace(*TiskF).Saved()};
     // A file that cannot be written was named at start; a box at every close
     // would only be in the way.
-    velkor::SaveSettings(ctx_.Settings, ctx_.SettingsFile);
+    velkor::SaveSettings(ctx_.Settings, *settingsFile_);
 }
 
 StartOutcome TMainF::TimerStartTimer() {
@@ -84,7 +85,9 @@ StartOutcome TMainF::TimerStartTimer() {
     UpdateHints();
     NewBranchPending = false;
     UpdateTreeLock();
-    if (CheckSaveable(ctx_.SettingsFile).Failed())
+    if (const TFailure& unread = settingsFile_->ReadError(); unread.Failed())
+        SetStatus(TranslateFormat("Settings will not be saved: %s", FailureMessage(unread)));
+    else if (CheckSaveable(ctx_.SettingsFile).Failed())
         SetStatus(
             TranslateFormat("Settings will not be saved: %s cannot be written", ctx_.SettingsFile));
     else if (cacheUnwritten)

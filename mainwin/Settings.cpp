@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <algorithm>
 #include <optional>
 
@@ -34,10 +35,13 @@ TCommissioningSettings ReadCommissioning(const TIniTexts& ini) {
 
 // A key goes into the file once it differs from its default; one the file
 // holds is kept current, so that going back to the default is written too.
-QList<TIniValue> CommissioningValues(const TCommissioningSettings& settings, const QString& path) {
-    const TIniTexts ini(path);
+QList<TIniValue> CommissioningValues(const TCommissioningSettings& settings, const TIniTexts& ini) {
     const TCommissioningSettings defaults;
-    const auto percent = [](double value) { return QString::number(value, 'g', 10); };
+    // The shortest text that reads back as the same number: a band set by
+    // hand near an edge (-99.9999999999999) stays as it was.
+    const auto percent = [](double value) {
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    };
     const struct {
         const char* Key;
         QString Value, Default;
@@ -60,13 +64,14 @@ QString DefaultSettingsPath() {
     return AppFoldersFor(QCoreApplication::applicationFilePath()).SettingsFile;
 }
 
-TSettings LoadSettings(const QString& path) {
-    const TIniTexts ini(path);
+TSettings LoadSettings(const QString& path) { return LoadSettings(TSettingsFile(path)); }
+
+TSettings LoadSettings(const TSettingsFile& file) {
+    const TIniTexts& ini = file.Texts();
     TSettings settings;
-    settings.FlowUnit =
-        std::clamp(ini.Int("Units", "Flow", settings.FlowUnit), 0, FlowUnitCount - 1);
-    settings.PressureUnit =
-        std::clamp(ini.Int("Units", "Pressure", settings.PressureUnit), 0, PressureUnitCount - 1);
+    const TUnits units = ReadUnits(ini, {settings.FlowUnit, settings.PressureUnit});
+    settings.FlowUnit = units.FlowUnit;
+    settings.PressureUnit = units.PressureUnit;
     settings.Language = ini.Int("Options", "Language", settings.Language);
     settings.Margins = ReadPageMargins(ini);
     settings.Workbook = ReadWorkbookSettings(ini);
@@ -77,6 +82,11 @@ TSettings LoadSettings(const QString& path) {
 }
 
 TFailure SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault) {
+    TSettingsFile file(path);
+    return SaveSettings(settings, file, fault);
+}
+
+TFailure SaveSettings(const TSettings& settings, TSettingsFile& file, const TSaveFault& fault) {
     // Written line by line: whatever else the user put into the file, and how,
     // stays as it was.
     const auto number = [](int value) { return QString::number(value); };
@@ -89,8 +99,8 @@ TFailure SaveSettings(const TSettings& settings, const QString& path, const TSav
          {std::pair{"Main", windows.Main}, std::pair{"Records", windows.Records},
           std::pair{"Preview", windows.Preview}})
         if (!geometry.isEmpty()) values.append({"Windows", key, geometry});
-    values << CommissioningValues(settings.Commissioning, path);
-    return WriteIniValues(path, values, fault);
+    values << CommissioningValues(settings.Commissioning, file.Texts());
+    return file.Write(values, fault);
 }
 
 }  // namespace velkor

@@ -8,6 +8,7 @@
 
 #include "fileio/FileError.h"
 #include "fileio/SafeSave.h"
+#include "mainwin/SettingsFile.h"
 #include "output/PrintSettings.h"
 #include "project/Commissioning.h"
 #include "spreadsheet/WorkbookSettings.h"
@@ -42,11 +43,13 @@ QString DefaultSettingsPath();
 // Missing file or keys give the defaults; the unit indices are clamped to
 // their lists, a band that is no valid band gives the default band,
 // everything else is used as read.
+TSettings LoadSettings(const TSettingsFile& file);
 TSettings LoadSettings(const QString& path);
 // Writes the units, the language, the four margins, the windows' geometry and
 // the commissioning keys (those the file holds or that differ from their
 // defaults); the error is empty
 // when the file was written (or already held them). The fault is for tests.
+TFailure SaveSettings(const TSettings& settings, TSettingsFile& file, const TSaveFault& fault = {});
 TFailure SaveSettings(const TSettings& settings, const QString& path, const TSaveFault& fault = {});
 
 }  // namespace velkor

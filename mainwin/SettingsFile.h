@@ -1,13 +1,16 @@
 #pragma once
 // velkordesk.ini, read once per run: the settings, the recent files and the
 // dialog folders take their values from the bytes read at start, and each
-// write changes those bytes and saves them. Only a regular file of a sensible
-// size is read (never a FIFO or a device); one that is not read is never
-// written either, so that nothing in it is lost.
+// write changes those bytes and saves them. The file is read again only when
+// it changed on disk since (another program or a hand edit), so that a write
+// keeps what was added meanwhile. Only a regular file of a sensible size is
+// read (never a FIFO or a device); one that is not read is never written
+// either, so that nothing in it is lost.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <array>
 
 #include "fileio/FileError.h"
 #include "fileio/SafeSave.h"
@@ -21,12 +24,12 @@ class TSettingsFile {
     explicit TSettingsFile(QString path);
 
     const QString& Path() const { return path_; }
-    const TIniTexts& Texts() const { return texts_; }
+    const TIniTexts& Texts() const;
     // The file's encoding; UTF-8 for a file not there yet.
-    TextEncoding Encoding() const { return encoding_; }
+    TextEncoding Encoding() const;
     // Why a file that is there was not read (no regular file, too large,
     // no permission); empty when it was read or is not there.
-    const TFailure& ReadError() const { return readError_; }
+    const TFailure& ReadError() const;
 
     // Sets the values in the file's lines and saves them; nothing is written
     // when they are already there. A file that was not read is not replaced:
@@ -34,12 +37,23 @@ class TSettingsFile {
     TFailure Write(const QList<TIniValue>& values, const TSaveFault& fault = {});
 
   private:
+    // What tells a changed file: device, inode, size, modification time
+    // (seconds and nanoseconds); all zero for no file.
+    using Stamp = std::array<long long, 5>;
+
     QString path_;
-    QByteArray bytes_;
-    bool exists_ = false;
-    TFailure readError_;
-    TextEncoding encoding_ = TextEncoding::Utf8;
-    TIniTexts texts_;
+    // What was read, kept until the file changes on disk.
+    mutable Stamp stamp_{};
+    mutable bool read_ = false;
+    mutable QByteArray bytes_;
+    mutable bool exists_ = false;
+    mutable TFailure readError_;
+    mutable TextEncoding encoding_ = TextEncoding::Utf8;
+    mutable TIniTexts texts_;
+
+    Stamp StampNow() const;
+    void ReadIfChanged() const;
+    void Take(QByteArray bytes, bool exists) const;
 };
 
 }  // namespace velkor

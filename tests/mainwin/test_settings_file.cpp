@@ -29,6 +29,11 @@ namespace fs = std::filesystem;
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
+QByteArray Contents(const fs::path& path) {
+    QFile file(Q(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void WriteFile(const fs::path& path, const QByteArray& bytes) {
     QFile file(Q(path));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -84,9 +89,11 @@ TEST(SettingsFile, WhatIsNoRegularFileOfSensibleSizeIsNeitherReadNorReplaced) {
     EXPECT_EQ(kept.readAll(), huge);
 }
 
-// Read at start, never again: the file removed afterwards changes nothing
-// the window reads, and a write goes on from what was read.
-TEST(SettingsFile, IsReadOnceAndWrittenFromWhatWasRead) {
+// Read once: while the file on disk is the one read, every reader takes the
+// values read at start (bytes changed behind the program's back, with size
+// and time as they were, are not seen). A file changed since (a hand edit)
+// is read again before a write, so the edit is kept.
+TEST(SettingsFile, IsReadOnceAndAgainOnlyWhenItChanged) {
     test::TempDir dir;
     const fs::path path = dir / "velkordesk.ini";
     fs::create_directory(dir / "projects");
@@ -96,20 +103,25 @@ TEST(SettingsFile, IsReadOnceAndWrittenFromWhatWasRead) {
     WriteFile(dir / "b.proj", "b");
     TSettingsFile settings(Q(path));
     ASSERT_FALSE(settings.ReadError().Failed());
-    fs::remove(path);
+    const TDialogFolders dialogFolders(settings);
+    EXPECT_EQ(dialogFolders.StartFolder(FileKind::Project), Q(dir / "projects"));
 
+    // Another folder of the same length: the same size, the time put back.
+    const auto time = fs::last_write_time(path);
+    WriteFile(path, Contents(path).replace("projects", "elsewher"));
+    fs::last_write_time(path, time);
+    EXPECT_EQ(dialogFolders.StartFolder(FileKind::Project), Q(dir / "projects"));
+
+    // A hand edit (a new time) is read before the next write and kept.
+    WriteFile(path, Contents(path) + "[Hand]\nKey=kept\n");
+    fs::last_write_time(path, time + std::chrono::seconds(5));
     TRecentFiles recentFiles(settings);
-    const TDialogFolders folders(settings);
-    EXPECT_EQ(recentFiles.Files(RecentKind::Project), QStringList{Q(dir / "a.proj")});
-    EXPECT_EQ(folders.StartFolder(FileKind::Project), Q(dir / "projects"));
     ASSERT_FALSE(recentFiles.Add(RecentKind::Project, Q(dir / "b.proj")).Failed());
     const TSettingsFile reread(Q(path));
-    EXPECT_TRUE(reread.Texts().Text("", "; mine", "").isEmpty());
+    EXPECT_EQ(reread.Texts().Text("Hand", "Key", ""), "kept");
     EXPECT_EQ(TRecentFiles(Q(path)).Files(RecentKind::Project),
               (QStringList{Q(dir / "b.proj"), Q(dir / "a.proj")}));
-    QFile written(Q(path));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().startsWith("; mine\n[Folders]\n"));
+    EXPECT_TRUE(Contents(path).startsWith("; mine\n[Folders]\n"));
 }
 
 // A recent entry that is there but is no file a project or record is read
