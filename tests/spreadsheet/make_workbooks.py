@@ -253,7 +253,8 @@ def formulas(out):
 
 
 def legacy_formulas(path):
-    """formulas.xlsx as an .xls: V = Q*2 down to row 20, X10 = V10*2."""
+    """formulas.xlsx as an .xls: V = Q*2 down to row 20, X10 = V10*2, and
+    the sheet Summary reading V."""
     book = xlwt.Workbook()
     book.add_sheet("Intro").write(0, 0, "Read me first")
     sheet = book.add_sheet("QalvixCalc")
@@ -262,6 +263,9 @@ def legacy_formulas(path):
         sheet.write(row - 1, 16, row)
         sheet.write(row - 1, 21, xlwt.Formula(f"Q{row}*2"))
     sheet.write(9, 23, xlwt.Formula("V10*2"))
+    summary = book.add_sheet("Summary")
+    summary.write(0, 0, xlwt.Formula("QalvixCalc!V10"))
+    summary.write(1, 0, xlwt.Formula("SUM(QalvixCalc!V10:V14)"))
     book.save(path)
 
 

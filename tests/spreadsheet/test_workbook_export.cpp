@@ -385,7 +385,6 @@ TEST_F(WorkbookExport, LibreOfficeShowsTheNewResults) {
         EXPECT_EQ(Shown(*sheet, "V14"), "8");
         EXPECT_EQ(Shown(*sheet, "V15"), "30");  // Q15*2: the shared formula lives on
         EXPECT_EQ(Shown(*sheet, "V20"), "40");
-        if (QString(workbook).endsWith(".xls")) continue;
         // Another sheet reading the written cells shows their new values.
         const auto summary =
             TXlsxWorkbook::Open(calculated, FileBytes(calculated), "Summary", {}, converted);
