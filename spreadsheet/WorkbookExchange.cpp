@@ -102,8 +102,8 @@ struct TLineReader {
     // no-value mark of older exports were never measured: none.
     double Measured(qint64 row, int column, double none) {
         const TCellValue cell = Raw(row, column);
-        std::optional<double> value;
         if (cell.Formula) return none;
+        std::optional<double> value;
         if (cell.Type == TCellValue::Kind::Number) value = cell.Number;
         if (cell.Type == TCellValue::Kind::Text)
             if (value = NumberText(cell.Text, QLocale::c()); !value)
