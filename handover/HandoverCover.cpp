@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include "handover/HandoverColumns.h"
+#include "handover/HandoverDates.h"
 #include "handover/HandoverReport.h"
 #include "handover/HandoverSections.h"
 #include "lang/Lang.h"
@@ -15,6 +17,8 @@ namespace velkor {
 namespace {
 
 constexpr double RowHeight = 5.5;
+// Branch names give way down to this, in millimetres; beyond it they are elided.
+constexpr double NameRoom = 30;
 const QColor Grey(0x55, 0x55, 0x55);
 const QColor Rule(0x99, 0x99, 0x99);
 
@@ -67,9 +71,10 @@ class TCover {
         const struct {
             const char* Caption;
             QString Value;
+            bool Optional = false;  // named only when given
         } facts[] = {
             {"Project", ProjectName(in_.Project, in_.Codec)},
-            {"Last change", LastChange(in_.Project, in_.Codec)},
+            {"Last change", ReportDateText(LastChange(in_.Project, in_.Codec))},
             {"Date of the report", ReportDateTime(in_.ReportTime)},
             {"Tolerance band", band},
             {"Units",
@@ -78,8 +83,11 @@ class TCover {
             {"Records", QString::number(in_.Records.size())},
             {"Engineer", in_.Engineer},
             {"Company", in_.Company},
+            {"Client", in_.Client, true},
+            {"Site", in_.Site, true},
         };
         for (const auto& fact : facts) {
+            if (fact.Optional && fact.Value.isEmpty()) continue;
             Fact(y, fact.Caption, fact.Value);
             y += RowHeight;
         }
@@ -123,14 +131,27 @@ class TCover {
         return y + RowHeight;
     }
 
+    // The cells of a deviation's row; the verdict is drawn as a verdict.
+    std::vector<QString> DeviationCells(const TBranchCheck& check) const {
+        const TBranch& branch = in_.Project.Branches[static_cast<std::size_t>(check.Branch)];
+        return {
+            QString::number(check.Branch + 1),
+            BranchName(branch, in_.Codec),
+            in_.Units.FormatFlow(BranchValue(branch, RequestFlowField)),
+            in_.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
+            RatioFigure(check),
+            DeviationFigure(check),
+        };
+    }
+
     double Deviations(double y) {
         page_.Text(QRectF(left_, y, width_, 7), Translate("Largest deviations"), TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, true);
         y += 7;
-        // Column: caption, width in mm, right-aligned.
+        // Column: caption, share of the width, right-aligned.
         const struct {
             QString Head;
-            double Width;
+            double Weight;
             bool Right;
         } columns[] = {
             {QStringLiteral("#"), 8, true},
@@ -139,16 +160,35 @@ class TCover {
             {in_.Units.FlowCaption(Translate("Final flow")), 24, true},
             {Translate("Ratio") + QStringLiteral(" [%]"), 17, true},
             {Translate("Deviation") + QStringLiteral(" [%]"), 20, true},
-            {Translate("Verdict"), 0, false},
+            {Translate("Verdict"), 52, false},
         };
+        constexpr int VerdictColumn = int(std::size(columns)) - 1;
         const double gap = 2.5;
-        std::vector<std::pair<QRectF, QString>> heads;
-        double x = left_;
-        for (const auto& column : columns) {
-            const double w = column.Width > 0 ? column.Width : left_ + width_ - x;
-            heads.emplace_back(QRectF(x, y, w - (column.Right ? 0 : gap), 8), column.Head);
-            x += w + (column.Right ? gap : 0);
+        // Numbers and verdicts whole, the names giving way.
+        std::vector<QStringList> texts(std::size(columns));
+        texts[0] << QStringLiteral("0000");
+        for (const TBranchCheck& check : summary_.LargestDeviations) {
+            const std::vector<QString> cells = DeviationCells(check);
+            for (std::size_t c = 0; c < cells.size(); ++c) texts[c] << cells[c];
         }
+        std::vector<TColumnNeed> needs;
+        for (int c = 0; c < int(std::size(columns)); ++c) {
+            double need = c == VerdictColumn
+                              ? WidestVerdict(page_, TextSize::Body)
+                              : WidestText(page_, texts[std::size_t(c)], TextSize::Body);
+            if (c == 1) need = std::min(need, NameRoom);  // a name may be elided
+            need = std::max(need, WidestHeadWord(page_, columns[c].Head));
+            needs.push_back({columns[c].Weight, need + gap});
+        }
+        const std::vector<double> widths = FitColumns(needs, width_);
+        const auto box = [&](int c, double top, double height) {
+            double x = left_;
+            for (int i = 0; i < c; ++i) x += widths[std::size_t(i)];
+            return QRectF(x, top, widths[std::size_t(c)] - gap, height);
+        };
+        std::vector<std::pair<QRectF, QString>> heads;
+        for (int c = 0; c < int(std::size(columns)); ++c)
+            heads.emplace_back(box(c, y, 8), columns[c].Head);
         const double points = page_.HeadPoints(heads, TextSize::Small);
         for (std::size_t c = 0; c < heads.size(); ++c)
             page_.HeadText(heads[c].first, heads[c].second, points,
@@ -161,25 +201,11 @@ class TCover {
             return y + RowHeight;
         }
         for (const TBranchCheck& check : summary_.LargestDeviations) {
-            const TBranch& branch = in_.Project.Branches[static_cast<std::size_t>(check.Branch)];
-            const QString cells[] = {
-                QString::number(check.Branch + 1),
-                BranchName(branch, in_.Codec),
-                in_.Units.FormatFlow(BranchValue(branch, RequestFlowField)),
-                in_.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
-                RatioFigure(check),
-                DeviationFigure(check),
-            };
-            x = left_;
-            for (std::size_t c = 0; c < std::size(cells); ++c) {
-                const double w = columns[c].Width;
-                page_.Text(QRectF(x, y, w - (columns[c].Right ? 0 : gap), RowHeight), cells[c],
-                           TextSize::Body,
+            const std::vector<QString> cells = DeviationCells(check);
+            for (int c = 0; c < VerdictColumn; ++c)
+                page_.Text(box(c, y, RowHeight), cells[std::size_t(c)], TextSize::Body,
                            (columns[c].Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-                x += w + (columns[c].Right ? gap : 0);
-            }
-            page_.Verdict(QRectF(x, y, left_ + width_ - x, RowHeight), LookOf(check.Verdict),
-                          TextSize::Body);
+            page_.Verdict(box(VerdictColumn, y, RowHeight), LookOf(check.Verdict), TextSize::Body);
             y += RowHeight;
         }
         return y;

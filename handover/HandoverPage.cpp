@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "handover/HandoverDates.h"
 #include "handover/HandoverReport.h"
 #include "lang/FillFormat.h"
 #include "lang/Lang.h"
@@ -195,11 +196,15 @@ void THandoverPainter::Frame(const QRectF& boxMm, double widthMm, const QColor& 
 
 void THandoverPainter::Verdict(const QRectF& boxMm, const TVerdictLook& look, TextSize size,
                                bool bold) {
-    const double symbolWidth = Points(size) * 0.55;  // mm: about one wide glyph
+    const double symbolWidth = VerdictSymbolWidth(size);
     Text(QRectF(boxMm.x(), boxMm.y(), symbolWidth, boxMm.height()), look.Symbol, size,
          Qt::AlignLeft | Qt::AlignVCenter, true, look.Colour);
     Text(QRectF(boxMm.x() + symbolWidth, boxMm.y(), boxMm.width() - symbolWidth, boxMm.height()),
          look.Text, size, Qt::AlignLeft | Qt::AlignVCenter, bold);
+}
+
+double THandoverPainter::VerdictSymbolWidth(TextSize size) {
+    return Points(size) * 0.55;  // mm: about one wide glyph
 }
 
 void THandoverPainter::PageFrame(const THandoverInput& input, int page, int pages) {
@@ -223,21 +228,6 @@ void THandoverPainter::PageFrame(const THandoverInput& input, int page, int page
         FillFormat(Translate("Page %s of %s"), QString::number(page)), QString::number(pages));
     Text(QRectF(left + width * 0.6, rule + 1, width * 0.4, 5), pageText, TextSize::Small,
          Qt::AlignRight | Qt::AlignVCenter, false, Grey);
-}
-
-QString ReportDate(const QDate& date) {
-    // The locale's short order and separators, with the year in full.
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QStringLiteral("yyyy")))
-        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
-    return QLocale().toString(date, format);
-}
-
-QString ReportDateTime(const QDateTime& time) {
-    // Minutes are enough for a report; some locales' short time has seconds.
-    QString format = QLocale().timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss"));
-    return ReportDate(time.date()) + u' ' + QLocale().toString(time.time(), format);
 }
 
 }  // namespace velkor

@@ -73,7 +73,9 @@ class THandoverPainter {
     void Fill(const QRectF& boxMm, const QColor& colour);
     void Frame(const QRectF& boxMm, double widthMm, const QColor& colour = Qt::black);
 
-    // A verdict as symbol and word, the symbol in its colour.
+    // A verdict as symbol and word, the symbol in its colour; the symbol
+    // takes this many millimetres before the word.
+    static double VerdictSymbolWidth(TextSize size);
     void Verdict(const QRectF& boxMm, const TVerdictLook& look, TextSize size, bool bold = false);
 
     // The running head (pages after the first) and the footer of every page.
@@ -85,9 +87,5 @@ class THandoverPainter {
     double dpm_;
     QFont base_;
 };
-
-// The locale's short date with the year in full, and with the time.
-QString ReportDate(const QDate& date);
-QString ReportDateTime(const QDateTime& time);
 
 }  // namespace velkor

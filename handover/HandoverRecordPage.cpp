@@ -1,115 +1,64 @@
 // A record's page of the handover report: where and how it was measured, the
-// lowest, mean and highest pressure and flow, and both over time as charts.
+// lowest, mean and highest pressure and flow, and both over time as charts;
+// where the record names a branch, its mean flow against that branch's
+// design flow.
 
-#include <QDate>
 #include <QPainter>
-#include <QTime>
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 #include "handover/ChartPainter.h"
+#include "handover/HandoverColumns.h"
+#include "handover/HandoverDates.h"
 #include "handover/HandoverReport.h"
 #include "handover/HandoverSections.h"
+#include "lang/FillFormat.h"
 #include "lang/Lang.h"
+#include "project/BranchFields.h"
+#include "project/Project.h"
+#include "records/RecordFile.h"
+#include "units/Units.h"
 
 namespace velkor {
 
 namespace {
 
 constexpr double RowHeight = 5.5;
-constexpr double SecondsPerDay = 86400;
+// Columns a chart's line keeps: about twice the dots a page's chart is wide.
+constexpr int SeriesColumns = 4096;
 const QColor Grey(0x55, 0x55, 0x55);
 const QColor Rule(0x99, 0x99, 0x99);
 
-// Seconds from the midnight before the first sample; nothing when a date or
-// time cannot be read.
-std::optional<double> SecondsOf(const TZaznamData& sample, const QDate& day0) {
-    const QDate date = QDate::fromString(sample.Date, QStringLiteral("dd.MM.yyyy"));
-    const QTime time = QTime::fromString(sample.Time, QStringLiteral("HH:mm:ss"));
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    const QDate from = day0.isValid() ? day0 : date;
-    return static_cast<double>(from.daysTo(date)) * SecondsPerDay +
-           time.msecsSinceStartOfDay() / 1000.0;
+// The first branch named as the record is described; nothing for none.
+std::optional<int> BranchNamed(const THandoverInput& input, const QString& description) {
+    const QString name = description.trimmed();
+    if (name.isEmpty()) return std::nullopt;
+    const int count = BranchCount(input.Project);
+    for (int b = 0; b < count; ++b)
+        if (BranchName(input.Project.Branches[std::size_t(b)], input.Codec).trimmed() == name)
+            return b;
+    return std::nullopt;
 }
 
-// x of every sample: its clock time while the samples run forward in time,
-// else its number.
-struct TTimeLine {
-    std::vector<double> X;
-    bool Clock = false;
-};
-
-TTimeLine TimeLineOf(const std::vector<TZaznamData>& samples) {
-    TTimeLine line;
-    line.X.reserve(samples.size());
-    const QDate day0 = samples.empty()
-                           ? QDate()
-                           : QDate::fromString(samples.front().Date, QStringLiteral("dd.MM.yyyy"));
-    line.Clock = day0.isValid();
-    for (const TZaznamData& sample : samples) {
-        const std::optional<double> seconds = SecondsOf(sample, day0);
-        if (!seconds || (!line.X.empty() && *seconds < line.X.back())) {
-            line.Clock = false;
-            break;
-        }
-        line.X.push_back(*seconds);
-    }
-    if (!line.Clock) {
-        line.X.clear();
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            line.X.push_back(static_cast<double>(i + 1));
-    }
-    return line;
-}
-
-// The values of one quantity, in internal units, with their lowest, mean and
-// highest; a sample without a valid value breaks the chart's line.
-struct TSeries {
-    std::vector<std::vector<QPointF>> Lines;  // display units
-    std::optional<double> Min, Max, Mean;     // internal units
-};
-
-template <typename Valid>
-TSeries SeriesOf(const std::vector<TZaznamData>& samples, const TTimeLine& time,
-                 QString TZaznamData::*field, Valid valid, double factor) {
-    TSeries series;
-    const TNumberText numbers;
-    double sum = 0;
-    int count = 0;
-    bool broken = true;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const std::optional<float> read = numbers.Read(samples[i].*field);
-        if (!read || *read == NoValue || !valid(*read)) {
-            broken = true;
-            continue;
-        }
-        const double value = *read;
-        if (broken) series.Lines.emplace_back();
-        broken = false;
-        series.Lines.back().push_back({time.X[i], value * factor});
-        series.Min = std::min(series.Min.value_or(value), value);
-        series.Max = std::max(series.Max.value_or(value), value);
-        sum += value;
-        ++count;
-    }
-    if (count) series.Mean = sum / count;
-    return series;
+// The branch judged as if the record's mean flow were its final flow.
+std::optional<TBranchCheck> MeanFlowCheck(const THandoverInput& input, const TZaznam& header,
+                                          const TRecordSeries& series) {
+    const std::optional<int> index = BranchNamed(input, header.Description);
+    if (!index) return std::nullopt;
+    TBranch branch = input.Project.Branches[std::size_t(*index)];
+    SetBranchValue(branch, FinalFlowField, series.Flow.Mean.value_or(NoValue));
+    return CheckBranch(branch, *index, input.Band);
 }
 
 class TRecordPage {
   public:
-    TRecordPage(THandoverPainter& page, const THandoverInput& input, const THandoverRecord& record)
+    TRecordPage(THandoverPainter& page, const THandoverInput& input,
+                const THandoverRecordPage& record)
         : page_(page),
           in_(input),
           record_(record),
+          series_(record.Series),
           left_(page.Geometry().Left()),
-          width_(page.Geometry().ContentWidth()),
-          time_(TimeLineOf(record.Samples)),
-          pressure_(SeriesOf(record.Samples, time_, &TZaznamData::Pressure, IsValidPressure,
-                             PressureFactor(input.Units.PressureUnit))),
-          flow_(SeriesOf(record.Samples, time_, &TZaznamData::Flow, IsValidFlow,
-                         FlowFactor(input.Units.FlowUnit))) {}
+          width_(page.Geometry().ContentWidth()) {}
 
     void Draw() {
         double y = page_.Geometry().ContentTop(false);
@@ -117,33 +66,59 @@ class TRecordPage {
                    TranslateColon("Record") + record_.Header.Description, TextSize::Heading,
                    Qt::AlignLeft | Qt::AlignVCenter, true);
         y = Header(y + 10);
+        if (series_.Samples == 0) {
+            page_.Line(left_, y + 4, left_ + width_, y + 4, 0.2, Rule);
+            page_.Text(QRectF(left_, y + 6, width_, 8), Translate("The record holds no samples"),
+                       TextSize::Body, Qt::AlignLeft | Qt::AlignVCenter, true);
+            return;
+        }
         y = Statistics(y + 4);
+        if (record_.Branch) y = BranchVerdict(y + 2);
         const double bottom = page_.Geometry().ContentBottom();
         const double chartHeight = (bottom - y - 6) / 2;
         Chart(y + 4, chartHeight, "Pressure chart",
-              in_.Units.PressureCaption(Translate("Pressure")), pressure_,
+              in_.Units.PressureCaption(Translate("Pressure")), series_.Pressure,
               QColor(0x1f, 0x4e, 0x8c));
         Chart(y + 6 + chartHeight, chartHeight, "Flow chart",
-              in_.Units.FlowCaption(Translate("Flow")), flow_, QColor(0x0e, 0x6e, 0x5c));
+              in_.Units.FlowCaption(Translate("Flow")), series_.Flow, QColor(0x0e, 0x6e, 0x5c));
     }
 
   private:
     THandoverPainter& page_;
     const THandoverInput& in_;
-    const THandoverRecord& record_;
+    const THandoverRecordPage& record_;
+    const TRecordSeries& series_;
     const double left_, width_;
-    const TTimeLine time_;
-    const TSeries pressure_, flow_;
 
-    void Fact(double x, double y, double width, const char* caption, const QString& value) {
-        page_.Text(QRectF(x, y, 38, RowHeight), Translate(caption), TextSize::Body,
+    // A caption and its value; captions take what the widest of their
+    // column needs, in every language.
+    void Fact(double x, double y, double width, double captionWidth, const char* caption,
+              const QString& value) {
+        page_.Text(QRectF(x, y, captionWidth, RowHeight), Translate(caption), TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, false, Grey);
-        page_.Text(QRectF(x + 39, y, width - 39, RowHeight), value, TextSize::Body,
-                   Qt::AlignLeft | Qt::AlignVCenter, true);
+        page_.Text(QRectF(x + captionWidth + 1, y, width - captionWidth - 1, RowHeight), value,
+                   TextSize::Body, Qt::AlignLeft | Qt::AlignVCenter, true);
     }
 
-    static QString SampleTime(const TZaznamData* sample) {
-        return sample ? sample->Date + u' ' + sample->Time : QString();
+    QString SampleCount() const {
+        const QString count = QString::number(series_.Samples);
+        if (series_.WithoutValue == 0) return count;
+        return FillFormat(FillFormat(Translate("%s samples, %s without a value"), count),
+                          QString::number(series_.WithoutValue));
+    }
+
+    QString BranchText() const {
+        if (!record_.Branch) return {};
+        const int b = record_.Branch->Branch;
+        return QString::number(b + 1) + u' ' +
+               BranchName(in_.Project.Branches[std::size_t(b)], in_.Codec);
+    }
+
+    QString RequestedFlow() const {
+        if (!record_.Branch) return {};
+        const TBranch& branch = in_.Project.Branches[std::size_t(record_.Branch->Branch)];
+        return in_.Units.FormatFlow(BranchValue(branch, RequestFlowField)) + u' ' +
+               in_.Units.FlowUnitName();
     }
 
     double Header(double y) {
@@ -151,8 +126,6 @@ class TRecordPage {
         QString medium = MediumName(h.Medium_Index);
         if (h.Medium_Index == 1 || h.Medium_Index == 2)
             medium += u' ' + QString::number(h.Concentration) + QStringLiteral(" %");
-        const double half = width_ / 2;
-        const auto& samples = record_.Samples;
         const struct {
             const char* Caption;
             QString Value;
@@ -162,17 +135,33 @@ class TRecordPage {
             {"Presetting", h.Presetting},
             {"Medium", medium},
             {"Temperature", QString::number(h.Temperature) + QStringLiteral(" \u00b0C")},
-            {"First sample", SampleTime(samples.empty() ? nullptr : &samples.front())},
-            {"Last sample", SampleTime(samples.empty() ? nullptr : &samples.back())},
-            {"Number of samples", QString::number(samples.size())},
+            {"First sample", ReportSampleTime(series_.First)},
+            {"Last sample", ReportSampleTime(series_.Last)},
+            {"Branch", BranchText()},
+            {"Requested flow", RequestedFlow()},
         };
         const int leftRows = 5;
-        for (int i = 0; i < static_cast<int>(std::size(facts)); ++i) {
+        const int rows = int(std::size(facts)) - (record_.Branch ? 0 : 2);
+        QStringList captions[2] = {{Translate("Number of samples")}, {}};
+        for (int i = 0; i < rows; ++i) captions[i >= leftRows] << Translate(facts[i].Caption);
+        QStringList rightValues;
+        for (int i = leftRows; i < rows; ++i) rightValues << facts[i].Value;
+        const double captionWidths[2] = {WidestText(page_, captions[0], TextSize::Body),
+                                         WidestText(page_, captions[1], TextSize::Body)};
+        // The right column as wide as its facts need, the left one the rest.
+        const double rightNeed =
+            captionWidths[1] + 1 + WidestText(page_, rightValues, TextSize::Body, true);
+        const double split = std::clamp(width_ - rightNeed, width_ * 0.45, width_ * 0.6);
+        for (int i = 0; i < rows; ++i) {
             const bool second = i >= leftRows;
-            Fact(left_ + (second ? half : 0), y + (second ? i - leftRows : i) * RowHeight, half - 4,
-                 facts[i].Caption, facts[i].Value);
+            Fact(left_ + (second ? split : 0), y + (second ? i - leftRows : i) * RowHeight,
+                 second ? width_ - split : split - 4, captionWidths[second], facts[i].Caption,
+                 facts[i].Value);
         }
-        return y + leftRows * RowHeight;
+        // The count across the page: it may say how many have no value.
+        Fact(left_, y + leftRows * RowHeight, width_, captionWidths[0], "Number of samples",
+             SampleCount());
+        return y + (leftRows + 1) * RowHeight;
     }
 
     double Statistics(double y) {
@@ -184,7 +173,7 @@ class TRecordPage {
                        true, Grey);
         y += RowHeight;
         page_.Line(left_, y, left_ + width_, y, 0.2, Rule);
-        const auto row = [&](const QString& caption, const TSeries& series, auto format) {
+        const auto row = [&](const QString& caption, const TQuantitySeries& series, auto format) {
             page_.Text(QRectF(left_, y, captionWidth, RowHeight), caption, TextSize::Body,
                        Qt::AlignLeft | Qt::AlignVCenter);
             const std::optional<double> values[] = {series.Min, series.Mean, series.Max};
@@ -194,21 +183,38 @@ class TRecordPage {
                            Qt::AlignRight | Qt::AlignVCenter, true);
             y += RowHeight;
         };
-        row(in_.Units.PressureCaption(Translate("Pressure")), pressure_,
+        row(in_.Units.PressureCaption(Translate("Pressure")), series_.Pressure,
             [&](double v) { return in_.Units.FormatPressure(v); });
-        row(in_.Units.FlowCaption(Translate("Flow")), flow_,
+        row(in_.Units.FlowCaption(Translate("Flow")), series_.Flow,
             [&](double v) { return in_.Units.FormatFlow(v); });
         page_.Line(left_, y, left_ + width_, y, 0.2, Rule);
         return y;
     }
 
+    // The mean flow in percent of the branch's design flow, with its verdict.
+    double BranchVerdict(double y) {
+        const TBranchCheck& check = *record_.Branch;
+        const QString ratio = RatioFigure(check);
+        const QString figure = ratio.isEmpty() ? QString()
+                                               : ratio + QStringLiteral(" % (") +
+                                                     DeviationFigure(check) + QStringLiteral(" %)");
+        page_.Text(QRectF(left_, y, 80, RowHeight),
+                   Translate("Mean flow in percent of the requested flow"), TextSize::Body,
+                   Qt::AlignLeft | Qt::AlignVCenter, false, Grey);
+        page_.Text(QRectF(left_ + 81, y, 40, RowHeight), figure, TextSize::Body,
+                   Qt::AlignLeft | Qt::AlignVCenter, true);
+        page_.Verdict(QRectF(left_ + 122, y, width_ - 122, RowHeight), LookOf(check.Verdict),
+                      TextSize::Body, true);
+        return y + RowHeight;
+    }
+
     void Chart(double y, double height, const char* title, const QString& caption,
-               const TSeries& series, const QColor& colour) {
+               const TQuantitySeries& series, const QColor& colour) {
         TChart chart;
         chart.Title = Translate(title);
         chart.YCaption = caption;
-        chart.XCaption = Translate(time_.Clock ? "Time" : "Sample");
-        chart.TimeAxis = time_.Clock;
+        chart.XCaption = Translate(series_.Clock ? "Time" : "Sample");
+        chart.TimeAxis = series_.Clock;
         chart.Lines = series.Lines;
         chart.Colour = colour;
         QPainter& painter = page_.Painter();
@@ -219,8 +225,25 @@ class TRecordPage {
 
 }  // namespace
 
+TFailure ReadRecordPage(const THandoverInput& input, const THandoverRecord& record,
+                        THandoverRecordPage& page) {
+    const double pressureFactor = PressureFactor(input.Units.PressureUnit);
+    const double flowFactor = FlowFactor(input.Units.FlowUnit);
+    if (record.File.isEmpty()) {
+        page.Header = record.Header;
+        page.Series = RecordSeriesOf(record.Samples, pressureFactor, flowFactor, SeriesColumns);
+    } else {
+        TRecordStore store;
+        if (TFailure read = ReadRecordFile(store, record.File); read.Failed()) return read;
+        page.Header = store.CurrentHeader;
+        page.Series = RecordSeriesOf(store.Samples(), pressureFactor, flowFactor, SeriesColumns);
+    }
+    page.Branch = MeanFlowCheck(input, page.Header, page.Series);
+    return {};
+}
+
 void DrawRecordPage(THandoverPainter& page, const THandoverInput& input,
-                    const THandoverRecord& record) {
+                    const THandoverRecordPage& record) {
     TRecordPage(page, input, record).Draw();
 }
 

@@ -53,6 +53,7 @@ class TReportDrawing {
           plan_(PlanOf(input, size)),
           checks_(CheckProject(input.Project, input.Band)),
           summary_(Summarize(checks_)),
+          table_(input, checks_),
           host_(host) {}
 
     bool Draw(QPdfWriter& writer) {
@@ -68,16 +69,23 @@ class TReportDrawing {
             ok = NewPage(writer, page, QPageLayout::Landscape) && ok;
             const int first = plan_.Table.FirstRowOf(t);
             const int end = std::min(branches, plan_.Table.FirstRowOf(t + 1));
-            DrawBranchTablePage(page, input_, checks_, first, end, t == 0);
+            table_.DrawPage(page, first, end, t == 0);
             EndPage(page);
         }
         for (const THandoverRecord& record : input_.Records) {
+            // One record's samples at a time: read, drawn, let go.
+            THandoverRecordPage figures;
+            recordFailure_ = ReadRecordPage(input_, record, figures);
+            if (recordFailure_.Failed()) return false;
             ok = NewPage(writer, page, QPageLayout::Portrait) && ok;
-            DrawRecordPage(page, input_, record);
+            DrawRecordPage(page, input_, figures);
             EndPage(page);
         }
         return painter.end() && ok;
     }
+
+    // Why a record's page could not be drawn, when that was why Draw failed.
+    const TFailure& RecordFailure() const { return recordFailure_; }
 
   private:
     const THandoverInput& input_;
@@ -85,8 +93,10 @@ class TReportDrawing {
     const TPagePlan plan_;
     const std::vector<TBranchCheck> checks_;
     const TCheckSummary summary_;
+    TBranchTable table_;
     TOperationHost* host_;
     int page_ = 0;
+    TFailure recordFailure_;
 
     // A layout set just before the new page applies to that page.
     bool NewPage(QPdfWriter& writer, THandoverPainter& page, QPageLayout::Orientation orientation) {
@@ -114,6 +124,12 @@ THandoverRecord HandoverRecordOf(const TRecordStore& store) {
     return record;
 }
 
+THandoverRecord HandoverRecordFile(const QString& path) {
+    THandoverRecord record;
+    record.File = path;
+    return record;
+}
+
 QPageSize::PageSizeId HandoverPageSize(const QLocale& locale) {
     return locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
                                                                    : QPageSize::A4;
@@ -138,9 +154,12 @@ bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TF
         writer.setTitle(Translate("Commissioning report") + QStringLiteral(" \u2013 ") +
                         ProjectName(input.Project, input.Codec));
         writer.setCreator(QStringLiteral("Velkordesk"));
-        if (!TReportDrawing(input, size, host).Draw(writer)) {
-            error = FileFailure(FileErrorCode::WriteFailed, pdfPath,
-                                QStringLiteral("the pages cannot be drawn"));
+        TReportDrawing drawing(input, size, host);
+        if (!drawing.Draw(writer)) {
+            error = drawing.RecordFailure().Failed()
+                        ? drawing.RecordFailure()
+                        : FileFailure(FileErrorCode::WriteFailed, pdfPath,
+                                      QStringLiteral("the pages cannot be drawn"));
             return false;
         }
     }

@@ -12,6 +12,8 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QString>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "fileio/FileError.h"
@@ -27,14 +29,18 @@ class TDeviceTextCodec;
 class TValveDatabase;
 struct TProject;
 
-// One measurement record: its header and its samples in the order taken.
+// One measurement record: its header and its samples in the order taken, or
+// a record file, read only when the report draws its page.
 struct THandoverRecord {
     TZaznam Header;
     std::vector<TZaznamData> Samples;
+    QString File;  // when set, the header and samples are the file's
 };
 
 // The current record of a store, as a record file or the instrument left it.
 THandoverRecord HandoverRecordOf(const TRecordStore& store);
+// A record file, named only: its page reads it.
+THandoverRecord HandoverRecordFile(const QString& path);
 
 struct THandoverInput {
     THandoverInput(const TProject& project, const TDeviceTextCodec& codec,
@@ -48,6 +54,11 @@ struct THandoverInput {
     TToleranceBand Band;
     QString Engineer;
     QString Company;
+    QString Client;  // optional, as the site
+    QString Site;
+    // The instrument language whose code page the valve names were read in;
+    // none: the codec's.
+    std::optional<std::uint16_t> ValveLanguage;
     QDateTime ReportTime = QDateTime::currentDateTime();
     std::vector<THandoverRecord> Records;
 };
@@ -59,7 +70,9 @@ QPageSize::PageSizeId HandoverPageSize(const QLocale& locale = QLocale());
 int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size);
 
 // Writes the report through a temporary that replaces the file only when the
-// whole PDF was written; on failure the old file stays and error says why.
+// whole PDF was written; on failure (a record file that does not read among
+// them) the old file stays and error says why. Record files are read one at
+// a time as their pages are drawn.
 // The host, when given, sees the progress and gets a turn at every page and
 // before the file is replaced; a stop it asks for throws OperationStopped and
 // writes nothing. The fault is for tests.

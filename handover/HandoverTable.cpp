@@ -1,11 +1,12 @@
 // The branch table of the handover report: one line a branch, numbers right-
-// aligned in the user's units, texts elided to their column, the column heads
-// on every page and no row split between pages.
+// aligned in the user's units, names elided to their column, the column heads
+// on every page and no row split between pages. Numbers and verdicts are
+// never cut: their columns are as wide as the widest of them in the report.
 
 #include <algorithm>
 #include <array>
 
-#include "device/ValveDatabase.h"
+#include "handover/HandoverColumns.h"
 #include "handover/HandoverReport.h"
 #include "handover/HandoverSections.h"
 #include "lang/Lang.h"
@@ -20,6 +21,8 @@ constexpr double SectionHeading = 9;
 constexpr double HeadHeight = 11;
 constexpr double RowHeight = 4.8;
 constexpr double Padding = 1.2;
+// Names give way down to this, in millimetres; beyond it they are elided.
+constexpr double NameRoom = 22;
 const QColor Grey(0x55, 0x55, 0x55);
 const QColor Zebra(0xf1, 0xf3, 0xf5);
 
@@ -64,24 +67,17 @@ int RowsIn(double height) {
     return std::max(1, static_cast<int>((height - HeadHeight) / RowHeight));
 }
 
-std::array<QString, ColumnCount> Cells(const THandoverInput& in, const TBranchCheck& check) {
-    const TBranch& branch = in.Project.Branches[static_cast<std::size_t>(check.Branch)];
-    const int valve = branch.Valve_Index;
-    const QString maker = in.Valves.ManufacturerNameOfValve(valve).trimmed();
-    const QString type = in.Valves.ValveName(valve).trimmed();
-    return {
-        QString::number(check.Branch + 1),
-        BranchName(branch, in.Codec),
-        maker.isEmpty() ? type : maker + u' ' + type,
-        FormatPresetting(BranchValue(branch, InitialPresettingField)),
-        FormatPresetting(BranchValue(branch, FinalPresettingField)),
-        in.Units.FormatFlow(BranchValue(branch, RequestFlowField)),
-        in.Units.FormatFlow(BranchValue(branch, InitialFlowField)),
-        in.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
-        in.Units.FormatPressure(BranchValue(branch, FinalPressureField)),
-        RatioFigure(check),
-        QString(),  // drawn as a verdict
-    };
+// The valve database with its names read in the code page the input names,
+// or the input's own.
+const TValveDatabase& ValvesOf(const THandoverInput& in, TDeviceTextCodec& codec,
+                               std::optional<TValveDatabase>& copy) {
+    if (!in.ValveLanguage) return in.Valves;
+    codec.DeviceLanguage = *in.ValveLanguage;
+    copy.emplace(codec);
+    copy->ManufacturerTable = in.Valves.ManufacturerTable;
+    copy->ManufacturerNames = in.Valves.ManufacturerNames;
+    copy->Valves = in.Valves.Valves;
+    return *copy;
 }
 
 }  // namespace
@@ -100,9 +96,59 @@ TBranchTablePlan BranchTablePlan(const THandoverGeometry& geometry) {
     return {RowsIn(height - SectionHeading), RowsIn(height)};
 }
 
-void DrawBranchTablePage(THandoverPainter& page, const THandoverInput& input,
-                         const std::vector<TBranchCheck>& checks, int first, int end,
-                         bool firstTablePage) {
+TBranchTable::TBranchTable(const THandoverInput& input, const std::vector<TBranchCheck>& checks)
+    : in_(input), checks_(checks), valves_(ValvesOf(input, valveCodec_, valveCopy_)) {}
+
+std::vector<QString> TBranchTable::Cells(const TBranchCheck& check) const {
+    const TBranch& branch = in_.Project.Branches[static_cast<std::size_t>(check.Branch)];
+    const int valve = branch.Valve_Index;
+    const QString maker = valves_.ManufacturerNameOfValve(valve).trimmed();
+    const QString type = valves_.ValveName(valve).trimmed();
+    return {
+        QString::number(check.Branch + 1),
+        BranchName(branch, in_.Codec),
+        maker.isEmpty() ? type : maker + u' ' + type,
+        FormatPresetting(BranchValue(branch, InitialPresettingField)),
+        FormatPresetting(BranchValue(branch, FinalPresettingField)),
+        in_.Units.FormatFlow(BranchValue(branch, RequestFlowField)),
+        in_.Units.FormatFlow(BranchValue(branch, InitialFlowField)),
+        in_.Units.FormatFlow(BranchValue(branch, FinalFlowField)),
+        in_.Units.FormatPressure(BranchValue(branch, FinalPressureField)),
+        RatioFigure(check),
+        QString(),  // drawn as a verdict
+    };
+}
+
+// Every column as wide as its widest cell in the whole report and the
+// longest word of its head; names give way when the page is too narrow.
+void TBranchTable::FitColumns(THandoverPainter& page) {
+    const auto columns = Columns(in_.Units);
+    std::array<QStringList, ColumnCount> texts;
+    texts[Number] << QStringLiteral("0000");
+    for (const TBranchCheck& check : checks_) {
+        const std::vector<QString> cells = Cells(check);
+        for (int c = 0; c < Verdict; ++c) texts[c] << cells[std::size_t(c)];
+    }
+    std::vector<TColumnNeed> needs;
+    double total = 0;
+    for (int c = 0; c < ColumnCount; ++c) {
+        const double need = c == Verdict ? WidestVerdict(page, TextSize::Small)
+                                         : WidestText(page, texts[c], TextSize::Small, c == Name);
+        needs.push_back({columns[c].Weight,
+                         std::max(need, WidestHeadWord(page, columns[c].Head)) + 2 * Padding});
+        total += needs.back().Need;
+    }
+    // Names whole where the page has room for them, else elided.
+    const double width = page.Geometry().ContentWidth();
+    if (total > width)
+        for (const int c : {Name, Valve})
+            needs[c].Need = std::max(std::min(needs[c].Need, NameRoom + 2 * Padding),
+                                     WidestHeadWord(page, columns[c].Head) + 2 * Padding);
+    widths_ = velkor::FitColumns(needs, width);
+}
+
+void TBranchTable::DrawPage(THandoverPainter& page, int first, int end, bool firstTablePage) {
+    if (widths_.empty()) FitColumns(page);
     const THandoverGeometry& g = page.Geometry();
     const double left = g.Left(), width = g.ContentWidth();
     double y = g.ContentTop(false);
@@ -112,12 +158,10 @@ void DrawBranchTablePage(THandoverPainter& page, const THandoverInput& input,
         y += SectionHeading;
     }
 
-    const auto columns = Columns(input.Units);
-    double total = 0;
-    for (const TColumn& column : columns) total += column.Weight;
+    const auto columns = Columns(in_.Units);
     std::array<double, ColumnCount + 1> x{};
     x[0] = left;
-    for (int c = 0; c < ColumnCount; ++c) x[c + 1] = x[c] + columns[c].Weight * width / total;
+    for (int c = 0; c < ColumnCount; ++c) x[c + 1] = x[c] + widths_[std::size_t(c)];
     const auto cell = [&](int c, double top, double height) {
         return QRectF(x[c] + Padding, top, x[c + 1] - x[c] - 2 * Padding, height);
     };
@@ -136,12 +180,12 @@ void DrawBranchTablePage(THandoverPainter& page, const THandoverInput& input,
     std::array<TVerdictLook, FlowVerdictCount> looks;
     for (int v = 0; v < FlowVerdictCount; ++v) looks[v] = LookOf(static_cast<FlowVerdict>(v));
     for (int row = first; row < end; ++row) {
-        const TBranchCheck& check = checks[static_cast<std::size_t>(row)];
+        const TBranchCheck& check = checks_[static_cast<std::size_t>(row)];
         if ((row - first) % 2) page.Fill(QRectF(left, y, width, RowHeight), Zebra);
-        const auto cells = Cells(input, check);
+        const std::vector<QString> cells = Cells(check);
         for (int c = 0; c < Verdict; ++c)
-            page.Text(cell(c, y, RowHeight), cells[c], TextSize::Small, align(c) | Qt::AlignVCenter,
-                      c == Name);
+            page.Text(cell(c, y, RowHeight), cells[std::size_t(c)], TextSize::Small,
+                      align(c) | Qt::AlignVCenter, c == Name);
         page.Verdict(cell(Verdict, y, RowHeight), looks[static_cast<int>(check.Verdict)],
                      TextSize::Small);
         y += RowHeight;

@@ -45,12 +45,21 @@ bool EditCommissioning(QWidget* parent, TCommissioningSettings& settings) {
     form->addRow(Translate("Highest deviation of the final flow"), upper);
     auto* engineer = new QLineEdit(settings.Engineer, &dialog);
     auto* company = new QLineEdit(settings.Company, &dialog);
+    auto* client = new QLineEdit(settings.Client, &dialog);
+    auto* site = new QLineEdit(settings.Site, &dialog);
     engineer->setObjectName("Engineer");
     company->setObjectName("Company");
-    for (QLineEdit* edit : {engineer, company})
+    client->setObjectName("Client");
+    site->setObjectName("Site");
+    for (QLineEdit* edit : {engineer, company, client, site})
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
     form->addRow(Translate("Engineer"), engineer);
     form->addRow(Translate("Company"), company);
+    // Optional: the report names them only when given.
+    client->setPlaceholderText(Translate("Optional"));
+    site->setPlaceholderText(Translate("Optional"));
+    form->addRow(Translate("Client"), client);
+    form->addRow(Translate("Site"), site);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(Translate("Ok"));
@@ -70,6 +79,8 @@ bool EditCommissioning(QWidget* parent, TCommissioningSettings& settings) {
     settings.Band = {lower->value(), upper->value()};
     settings.Engineer = engineer->text().trimmed();
     settings.Company = company->text().trimmed();
+    settings.Client = client->text().trimmed();
+    settings.Site = site->text().trimmed();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Options > Commissioning...: the tolerance band of the commissioning check
-// and the engineer and company named on the handover report.
+// Options > Commissioning...: the tolerance band of the commissioning check,
+// the engineer and company named on the handover report, and the client and
+// site it names when they are given.
 
 #include <QWidget>
 

@@ -58,12 +58,15 @@ void TMainF::actHandoverExecute() {
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".pdf");
     QStringList inputs;
     if (doc_.HasFile) inputs << doc_.DocumentName;
+    for (const THandoverRecord& record : options.Records) inputs << record.File;
     if (RefuseOverwritingInput(*path, inputs)) return;
 
     options.Units = ctx_.Units;
     options.Band = Band();
     options.Engineer = ctx_.Settings.Commissioning.Engineer;
     options.Company = ctx_.Settings.Commissioning.Company;
+    options.Client = ctx_.Settings.Commissioning.Client;
+    options.Site = ctx_.Settings.Commissioning.Site;
     options.Fault = HandoverFault;
     // The report is drawn from the project as it is now; a stop was said by the session.
     desk_->WriteHandoverReport(*path, std::move(options));

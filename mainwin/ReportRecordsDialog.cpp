@@ -3,14 +3,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
-#include "records/RecordFile.h"
 #include "recordswin/RecordOpen.h"
 
 namespace velkor {
@@ -19,23 +19,16 @@ std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
                                                      const TRecordStore& store) {
     std::vector<TReportRecordChoice> choices;
     const QDir dir(folder);
-    const QStringList files =
-        folder.isEmpty() ? QStringList()
-                         : dir.entryList({QStringLiteral("*.r780")}, QDir::Files | QDir::Readable,
-                                         QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : files) {
+    const QFileInfoList files = folder.isEmpty() ? QFileInfoList()
+                                                 : dir.entryInfoList({QStringLiteral("*.r780")},
+                                                                     QDir::Files | QDir::Readable,
+                                                                     QDir::Name | QDir::IgnoreCase);
+    // By name and date only: the report reads a ticked file on its worker.
+    for (const QFileInfo& file : files) {
         TReportRecordChoice choice;
-        // One header slot, so that the file's samples (record 0) have a summary.
-        TRecordStore file;
-        file.AddHeader({});
-        const TFailure read = ReadRecordFile(file, dir.filePath(name));
-        if (!read.Failed()) {
-            choice.Record = HandoverRecordOf(file);
-            choice.Label = name + u'\n' + RecordLine(file.CurrentHeader, RecordSummaries(file)[0]);
-        } else {
-            choice.Label = name;
-            choice.Problem = FailureMessage(read);
-        }
+        choice.Label =
+            file.fileName() + u'\n' + QLocale().toString(file.lastModified(), QLocale::ShortFormat);
+        choice.Record = HandoverRecordFile(file.filePath());
         choices.push_back(std::move(choice));
     }
     // The instrument's records, their samples sorted out in one pass.
@@ -49,6 +42,8 @@ std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
         TReportRecordChoice choice;
         choice.Label = Translate("Read from the instrument") + u'\n' +
                        RecordLine(read[i].Header, summaries[i]);
+        // A record without samples would make a page of empty figures.
+        if (read[i].Samples.empty()) choice.Problem = Translate("The record holds no samples");
         choice.Record = std::move(read[i]);
         choices.push_back(std::move(choice));
     }

@@ -18,8 +18,9 @@ struct TReportRecordChoice {
     THandoverRecord Record;
 };
 
-// The *.r780 files of the folder by name, each read (one that does not read
-// is offered with its problem, never ticked), then every record of the store.
+// The *.r780 files of the folder by name (none is read here: the report reads
+// a ticked one when it draws its page), then every record of the store, one
+// without samples offered with that as its problem, never ticked.
 std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
                                                      const TRecordStore& store);
 

@@ -30,6 +30,8 @@ TCommissioningSettings ReadCommissioning(const TIniTexts& ini) {
     if (IsValidBand(band)) settings.Band = band;
     settings.Engineer = ini.Text(CommissioningSection, "Engineer", {});
     settings.Company = ini.Text(CommissioningSection, "Company", {});
+    settings.Client = ini.Text(CommissioningSection, "Client", {});
+    settings.Site = ini.Text(CommissioningSection, "Site", {});
     return settings;
 }
 
@@ -49,7 +51,9 @@ QList<TIniValue> CommissioningValues(const TCommissioningSettings& settings, con
         {"BandLower", percent(settings.Band.LowerPercent), percent(defaults.Band.LowerPercent)},
         {"BandUpper", percent(settings.Band.UpperPercent), percent(defaults.Band.UpperPercent)},
         {"Engineer", settings.Engineer, defaults.Engineer},
-        {"Company", settings.Company, defaults.Company}};
+        {"Company", settings.Company, defaults.Company},
+        {"Client", settings.Client, defaults.Client},
+        {"Site", settings.Site, defaults.Site}};
     QList<TIniValue> values;
     const QString absent = QStringLiteral("\n");  // no value the file can hold
     for (const auto& key : keys)

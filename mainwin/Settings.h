@@ -20,11 +20,14 @@ struct TWindowGeometries {
     QString Main, Records, Preview;
 };
 
-// The commissioning check's band and who signs the handover report.
+// The commissioning check's band, who signs the handover report and, when
+// given, for whom and where.
 struct TCommissioningSettings {
     TToleranceBand Band;
     QString Engineer;
     QString Company;
+    QString Client;
+    QString Site;
 };
 
 struct TSettings {

@@ -65,6 +65,9 @@ THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& 
     input.Band = options.Band;
     input.Engineer = options.Engineer;
     input.Company = options.Company;
+    input.Client = options.Client;
+    input.Site = options.Site;
+    input.ValveLanguage = options.ValveLanguage;
     input.Records = options.Records;
     return input;
 }

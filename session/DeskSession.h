@@ -62,6 +62,10 @@ struct THandoverOptions {
     TToleranceBand Band;
     QString Engineer;
     QString Company;
+    QString Client;
+    QString Site;
+    std::optional<std::uint16_t> ValveLanguage;  // see THandoverInput
+    // Records in memory, or record files the report reads on the worker.
     std::vector<THandoverRecord> Records;
     TSaveFault Fault;  // a failure a test injects into the save
 };

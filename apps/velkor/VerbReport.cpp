@@ -195,6 +195,9 @@ int ProjectHandover(const Args& args) {
     const TCatalogScope catalog(*languages);
     TTerminalSession terminal(0);
     terminal.Quiet();
+    // The project's texts in the report's language; the valve names in the
+    // code page the valve database was read in, whatever the report's.
+    const std::uint16_t valveLanguage = terminal.Codec().DeviceLanguage;
     terminal.Codec().ApplyInterfaceLanguage(language);
     TDeskSession& session = terminal.Session();
     if (const TFailure read = session.OpenProjectFile(path); read.Failed())
@@ -207,11 +210,12 @@ int ProjectHandover(const Args& args) {
     options.Band = band;
     options.Engineer = QString::fromStdString(TakeOption(args, "--engineer", ""));
     options.Company = QString::fromStdString(TakeOption(args, "--company", ""));
-    for (const std::string& record : args.Values("--record")) {
-        TRecordStore store;
-        if (!ReadRecordFileOrSay(store, QString::fromStdString(record))) return 1;
-        options.Records.push_back(HandoverRecordOf(store));
-    }
+    options.Client = QString::fromStdString(TakeOption(args, "--client", ""));
+    options.Site = QString::fromStdString(TakeOption(args, "--site", ""));
+    options.ValveLanguage = valveLanguage;
+    // Read on the worker, one at a time, as their pages are drawn.
+    for (const std::string& record : args.Values("--record"))
+        options.Records.push_back(HandoverRecordFile(QString::fromStdString(record)));
     const int pages = HandoverPageCount(
         HandoverInputOf(session.Document().Project(), terminal.Codec(), terminal.Valves(), options),
         HandoverPageSize());
@@ -231,8 +235,9 @@ int ProjectHandover(const Args& args) {
 const VerbRegistration handover(
     "project handover",
     "project handover FILE.proj --pdf OUT.pdf [--record FILE.r780]... [--band LOW,HIGH]\n"
-    "                            [--engineer NAME] [--company NAME] [--flow-unit N]\n"
-    "                            [--pressure-unit N] [--language N] [--cache DIR]\n"
+    "                            [--engineer NAME] [--company NAME] [--client NAME]\n"
+    "                            [--site NAME] [--flow-unit N] [--pressure-unit N]\n"
+    "                            [--language N] [--cache DIR]\n"
     "                            the commissioning report as PDF: the verdict of every\n"
     "                            branch against the band (default -10,10 %), the summary,\n"
     "                            and each record given with its charts\n" +
@@ -242,6 +247,8 @@ const VerbRegistration handover(
      {"band", "LOW,HIGH"},
      {"engineer", "NAME"},
      {"company", "NAME"},
+     {"client", "NAME"},
+     {"site", "NAME"},
      FlowUnitOption,
      PressureUnitOption,
      {"language", "N"},

@@ -1,7 +1,7 @@
 // Not a test: writes the handover report of a demo-like site to a PDF for
 // people to look at (pdftoppm -r 60 -png). Arguments: the PDF path, then
-// optionally a language index of the shipped catalogs (1 Czech, 2 German...)
-// and a flow unit index (5 l/h).
+// optionally a language index of the shipped catalogs (1 Czech, 2 German...),
+// a flow unit index (5 l/h) and the number of branches (36).
 
 #include <QFile>
 #include <QTextStream>
@@ -27,14 +27,22 @@ int main(int argc, char** argv) {
     TDeviceTextCodec codec;
     TValveDatabase valves(codec);
     test::FillValves(valves);
-    const auto project = test::SiteProject(codec, 36);
+    const auto project = test::SiteProject(codec, argc > 4 ? std::atoi(argv[4]) : 36);
+    if (BranchCount(*project) > 1000) {  // a design flow of 0.05 typed for 50
+        SetBranchValue(project->Branches[999], RequestFlowField, 0.05);
+        SetBranchValue(project->Branches[999], FinalFlowField, 150);
+    }
     THandoverInput input{*project, codec, valves};
     input.Units.FlowUnit = argc > 3 ? std::atoi(argv[3]) : 5;  // l/h
     input.Units.PressureUnit = 2;                              // kPa
     input.Engineer = "Jana Horáková";
     input.Company = "Hydronika Brno s.r.o.";
+    input.Client = "Městská správa budov";
+    input.Site = "Office Quay 4, Brno";
     input.ReportTime = QDateTime(QDate(2026, 12, 15), QTime(14, 5));
-    input.Records.push_back(test::SiteRecord("Riser A", 2100, 1));
+    THandoverRecord riser = test::SiteRecord("Riser 2 fl 1", 2100, 1, 12500, 350);
+    riser.Samples[40].Flow = "n/a";  // a sample without a value
+    input.Records.push_back(riser);
     input.Records.push_back(test::SiteRecord("Boiler room", 2100, 10, 31000, 2650));
     TFailure error;
     if (!WriteHandoverReport(input, QString::fromLocal8Bit(argv[1]), error)) {

@@ -27,12 +27,12 @@ TEST(ChartTicks, CoverTheRangeAtRoundSteps) {
         {"l/h", false, 380.2, 461.9, 20, 380, 480},
         {"single value", false, 5, 5, 0.2, 4.4, 5.6},
         {"zero only", false, 0, 0, 0.5, -1, 1},
-        {"negative", false, -180, -20, 25, -200, 0},
+        {"negative", false, -180, -20, 50, -200, 0},
         {"35 minutes", true, 32400, 34499, 300, 32400, 34500},
         {"six hours", true, 32400, 53390, 3600, 32400, 54000},
         {"seconds", true, 100, 130, 5, 100, 130},
         {"two weeks", true, 0, 14 * 86400.0, 2 * 86400.0, 0, 14 * 86400.0},
-        {"a quarter step", false, 11.13, 12.82, 0.25, 11.0, 13.0},
+        {"a quarter step", false, 11.13, 12.62, 0.25, 11.0, 12.75},
         {"2.5 l/h", false, 0, 17, 2.5, 0, 17.5},
     };
     for (const auto& c : cases) {

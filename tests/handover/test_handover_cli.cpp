@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <filesystem>
 
 #include "project/ProjectFile.h"
@@ -66,6 +67,31 @@ TEST_F(HandoverCli, ReportOfTheProjectWithEveryRecordGiven) {
                              "Record: Riser south"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(pages->back().contains(QStringLiteral("Page %1 of %1").arg(info->Pages)));
+}
+
+// A Russian report of a Czech site: the valve names as the valve database
+// holds them, the client and site as given.
+TEST_F(HandoverCli, ClientSiteAndValveNamesInAnotherLanguage) {
+    TDeviceTextCodec codec;
+    TValveDatabase valves(codec);
+    FillValves(
+        valves,
+        {{"\x8A"
+          "umavent",
+          {"SV 15", "SV 20", "SV 25", "SV 32", "SV 40", "SV 50", "SV 65", "SV 80", "SV 100"}}});
+    const QString cache = PathText(dir / "cache");
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_FALSE(valves.SaveValveCache(cache).Failed());
+    const QString pdf = PathText(dir / "handover.pdf");
+    const CliRun run =
+        RunTool({"project", "handover", project, "--pdf", pdf, "--language", "5", "--cache", cache,
+                 "--client", "Městská správa budov", "--site", "Office Quay 4, Brno"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString all = PdfPages(pdf).value_or(QStringList()).join('\f');
+    for (const char* text :
+         {"Šumavent SV 15", "Заказчик", "Městská správa budov", "Объект", "Office Quay 4, Brno"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(all.contains(QString::fromUtf8("Љumavent")));
 }
 
 TEST_F(HandoverCli, FailuresWriteNothing) {

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 
+#include "records/RecordFile.h"
 #include "tests/handover/HandoverFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -34,9 +36,12 @@ class HandoverReportTest : public ::testing::Test {
         test::FillValves(valves);
     }
 
-    // The report of a site of `branches` branches and the records, read back.
-    QStringList Written(int branches, std::vector<THandoverRecord> records = {}) {
-        project = test::SiteProject(codec, branches);
+    // The report of a site of `branches` branches and the records, read back;
+    // adjust changes the input before it is written.
+    QStringList Written(int branches, std::vector<THandoverRecord> records = {},
+                        const std::function<void(THandoverInput&)>& adjust = {}) {
+        if (!project || BranchCount(*project) != branches)
+            project = test::SiteProject(codec, branches);
         THandoverInput input(*project, codec, valves);
         input.Units.FlowUnit = 5;      // l/h
         input.Units.PressureUnit = 2;  // kPa
@@ -44,6 +49,7 @@ class HandoverReportTest : public ::testing::Test {
         input.Company = QStringLiteral("Hydronika Brno s.r.o.");
         input.ReportTime = QDateTime(QDate(2026, 12, 15), QTime(14, 5));
         input.Records = std::move(records);
+        if (adjust) adjust(input);
         pages = HandoverPageCount(input, HandoverPageSize());
         TFailure error;
         EXPECT_TRUE(WriteHandoverReport(input, pdf, error)) << TerminalMessage(error).toStdString();
@@ -91,7 +97,7 @@ TEST_F(HandoverReportTest, EnglishReportReadsBackPageByPage) {
 
     const QString& first = text[0];
     for (const char* expected :
-         {"Commissioning report", "Office Quay 4", "8.12.2026 16:45", "15/12/2026 14:05",
+         {"Commissioning report", "Office Quay 4", "08/12/2026 16:45", "15/12/2026 14:05",
           "-10 % to +10 %", "l/h, kPa", "Jana Horáková", "Hydronika Brno s.r.o.", "Summary",
           "Not balanced", "Within tolerance", "Flow too high", "Flow too low", "Not measured",
           "No design flow", "Largest deviations", "Signature", "Page 1 of 3"})
@@ -117,7 +123,7 @@ TEST_F(HandoverReportTest, EnglishReportReadsBackPageByPage) {
 
     const QString& record = text[2];
     for (const char* expected : {"Record: Riser A", "Corlatek", "Clara DN25", "Ethylenglykol 30 %",
-                                 "45 °C", "08.12.2026 09:00:00", "08.12.2026 09:34:59", "2100",
+                                 "45 °C", "08/12/2026 09:00:00", "08/12/2026 09:34:59", "2100",
                                  "Minimum", "Mean", "Maximum", "Pressure [kPa]", "Flow [l/h]",
                                  "Pressure chart", "Flow chart", "Time", "09:10", "Page 3 of 3"})
         EXPECT_TRUE(record.contains(expected)) << expected;
@@ -249,7 +255,7 @@ TEST_F(HandoverReportTest, ProgressEveryPageAndAStopWritesNothing) {
     TFailure error;
     StoppingHost host(-1);
     ASSERT_TRUE(WriteHandoverReport(input, pdf, error, &host));
-    EXPECT_EQ(host.turns, total);
+    EXPECT_EQ(host.turns, total + 1);  // a turn a page and one before the file is replaced
     ASSERT_FALSE(host.progress.empty());
     EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
     EXPECT_EQ(host.progress.back(), 100);
@@ -258,6 +264,167 @@ TEST_F(HandoverReportTest, ProgressEveryPageAndAStopWritesNothing) {
     StoppingHost stopping(2);
     EXPECT_THROW(WriteHandoverReport(input, pdf, error, &stopping), OperationStopped);
     EXPECT_EQ(stopping.turns, 2);
+    EXPECT_EQ(Contents(pdf), old);
+}
+
+// A full project in every language the report is checked in: branch numbers
+// to 1500 in the table and among the largest deviations, a ratio beyond what
+// a column holds said as such, verdicts and heads never cut.
+TEST_F(HandoverReportTest, EveryNumberAndVerdictOfAFullProjectIsWhole) {
+    const int branches = MaxBranches;
+    project = test::SiteProject(codec, branches);
+    TBranch& typo = project->Branches[999];  // design flow 0.05 typed for 50
+    SetBranchValue(typo, RequestFlowField, 0.05);
+    SetBranchValue(typo, FinalFlowField, 150);
+    SetBranchValue(project->Branches[1430], FinalFlowField,
+                   5 * BranchValue(project->Branches[1430], RequestFlowField));
+    const struct {
+        int Language;
+        const char* Head;  // the ratio column's head
+        const char* Low;   // the longest verdict
+    } languages[] = {{0, "Ratio", "Flow too low"},
+                     {1, "Poměr", "Průtok příliš nízký"},
+                     {5, "Отношение", "Расход слишком низок"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.Language);
+        const auto catalog = test::ShippedLanguages(PathOf(dir, "") + "/", l.Language);
+        const TCatalogScope scope(*catalog);
+        const QStringList text = Written(branches);
+        ASSERT_EQ(text.size(), pages);
+        // #1000's ratio of 300,000 % and #1431 among the largest deviations.
+        EXPECT_TRUE(text[0].contains(QRegularExpression(R"(\b1000\s+Riser 167 fl 4\s.*>\s?9.999)")))
+            << text[0].toStdString();
+        EXPECT_TRUE(text[0].contains(QRegularExpression(R"(\b1431\s+Riser 239 fl 3\s)")));
+        std::map<int, int> seen;
+        for (int p = 1; p < text.size(); ++p) {
+            SCOPED_TRACE(p + 1);
+            const QString& page = text[p];
+            EXPECT_TRUE(page.contains(QString::fromUtf8(l.Head))) << page.left(900).toStdString();
+            EXPECT_FALSE(page.contains(QString::fromUtf8(l.Head).left(5) + "-\n"));
+            // No number ends in an ellipsis; every verdict is whole.
+            EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("\\d\u2026"))));
+            for (const auto& [number, row] : RowsOf(page)) {
+                ++seen[number];
+                EXPECT_FALSE(row.contains(QChar(0x2026)) && !row.contains("Balanza"))
+                    << number << ": " << row.toStdString();
+            }
+        }
+        EXPECT_TRUE(text[1].contains(QString::fromUtf8(l.Low)));
+        ASSERT_EQ(seen.size(), std::size_t(branches));
+        EXPECT_EQ(seen.rbegin()->first, branches);
+        const QString row1000 = RowsOf(text.join("\f")).at(1000);
+        EXPECT_TRUE(row1000.contains(QRegularExpression(R"(>\s?9.999)"))) << row1000.toStdString();
+    }
+}
+
+// Dates in the report's language whatever the desk's locale, one format for
+// the report's date, the project's last change and the samples.
+TEST_F(HandoverReportTest, DatesReadInTheReportsLanguage) {
+    const test::LocaleScope locale(QLocale::c());
+    const struct {
+        int Language;
+        const char* Report;
+        const char* LastChange;
+        const char* FirstSample;
+    } cases[] = {
+        {1, "15.12.2026 14:05", "08.12.2026 16:45", "08.12.2026 9:00:00"},
+        {5, "15.12.2026 14:05", "08.12.2026 16:45", "08.12.2026 09:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const auto catalog = test::ShippedLanguages(PathOf(dir, "") + "/", c.Language);
+        const TCatalogScope scope(*catalog);
+        const QStringList text = Written(3, {test::SiteRecord("Riser A", 20)});
+        ASSERT_EQ(text.size(), 3);
+        EXPECT_TRUE(text[0].contains(c.Report)) << text[0].toStdString();
+        EXPECT_TRUE(text[0].contains(c.LastChange));
+        EXPECT_TRUE(text[2].contains(c.FirstSample)) << text[2].toStdString();
+        EXPECT_FALSE(text.join("").contains("Dec"));
+    }
+}
+
+TEST_F(HandoverReportTest, ClientAndSiteOnlyWhenGiven) {
+    const QStringList without = Written(3);
+    EXPECT_FALSE(without.value(0).contains("Client"));
+    EXPECT_FALSE(without.value(0).contains("Site"));
+    const QStringList with = Written(3, {}, [](THandoverInput& input) {
+        input.Client = QStringLiteral("Městská správa Brno");
+        input.Site = QStringLiteral("Office Quay 4, block B");
+    });
+    EXPECT_TRUE(with.value(0).contains(QRegularExpression(R"(Client\s+Městská správa Brno)")));
+    EXPECT_TRUE(with.value(0).contains(QRegularExpression(R"(Site\s+Office Quay 4, block B)")));
+}
+
+// Valve names come in the code page the valve database was read in: a
+// Czech maker stays Czech in a Russian report.
+TEST_F(HandoverReportTest, ValveNamesReadInTheValveDatabasesCodePage) {
+    test::FillValves(valves, {{"\x8A"
+                               "umavent",
+                               {"SV 15"}}});
+    const auto catalog = test::ShippedLanguages(PathOf(dir, "") + "/", 5);
+    const TCatalogScope scope(*catalog);
+    codec.ApplyInterfaceLanguage(5);
+    const QStringList text = Written(1, {}, [](THandoverInput& input) { input.ValveLanguage = 0; });
+    ASSERT_EQ(text.size(), 2);
+    EXPECT_TRUE(text[1].contains(QStringLiteral("Šumavent SV 15"))) << text[1].toStdString();
+}
+
+// What a record page says of its samples: how many and how many without a
+// value, first and last by time, the branch it was taken at.
+TEST_F(HandoverReportTest, RecordPagesTieToTheirSamples) {
+    const test::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    THandoverRecord odd = test::SiteRecord("Riser 2 fl 1", 36);
+    odd.Samples[4].Flow = "n/a";
+    odd.Samples[9].Pressure = "";
+    std::swap(odd.Samples.front(), odd.Samples.back());  // written out of order
+    THandoverRecord empty = test::SiteRecord("Nothing yet", 0);
+    const QStringList text = Written(12, {odd, empty});
+    ASSERT_EQ(text.size(), 4);
+    const QString& page = text[2];
+    for (const char* expected :
+         {"36 samples, 2 without a value", "08/12/2026 09:00:00", "08/12/2026 09:00:35",
+          "Mean flow in percent of the requested flow"})
+        EXPECT_TRUE(page.contains(expected)) << expected << "\n" << page.toStdString();
+    // Branch 7 wants 345 l/h; the record's mean flow is about 420.
+    EXPECT_TRUE(page.contains(QRegularExpression(R"(Branch\s+7 Riser 2 fl 1)")));
+    EXPECT_TRUE(page.contains(QRegularExpression(R"(Requested flow\s+345\.0 l/h)")));
+    EXPECT_TRUE(
+        page.contains(QRegularExpression(R"(12\d\.\d % \(\+2\d\.\d %\)\s+.\s*Flow too high)")))
+        << page.toStdString();
+    const QString& none = text[3];
+    EXPECT_TRUE(none.contains("The record holds no samples"));
+    EXPECT_TRUE(none.contains(QRegularExpression(R"(Number of samples\s+0)")));
+    EXPECT_FALSE(none.contains("Pressure chart"));
+}
+
+// Record files are read when their pages are drawn; one that does not read
+// fails the report, naming it, and the old report stays.
+TEST_F(HandoverReportTest, RecordFilesAreReadAsTheirPagesAreDrawn) {
+    const auto writeRecord = [&](const char* name, const THandoverRecord& record) {
+        TRecordStore store;
+        store.AddHeader(record.Header);
+        for (const TZaznamData& sample : record.Samples) store.AddSample(sample);
+        store.SelectRecord(0);
+        EXPECT_FALSE(WriteRecordFile(store, PathOf(dir, name)).Failed());
+        return HandoverRecordFile(PathOf(dir, name));
+    };
+    const THandoverRecord north = writeRecord("north.r780", test::SiteRecord("Riser north", 400));
+    const THandoverRecord south = writeRecord("south.r780", test::SiteRecord("Riser south", 30));
+    const QStringList text = Written(5, {north, south});
+    ASSERT_EQ(text.size(), 4);
+    EXPECT_TRUE(text[2].contains("Record: Riser north"));
+    EXPECT_TRUE(text[2].contains(QRegularExpression(R"(Number of samples\s+400)")));
+    EXPECT_TRUE(text[3].contains("Record: Riser south"));
+
+    const QByteArray old = Contents(pdf);
+    QFile damaged(PathOf(dir, "damaged.r780"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly) && damaged.write("not a record") > 0);
+    damaged.close();
+    THandoverInput input(*project, codec, valves);
+    input.Records = {north, HandoverRecordFile(damaged.fileName()), south};
+    TFailure error;
+    EXPECT_FALSE(WriteHandoverReport(input, pdf, error));
+    EXPECT_EQ(error.Path, damaged.fileName());
     EXPECT_EQ(Contents(pdf), old);
 }
 

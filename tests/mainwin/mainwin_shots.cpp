@@ -1,7 +1,7 @@
 // Pictures of the main window for people to look at: run it in a working
 // folder holding the valve cache files, with VELKOR_DEVICE pointing at a
 // simulator seeded with the demo project. Writes PNG files into the folder
-// given as the argument.
+// given as the argument; "operations" after it pictures the operations' windows.
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,9 +12,11 @@
 
 #include "device/DeviceConfig.h"
 #include "device/DeviceText.h"
+#include "device/InstrumentIndicator.h"
 #include "device/ValveDatabase.h"
 #include "lang/Lang.h"
 #include "lang/ProgramEvents.h"
+#include "recordswin/RecordOpen.h"
 #include "tests/mainwin/TestMainF.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "units/Units.h"
@@ -37,6 +39,75 @@ int BranchWith(test::TTestMainF& win, const TValveDatabase& valves, bool presett
 
 void SelectBranch(test::TTestMainF& win, int i) {
     if (i >= 0) win.PrjTree->setCurrentItem(win.PrjTree->topLevelItem(0)->child(2 + i));
+}
+
+// A message box as the program shows it, with the text the window asked.
+void SaveBox(QWidget& owner, const ShownPrompt& shown, QMessageBox::StandardButtons buttons,
+             const QString& file) {
+    QMessageBox box(
+        shown.icon == PromptIcon::Question ? QMessageBox::Question : QMessageBox::Information,
+        shown.title, shown.text, buttons, &owner);
+    box.show();
+    Save(box, file);
+}
+
+// The operations' pictures, in English, Czech and Russian: About with the
+// instrument plugged in, the record chooser as it opens, and a write the
+// instrument broke off (run the simulator with --vanish-after) with the
+// status and the offer to write again.
+int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPrompt& prompt,
+                    const QString& out) {
+    TInstrumentIndicator indicator;
+    win.WatchInstrument(indicator);
+    win.actReadProjectExecute();
+    win.Desk().WaitForEnd();
+    for (const auto& [language, name] :
+         {std::pair{0, "en"}, std::pair{1, "cs"}, std::pair{5, "ru"}}) {
+        languages.SetCurrentLanguage(language);
+        win.ApplyLanguage();
+        win.RefreshTree();
+        prompt.Clear();
+        win.actAboutExecute();
+        SaveBox(win, prompt.Shown().value(0), QMessageBox::Ok, out + "about_" + name + ".png");
+        TRecordOpenF chooser(&win);
+        TRecordStore demo;
+        for (const char* record : {"Riser A", "Floor 2 east", "Boiler room"})
+            demo.AddHeader({record, "Qalvix", "QV 15", "2.50"});
+        chooser.FillRecords(demo);
+        chooser.show();
+        Save(chooser, out + "chooser_" + name + ".png");
+    }
+    languages.SetCurrentLanguage(0);
+    win.ApplyLanguage();
+    // A project of 120 branches: its write takes nine pieces.
+    TProject& project = win.Project();
+    const int demo = std::max(1, BranchCount(project));
+    while (BranchCount(project) < 120) {
+        const int at = InsertBranch(project, BranchCount(project) - 1);
+        project.Branches[at] = project.Branches[at % demo];
+    }
+    win.Document().Changed();
+    win.RefreshTree();
+    prompt.Clear();
+    prompt.Script(PromptButton::Yes);  // overwrite
+    prompt.Script(PromptButton::No);   // write again: not in the picture
+    win.actSaveProjectV780Execute();
+    win.Desk().WaitForEnd();
+    Save(win, out + "write_failed.png");
+    if (prompt.Shown().size() < 2) return 2;
+    for (const auto& [language, name] :
+         {std::pair{0, "en"}, std::pair{1, "cs"}, std::pair{5, "ru"}}) {
+        languages.SetCurrentLanguage(language);
+        win.ApplyLanguage();
+        ShownPrompt again = prompt.Shown()[1];
+        TOperationOutcome outcome = win.Desk().LastOutcome();
+        again.text = win.Desk().HeldBranchesText(outcome) + QStringLiteral(". ") +
+                     Translate("Write the project again?");
+        again.title = Translate("Saving project");
+        SaveBox(win, again, QMessageBox::Yes | QMessageBox::No,
+                out + "write_again_" + name + ".png");
+    }
+    return 0;
 }
 
 }  // namespace
@@ -67,6 +138,8 @@ int main(int argc, char** argv) {
                                       {}});
     win.show();
     if (win.TimerStartTimer() != StartOutcome::Ready) return 1;
+    if (argc > 2 && QString(argv[2]) == "operations")
+        return ShootOperations(win, languages, prompt, out);
     win.actReadProjectExecute();
     win.Desk().WaitForEnd();
     win.PrjTree->topLevelItem(0)->child(2)->setExpanded(true);

@@ -125,6 +125,59 @@ TEST(ReportRecordsDialogTest, TicksOnlyRecordsThatRead) {
               (std::vector<bool>{true, false, false}));
 }
 
+// Client and site are kept like the engineer, and only once given.
+TEST(CommissioningSettingsTest, ClientAndSiteAreRemembered) {
+    TempDir dir;
+    const QString path = QString::fromStdString((dir.Path() / "velkordesk.ini").string());
+    TSettings settings;
+    ASSERT_FALSE(SaveSettings(settings, path).Failed());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("Client"));
+    file.close();
+    settings.Commissioning.Client = QStringLiteral("Městská správa budov");
+    settings.Commissioning.Site = QStringLiteral("Office Quay 4; block B");
+    ASSERT_FALSE(SaveSettings(settings, path).Failed());
+    const TCommissioningSettings read = LoadSettings(path).Commissioning;
+    EXPECT_EQ(read.Client, settings.Commissioning.Client);
+    EXPECT_EQ(read.Site, settings.Commissioning.Site);
+
+    WithDialog("CommissioningDialog", [](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("Client")->text(), "Městská správa budov");
+        dialog.findChild<QLineEdit*>("Site")->setText("  Riverside Hall ");
+    });
+    TCommissioningSettings edited = read;
+    ASSERT_TRUE(EditCommissioning(nullptr, edited));
+    EXPECT_EQ(edited.Client, read.Client);
+    EXPECT_EQ(edited.Site, "Riverside Hall");
+}
+
+// Record files are offered by name, none of them read here; an instrument
+// record without samples is offered saying so, never ticked.
+TEST(ReportRecordsDialogTest, FilesByNameAndEmptyRecordsSaidToBeEmpty) {
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.Path().string());
+    for (const char* name : {"b.r780", "a.r780"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not read when listed");
+    }
+    TRecordStore store;
+    store.AddHeader({"Riser 7", "Maker", "Type", "1.00", 0, 0, 20});
+    store.AddHeader({"Riser 8", "Maker", "Type", "1.00", 0, 0, 20});
+    store.AddSample({1, "02.12.2026", "09:00:00", "12000", "410"});
+    const std::vector<TReportRecordChoice> choices = ReportRecordChoices(folder, store);
+    ASSERT_EQ(choices.size(), 4u);
+    EXPECT_EQ(choices[0].Label.section('\n', 0, 0), "a.r780");
+    EXPECT_EQ(choices[0].Record.File, folder + "/a.r780");
+    EXPECT_TRUE(choices[0].Problem.isEmpty());
+    EXPECT_EQ(choices[1].Record.File, folder + "/b.r780");
+    EXPECT_EQ(choices[2].Record.Header.Description, "Riser 7");
+    EXPECT_EQ(choices[2].Problem, "The record holds no samples");
+    EXPECT_TRUE(choices[3].Problem.isEmpty());
+    EXPECT_EQ(choices[3].Record.Samples.size(), 1u);
+}
+
 // A site with one branch of each verdict, flows in l/h.
 class CommissioningTest : public MainWindowTest {
   protected:
@@ -369,15 +422,14 @@ TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
     read.AddHeader({"Riser 7", "Maker", "Type", "1.00", 0, 0, 20});
     read.AddSample({0, "02.12.2026", "09:00:00", "12000", "410"});
     read.SelectRecord(0);
-    Tick({"pump.r780", "Riser 7", "damaged.r780"});
+    Tick({"pump.r780", "Riser 7"});
     prompt.Script(std::optional<QString>(Path("handover")));
     ASSERT_TRUE(win->mHandover->isEnabled());
     win->mHandover->trigger();
     EXPECT_FALSE(win->mHandover->isEnabled());  // one report at a time
     Finish();
 
-    EXPECT_EQ(offered,
-              (QStringList{"damaged.r780 (bad)", "pump.r780", "Read from the instrument"}));
+    EXPECT_EQ(offered, (QStringList{"damaged.r780", "pump.r780", "Read from the instrument"}));
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(prompt.Shown()[0].kind, ShownPrompt::Kind::SaveFile);
     EXPECT_EQ(prompt.Shown()[0].suggested, Path("site.pdf"));
@@ -386,6 +438,20 @@ TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
     EXPECT_TRUE(text.contains("Record: Pump room"));
     EXPECT_TRUE(text.contains("Record: Riser 7"));
     EXPECT_EQ(win->StatusText(), "Report saved: " + Path("handover.pdf"));
+}
+
+// A ticked record file is read only when the report runs, on the worker: one
+// that does not read fails the report, naming it, and writes nothing.
+TEST_F(HandoverCommandTest, ATickedFileThatDoesNotReadIsNamed) {
+    Tick({"pump.r780", "damaged.r780"});
+    prompt.Script(std::optional<QString>(Path("handover")));
+    win->mHandover->trigger();
+    Finish();
+    ASSERT_EQ(prompt.Shown().size(), 2);
+    EXPECT_EQ(prompt.Shown()[1].title, "Cannot save the report");
+    EXPECT_TRUE(prompt.Shown()[1].text.contains("damaged.r780"))
+        << prompt.Shown()[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("handover.pdf")));
 }
 
 TEST_F(HandoverCommandTest, AFailedSaveSaysWhyAndKeepsTheOldFile) {
