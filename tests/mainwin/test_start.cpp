@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "sim/DemoSeed.h"
 #include "tests/mainwin/MainFixture.h"
 
 namespace velkor::test {
@@ -226,6 +227,34 @@ TEST_F(StartTest, CloseDuringAnOperationAsksThenStopsAndCloses) {
         QCoreApplication::processEvents();
         EXPECT_EQ(win->isVisible(), !stop);
     }
+}
+
+// The close question follows the operation: an operation that ends while it
+// shows closes it, the records read offers no choice on top of it, and the
+// window closes as asked.
+TEST_F(StartTest, ACloseQuestionTheOperationOutlivesClosesItselfAndTheWindow) {
+    Start();
+    instrument = true;
+    WriteValveDatabase(emulator, DemoMakers());
+    sim::SeedDemo(emulator);
+    win->show();
+    int offered = 0;
+    win->PickRecord = [&offered](TRecordStore&) { return ++offered, true; };
+    // The read ends while the user still reads the question.
+    prompt.WhileShown = [this](const ShownPrompt& shown) {
+        if (shown.text != "An operation is running. Stop it and close?") return;
+        hold->Gate->Release();
+        Finish();
+    };
+    prompt.Script(PromptButton::No);  // what a box closed unanswered says
+    hold->Arm(1);
+    win->actReadRecordsExecute();
+    ASSERT_TRUE(hold->Gate->Reached());
+    EXPECT_FALSE(win->close());
+    EXPECT_EQ(prompt.Withdrawn(), 1);
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(WaitUntil([this] { return !win->isVisible(); }, "the window to close"));
+    EXPECT_EQ(prompt.ShownTexts(), QStringList{"An operation is running. Stop it and close?"});
 }
 
 }  // namespace

@@ -475,5 +475,29 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
     }
 }
 
+// The close question follows the operation: a read that ends while it shows
+// closes it, the record chooser does not open on top, and the window closes
+// as asked.
+TEST_F(RecordsWindowTest, ACloseQuestionTheReadOutlivesClosesItselfAndTheWindow) {
+    sim::SeedDemo(emulator);
+    win.ShowModal();
+    int offered = 0;
+    win.PickRecord = [&offered](TRecordStore&) { return ++offered, true; };
+    prompt.WhileShown = [this](const ShownPrompt& shown) {
+        if (shown.text != "An operation is running. Stop it and close?") return;
+        hold->Gate->Release();
+        EXPECT_TRUE(test::Ended(session));
+    };
+    prompt.Script(PromptButton::No);  // what a box closed unanswered says
+    hold->Arm(2);
+    win.mOpenRecordFromDevice->trigger();
+    ASSERT_TRUE(hold->Gate->Reached());
+    win.close();
+    EXPECT_EQ(prompt.Withdrawn(), 1);
+    EXPECT_EQ(session.LastOutcome().Session, SessionResult::Done);
+    EXPECT_EQ(offered, 0);
+    EXPECT_TRUE(test::WaitUntil([this] { return !win.isVisible(); }, "the window to close"));
+}
+
 }  // namespace
 }  // namespace velkor
