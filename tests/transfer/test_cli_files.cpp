@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <filesystem>
 
 #include "project/ProjectDocument.h"
@@ -175,6 +176,23 @@ TEST_F(InstalledVelkor, UnitsComeFromVelkordesksSettingsUnlessGiven) {
         EXPECT_TRUE(run.out.contains(QStringLiteral("  ") + c.Shown + '\n'))
             << run.out.toStdString();
     }
+}
+
+// The handover report, which an engineer signs, shows the flows in the units
+// the window shows them: 25 l/h in m3/min is 0.000417, not 0.0.
+TEST_F(InstalledVelkor, TheHandoverReportTakesTheSettingsUnits) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils (pdftotext) missing";
+    WriteSettings("[Units]\nFlow=1\nPressure=0\n");
+    const CliRun run = Run({"project", "handover", "a.proj", "--pdf", "out.pdf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QProcess text;
+    text.start("pdftotext", {"-layout", PathIn(work, "out.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(pages.contains("m3/min, Pa")) << pages.toStdString();
+    EXPECT_TRUE(pages.contains("0.000417")) << pages.toStdString();
+    EXPECT_FALSE(pages.contains(" 0.0 ")) << pages.toStdString();
 }
 
 // A settings file that is a FIFO or a link to /dev/zero is not read: the
