@@ -556,8 +556,11 @@ bool DropCachedResults(const pugi::xml_node& sheet) {
 
 // The other worksheets, whose formulas may read the cells the export writes,
 // each without its stored results; a sheet without any stays as stored.
+// Together they may hold no more than one part may, as many small parts
+// would otherwise take the memory one large part is refused.
 TFailure TXlsxWorkbook::UncachedOtherSheets(
     std::vector<std::pair<QString, QByteArray>>& parts) const {
+    qint64 read = 0;
     for (const QString& part : otherSheets_) {
         // A workbook may name a part twice; the calculator's is saved as changed.
         if (std::any_of(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; }))
@@ -566,6 +569,10 @@ TFailure TXlsxWorkbook::UncachedOtherSheets(
         QByteArray text;
         if (TFailure e = ReadXmlPart(part, sheet, false, text, SheetPartItems(limits_)); e.Failed())
             return e;
+        if (read += text.size(); read > limits_.MaxPartBytes)
+            return WorkbookFailure(WorkbookErrorCode::TooLarge, path_,
+                                   QStringLiteral("the other sheets hold more than %1 bytes")
+                                       .arg(limits_.MaxPartBytes));
         if (DropCachedResults(sheet.document_element())) parts.emplace_back(part, SavedXml(sheet));
     }
     return {};

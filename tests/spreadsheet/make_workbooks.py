@@ -299,6 +299,12 @@ def hostile(out):
     package(out / "hostile-shared-strings.xlsx",
             [("QalvixCalc", raw_sheet('<row r="10"><c r="B10" t="s"><v>5</v></c></row>'))],
             strings=many)
+    # 200 other sheets of formulas with their results, 1.5 MB each unpacked:
+    # the export that drops the results must not hold them all.
+    results = "<row>" + "<c><f>1</f><v>1</v></c>" * 65000 + "</row>"
+    package(out / "hostile-many-sheets.xlsx",
+            [("QalvixCalc", raw_sheet('<row r="10"><c r="B10" t="inlineStr"><is><t>a</t></is></c></row>'))] +
+            [(f"Other{n}", raw_sheet(results)) for n in range(200)])
     spin = sha512_protection(PASSWORD, b"salt", 0).replace('spinCount="0"', 'spinCount="10000000"')
     package(out / "hostile-spin-count.xlsx",
             [("QalvixCalc", raw_sheet('<row r="10"><c r="B10" t="inlineStr"><is><t>a</t></is></c></row>',

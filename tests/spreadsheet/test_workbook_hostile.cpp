@@ -61,6 +61,8 @@ TEST_F(HostileWorkbook, EachIsReadOrRefusedWithin100MB) {
         {"hostile-formula-cells.xlsx", WorkbookErrorCode::TooLarge},    // 1,500,000 formulas
         {"hostile-shared-strings.xlsx", WorkbookErrorCode::TooLarge},   // 1,900,000 strings
         {"hostile-spin-count.xlsx", WorkbookErrorCode::Damaged, true},  // 10,000,000 hashes
+        // 200 sheets of 65,000 formulas each, whose results the export drops.
+        {"hostile-many-sheets.xlsx", WorkbookErrorCode::TooLarge, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.workbook);
