@@ -1,8 +1,12 @@
 // The commissioning handover report written to PDF: a full project (1,500
 // branches) without records, and a site with 10 records of 2,100 samples
 // each. Goals: under 3 s and under 6 s to the file; the second PDF under 5 MB.
+// Then record files of 21,000 samples, read as their pages are drawn: the
+// peak memory of many is that of one.
 // Beside it the commissioning check of 1,500 branches, which runs at every
 // confirmed page: goal under 5 ms.
+
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -11,6 +15,7 @@
 #include <cstdlib>
 
 #include "bench/BenchSupport.h"
+#include "records/RecordFile.h"
 #include "tests/handover/HandoverFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -27,6 +32,32 @@ std::pair<double, qint64> Measure(const THandoverInput& input, const QString& pd
                             if (!WriteHandoverReport(input, pdf, error)) std::abort();
                         }));
     return {best, QFile(pdf).size()};
+}
+
+// The peak resident size of the process so far, in megabytes.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Record files of 21,000 samples each (one written, then copied).
+std::vector<THandoverRecord> RecordFiles(const test::TempDir& dir, int count) {
+    const THandoverRecord record = test::SiteRecord(QStringLiteral("Riser"), MaxFileSamples, 2);
+    TRecordStore store;
+    store.AddHeader(record.Header);
+    for (const TZaznamData& sample : record.Samples) store.AddSample(sample);
+    store.SelectRecord(0);
+    const QString first = QString::fromStdString((dir / "record0.r780").string());
+    if (WriteRecordFile(store, first).Failed()) std::abort();
+    std::vector<THandoverRecord> files{HandoverRecordFile(first)};
+    for (int r = 1; r < count; ++r) {
+        const QString copy =
+            QString::fromStdString((dir / ("record" + std::to_string(r) + ".r780")).string());
+        if (!QFile::copy(first, copy)) std::abort();
+        files.push_back(HandoverRecordFile(copy));
+    }
+    return files;
 }
 
 }  // namespace
@@ -68,10 +99,27 @@ int main(int argc, char** argv) {
                                     if (summary.Branches != MaxBranches) std::abort();
                                 }));
 
+    // Record files read one at a time as the report draws them: after a
+    // report of one of them, the others add nothing to the peak.
+    const int files = argc > 2 ? std::atoi(argv[2]) : 20;
+    THandoverInput withFiles(*site, codec, valves);
+    const std::vector<THandoverRecord> recordFiles = RecordFiles(dir, files);
+    withFiles.Records = {recordFiles.front()};
+    Measure(withFiles, pdf, 1);
+    const double oneFile = PeakMegabytes();
+    withFiles.Records = recordFiles;
+    const auto [fileSeconds, fileBytes] = Measure(withFiles, pdf, 1);
+    const double grown = PeakMegabytes() - oneFile;
+    std::printf("%d record files of 21,000 samples: %lld bytes, peak %.0f MB, %.1f MB above one\n",
+                files, static_cast<long long>(fileBytes), PeakMegabytes(), grown);
+
     bench::Result("commissioning check of 1,500 branches", checkSeconds * 1000, "ms", "<", 5);
     bench::Result("handover report of 1,500 branches to PDF", branchSeconds, "s", "<", 3);
     bench::Result("handover report with 10 records of 2,100 samples to PDF", recordSeconds, "s",
                   "<", 6);
     bench::Result("PDF with 10 records of 2,100 samples", recordBytes / 1e6, "MB", "<", 5);
+    bench::Result("handover report per record file of 21,000 samples", fileSeconds / files, "s",
+                  "<", 0.5);
+    bench::Result("peak memory the further record files add", grown, "MB", "<", 20);
     return 0;
 }
