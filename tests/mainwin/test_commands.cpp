@@ -475,5 +475,29 @@ TEST(SaveDialog, AsksBeforeReplacingTheFileTheExtensionNames) {
     EXPECT_TRUE(question.contains("kept.proj")) << question.toStdString();
 }
 
+// A question the program withdraws (its operation ended) closes as a box
+// closed unanswered does; with none showing, nothing happens.
+TEST(WidgetPromptTest, AWithdrawnQuestionClosesUnanswered) {
+    TWidgetPrompt widgets;
+    const struct {
+        QList<PromptButton> Buttons;
+        PromptButton Answer;
+    } cases[] = {
+        {{PromptButton::Yes, PromptButton::No}, PromptButton::No},
+        {{PromptButton::Yes, PromptButton::No, PromptButton::Cancel}, PromptButton::Cancel},
+    };
+    for (const auto& c : cases) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            shown = QApplication::activeModalWidget() != nullptr;
+            widgets.Withdraw();
+        });
+        EXPECT_EQ(widgets.Message("?", "?", PromptIcon::Question, c.Buttons), c.Answer);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    widgets.Withdraw();
+}
+
 }  // namespace
 }  // namespace velkor::test
