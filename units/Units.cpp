@@ -249,7 +249,7 @@ QString TNumberText::Fixed(double value, int decimals) const {
 }
 
 QString TNumberText::Measured(double value, int decimals) const {
-    const QString text = Fixed(value, decimals);
+    QString text = Fixed(value, decimals);
     if (value == 0 || !std::isfinite(value) || !ShowsZero(text)) return text;
     return SignificantText(value, SmallValueDigits, decimalPoint_);
 }
