@@ -1,5 +1,5 @@
 // Pictures of the user guide for people to look at: the guide of each
-// language given (an index of the language list) shown on its keys chapter.
+// language given (an index of the language list) shown on each of its chapters.
 //
 //     user_guide_shots LANGUAGE_FOLDER OUT_FOLDER INDEX...
 
@@ -26,7 +26,7 @@ int main(int argc, char* argv[]) {
         languages.SetCurrentLanguage(index.toInt());
         languages.LoadCatalog();
         guide.ApplyLanguage();
-        for (const int row : {0, guide.Contents->count() - 1}) {
+        for (int row = 0; row < guide.Contents->count(); ++row) {
             guide.Contents->setCurrentRow(row);
             QCoreApplication::processEvents();
             guide.grab().save(
