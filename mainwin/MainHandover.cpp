@@ -31,14 +31,10 @@ QString SuggestedReportName(const TProjectDocument& document, const QString& pro
 bool TMainF::ChooseHandoverRecords(std::vector<THandoverRecord>& records) {
     const QString folder =
         doc_.HasFile ? QFileInfo(doc_.DocumentName).absolutePath() : QDir::currentPath();
-    // A record file opened later replaced the instrument's samples in the store.
-    const bool instrument =
-        records_.RecordCount() > 0 && records_.CurrentRecord >= 0 &&
-        records_.CurrentRecord < records_.RecordCount() &&
-        records_.Headers()[std::size_t(records_.CurrentRecord)] == records_.CurrentHeader;
-    const TRecordStore none;
-    const TRecordStore& read = instrument ? records_ : none;
-    std::vector<TReportRecordChoice> choices = ReportRecordChoices(folder, read);
+    // The instrument's records as read, though a record file opened since
+    // took the samples' place in the store.
+    std::vector<TReportRecordChoice> choices =
+        ReportRecordChoices(folder, desk_->InstrumentRecords());
     // Nothing to choose from: straight on to the file's name.
     if (choices.empty()) return true;
     if (!PickReportRecords || !PickReportRecords(choices)) return false;

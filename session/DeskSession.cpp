@@ -335,6 +335,7 @@ bool TDeskSession::ReadRecords(RecordChooser choose) {
                 return;
             }
             records_ = std::move(*store);
+            instrumentRecords_ = records_;
             emit RecordsReplaced();
         });
     if (started) chooseRead_ = std::move(choose);
@@ -345,6 +346,7 @@ void TDeskSession::ChooseFromRead(const RecordChooser& choose) {
     const std::unique_ptr<TRecordStore> read = std::move(readAside_);
     if (!read || !choose(*read)) return;
     records_ = std::move(*read);
+    instrumentRecords_ = records_;
     emit RecordsReplaced();
     emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
     emit RecordShown();

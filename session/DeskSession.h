@@ -104,6 +104,9 @@ class TDeskSession : public QObject {
 
     TProjectDocument& Document() { return document_; }
     TRecordStore& Records() { return records_; }
+    // Every record of the last whole read from the instrument, with its
+    // samples, whatever record files were opened since: what a report offers.
+    const TRecordStore& InstrumentRecords() const { return instrumentRecords_; }
     TValveDatabase& Valves() { return ctx_.Valves; }
     TDeviceSession& Device() { return ctx_.Device; }
     const QString& CacheFolder() const { return ctx_.CacheFolder; }
@@ -221,6 +224,7 @@ class TDeskSession : public QObject {
     TDeskContext ctx_;
     TProjectDocument document_;
     TRecordStore records_;
+    TRecordStore instrumentRecords_;
     int announcedBranch_ = 0;  // the branch CurrentBranchChanged last named
     std::optional<QString> firmware_;
     TProjectViews noViews_;  // windows follow the signals instead

@@ -23,6 +23,8 @@
 #include "mainwin/VerdictIcons.h"
 #include "project/BranchFields.h"
 #include "records/RecordFile.h"
+#include "recordswin/RecordsWindow.h"
+#include "sim/DemoSeed.h"
 #include "tests/mainwin/MainFixture.h"
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/Wait.h"
@@ -417,26 +419,37 @@ class HandoverCommandTest : public CommissioningTest {
     QStringList offered;
 };
 
+// Every record the instrument gave is offered with its samples, though the
+// one chosen was saved and opened again as a file since.
 TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
-    TRecordStore& read = win->Records();
-    read.AddHeader({"Riser 7", "Maker", "Type", "1.00", 0, 0, 20});
-    read.AddSample({0, "02.12.2026", "09:00:00", "12000", "410"});
-    read.SelectRecord(0);
-    Tick({"pump.r780", "Riser 7"});
+    instrument = true;
+    const sim::DemoSummary demo = sim::SeedDemo(emulator);
+    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+    win->actReadRecordsExecute();
+    Finish();
+    win->RecordsWindow()->close();
+    ASSERT_FALSE(WriteRecordFile(win->Records(), Path("chosen.r780")).Failed());
+    ASSERT_FALSE(win->Desk().OpenRecordFile(Path("chosen.r780")).Failed());
+
+    Tick({"pump.r780", "Floor 2 east"});
+    prompt.Clear();
     prompt.Script(std::optional<QString>(Path("handover")));
     ASSERT_TRUE(win->mHandover->isEnabled());
     win->mHandover->trigger();
     EXPECT_FALSE(win->mHandover->isEnabled());  // one report at a time
     Finish();
 
-    EXPECT_EQ(offered, (QStringList{"damaged.r780", "pump.r780", "Read from the instrument"}));
+    QStringList expected{"chosen.r780", "damaged.r780", "pump.r780"};
+    for (int r = 0; r < demo.records; ++r) expected << "Read from the instrument";
+    EXPECT_EQ(offered, expected);
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(prompt.Shown()[0].kind, ShownPrompt::Kind::SaveFile);
     EXPECT_EQ(prompt.Shown()[0].suggested, Path("site.pdf"));
     const QString text = PdfText(Path("handover.pdf"));
     EXPECT_TRUE(text.contains("Jana Horakova"));
     EXPECT_TRUE(text.contains("Record: Pump room"));
-    EXPECT_TRUE(text.contains("Record: Riser 7"));
+    EXPECT_TRUE(text.contains("Record: Floor 2 east"));
+    EXPECT_FALSE(text.contains("The record holds no samples"));
     EXPECT_EQ(win->StatusText(), "Report saved: " + Path("handover.pdf"));
 }
 
