@@ -253,6 +253,22 @@ TEST_F(PlacesTest, NothingReplacesTheProjectWhileAnOperationHoldsIt) {
     EXPECT_EQ(ProjectName(Project(), codec), "Renamed");
 }
 
+// Unconfirmed page changes lock Open: a dropped file or one named on the
+// command line waits the same way, and the status says why.
+TEST_F(PlacesTest, UnconfirmedPageChangesRefuseOpeningAFileSayingWhy) {
+    MakeBranches(1);
+    const QString other = SaveAs(Path("other.proj"));
+    Type(win->diaProjectName, "Edited");
+    ASSERT_TRUE(win->ProjectConfirmPending);
+    prompt.Clear();
+    EXPECT_FALSE(Drop({other}));
+    EXPECT_FALSE(win->OpenPath(other));
+    EXPECT_TRUE(prompt.Shown().isEmpty());
+    EXPECT_EQ(win->StatusText(), "Confirm or cancel the changes on the page first");
+    EXPECT_TRUE(win->ProjectConfirmPending);
+    EXPECT_EQ(win->diaProjectName->text(), "Edited");
+}
+
 TEST_F(PlacesTest, ForeignOrSeveralFilesAreRefused) {
     QFile(Path("notes.txt")).open(QIODevice::WriteOnly);
     const QString project = SaveAs(Path("one.proj"));
