@@ -41,8 +41,11 @@ TEST(CommissioningSettingsTest, KeysRoundTripAndABadBandGivesTheDefault) {
     TempDir dir;
     const QString path = QString::fromStdString((dir.Path() / "velkordesk.ini").string());
     TSettings settings;
-    settings.Commissioning = {
-        {-5.5, 15}, QStringLiteral("Jana Horáková; K\\2"), QStringLiteral("Hydronika, s.r.o.")};
+    settings.Commissioning = {{-5.5, 15},
+                              QStringLiteral("Jana Horáková; K\\2"),
+                              QStringLiteral("Hydronika, s.r.o."),
+                              {},
+                              {}};
     ASSERT_FALSE(SaveSettings(settings, path).Failed());
     const TCommissioningSettings read = LoadSettings(path).Commissioning;
     EXPECT_EQ(read.Band.LowerPercent, -5.5);

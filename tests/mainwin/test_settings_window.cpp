@@ -188,7 +188,7 @@ TEST_F(ReportOverInputTest, IsRefusedNamingBothAndWritesNothing) {
     const struct {
         const char* Output;
         const char* Input;
-    } cases[] = {{"site.proj", "site.proj"}, {"site.pdf", "site.proj"}};
+    } cases[] = {{"site.proj", "site.proj"}, {"site.pdf", "site.proj"}, {"link.pdf", "pump.r780"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Output);
         win->PickReportRecords = [](std::vector<TReportRecordChoice>& choices) {
