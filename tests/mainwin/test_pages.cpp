@@ -172,10 +172,10 @@ TEST_F(PagesTest, BranchChecksRunInOrderAndStoreAllOrNothing) {
 // values even where the unit shows them rounded.
 TEST_F(PagesTest, UntouchedValuesKeepTheirExactValue) {
     MakeBranches(1);
-    SetBranchValue(Branch(0), RequestFlowField, 211.0);  // l/h: 0.0035166... m3/min
+    SetBranchValue(Branch(0), RequestFlowField, 211.0);  // l/h: 0.00352 m3/min, 3 digits
     SetBranchValue(Branch(0), FinalFlowField, 4.25);
     EditBranch(0);
-    EXPECT_EQ(win->RequestedFlow.Edit->text(), "0.00352");  // three significant digits
+    EXPECT_EQ(win->RequestedFlow.Edit->text(), "0.00352");
     Type(win->InitialFlow.Edit, "1");  // m3/min
     win->diaBrOkClick();
     EXPECT_TRUE(prompt.ShownTexts().isEmpty());
