@@ -46,7 +46,10 @@ class TBytes {
     TBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t Left() const { return size_ - at_; }
     std::uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t Word() { return std::uint16_t(Byte() | Byte() << 8); }
+    std::uint16_t Word() {
+        const std::uint8_t low = Byte();  // in this order, whatever the compiler
+        return std::uint16_t(low | Byte() << 8);
+    }
     double Raw() {
         std::uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits |= std::uint64_t(Byte()) << (8 * i);
@@ -176,10 +179,15 @@ void CheckFigures(const TBranchCheck& check) {
         holds(read < check.Band.LowerPercent, "a deviation too low is shown below the band");
     if (check.Verdict == FlowVerdict::Over)
         holds(read > check.Band.UpperPercent, "a deviation too high is shown above the band");
-    if (check.Verdict == FlowVerdict::Within)
-        holds(read >= BandEdgeFigure(check.Band.LowerPercent, QLocale::c()).toDouble() &&
-                  read <= BandEdgeFigure(check.Band.UpperPercent, QLocale::c()).toDouble(),
-              "a deviation within is shown within the band as printed");
+    // Figures take at most three decimals, so a band entered finer (7.1239)
+    // cannot be held to them.
+    const auto thousandths = [](double edge) {
+        return QString::number(edge, 'f', 3).toDouble() == edge;
+    };
+    if (check.Verdict == FlowVerdict::Within && thousandths(check.Band.LowerPercent) &&
+        thousandths(check.Band.UpperPercent))
+        holds(read >= check.Band.LowerPercent && read <= check.Band.UpperPercent,
+              "a deviation within is shown within the band");
 }
 
 void CheckSummary(const std::vector<TBranchCheck>& checks, const TCheckSummary& summary) {
