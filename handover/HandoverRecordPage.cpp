@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 
 #include "handover/ChartPainter.h"
 #include "handover/HandoverColumns.h"
@@ -198,12 +199,17 @@ class TRecordPage {
         const QString figure = ratio.isEmpty() ? QString()
                                                : ratio + QStringLiteral(" % (") +
                                                      DeviationFigure(check) + QStringLiteral(" %)");
-        page_.Text(QRectF(left_, y, 80, RowHeight),
-                   Translate("Mean flow in percent of the requested flow"), TextSize::Body,
+        // Each part as wide as it is, in any language: none is ever cut.
+        const QString caption = Translate("Mean flow in percent of the requested flow");
+        const double captionWidth = WidestText(page_, {caption}, TextSize::Body);
+        const double figureWidth = WidestText(page_, {figure}, TextSize::Body, true);
+        page_.Text(QRectF(left_, y, captionWidth, RowHeight), caption, TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, false, Grey);
-        page_.Text(QRectF(left_ + 81, y, 40, RowHeight), figure, TextSize::Body,
+        double x = left_ + captionWidth + 2;
+        page_.Text(QRectF(x, y, figureWidth, RowHeight), figure, TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, true);
-        page_.Verdict(QRectF(left_ + 122, y, width_ - 122, RowHeight), LookOf(check.Verdict),
+        x += figureWidth + 4;
+        page_.Verdict(QRectF(x, y, left_ + width_ - x, RowHeight), LookOf(check.Verdict),
                       TextSize::Body, true);
         return y + RowHeight;
     }
