@@ -79,6 +79,19 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
     }
     languages.SetCurrentLanguage(0);
     win.ApplyLanguage();
+    win.RefreshTree();
+    // Changes pending on the project page while an export holds the project:
+    // the page's Ok and Cancel wait for it.
+    win.ShowProjectPage();
+    win.diaProjectName->setText(win.diaProjectName->text() + " 2");
+    const QMetaObject::Connection shot =
+        QObject::connect(&win.Desk(), &TDeskSession::BusyChanged, [&](bool busy) {
+            if (busy) Save(win, out + "confirm_locked.png");
+        });
+    win.Desk().ExportWorkbook(out + "none.xlsx", win.Settings().Workbook);
+    win.Desk().WaitForEnd();
+    QObject::disconnect(shot);
+    win.diaCancelClick();
     // A project of 120 branches: its write takes nine pieces.
     TProject& project = win.Project();
     const int demo = std::max(1, BranchCount(project));
