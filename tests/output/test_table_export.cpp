@@ -521,7 +521,8 @@ TEST_F(RecordsExportCli, LanguageTranslatesHeadsAndChoosesTheCodePage) {
         expected = XlsBytes(RecordTableRows(store, DefaultPressureUnit, LitresPerHourUnit), 1251);
     }
     ASSERT_FALSE(expected.contains("Date")) << "the heads are translated";
-    const test::CliRun run = Run({"--xls", "ru", "--language", "5"});
+    const test::CliRun run =
+        Run({"--xls", "ru", "--language", "5", "--flow-unit", "5", "--pressure-unit", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Contents(PathOf(dir, "ru.xls")).toHex(' '), expected.toHex(' '));
 }

@@ -112,7 +112,9 @@ TEST(ProjectShow, JsonOfAWrittenFile) {
     project.Branches[2].Final_Presetting = 3.25;
     const QString path = PathText(dir / "p.proj");
     ASSERT_FALSE(WriteProjectFile(project, path, English()).Failed());
-    ExpectShowsProject(ShowJson({path}), project, LitresPerHourUnit, DefaultPressureUnit);
+    // Units named: a velkordesk.ini the demo left beside the programs sets others.
+    ExpectShowsProject(ShowJson({path, "--flow-unit", "5", "--pressure-unit", "2"}), project,
+                       LitresPerHourUnit, DefaultPressureUnit);
     ExpectShowsProject(ShowJson({path, "--flow-unit", "1", "--pressure-unit", "0"}), project, 1, 0);
 }
 
@@ -129,8 +131,8 @@ TEST(ProjectShow, JsonOfAHandEditedFile) {
     TProjectDocument expected;
     ASSERT_FALSE(ReadProjectFile(expected.Project(), path, English()).Failed());
     EXPECT_EQ(double(expected.Project().Branches[0].Request_Flow), 250.5);
-    ExpectShowsProject(ShowJson({path}), expected.Project(), LitresPerHourUnit,
-                       DefaultPressureUnit);
+    ExpectShowsProject(ShowJson({path, "--flow-unit", "5", "--pressure-unit", "2"}),
+                       expected.Project(), LitresPerHourUnit, DefaultPressureUnit);
 }
 
 TEST(ProjectShow, TableFollowsTheLocale) {

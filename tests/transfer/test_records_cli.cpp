@@ -36,7 +36,10 @@ TEST(VelkorRecordsCli, DemoRecordsAreListedPulledAndShown) {
 
     const test::CliRun pull = RunVelkor({"records", "pull", "r.r780", "--index", "3"}, device, dir);
     ASSERT_EQ(pull.exitCode, 0) << pull.err.toStdString();
-    const test::CliRun json = RunVelkor({"records", "show", "r.r780", "--json"}, device, dir);
+    // Units named: a velkordesk.ini the demo left beside the programs sets others.
+    const test::CliRun json = RunVelkor(
+        {"records", "show", "r.r780", "--json", "--flow-unit", "5", "--pressure-unit", "2"}, device,
+        dir);
     ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
     const QJsonObject shown = QJsonDocument::fromJson(json.out.toUtf8()).object();
     const QJsonObject header = shown["header"].toObject();
@@ -54,8 +57,8 @@ TEST(VelkorRecordsCli, DemoRecordsAreListedPulledAndShown) {
     EXPECT_EQ(table[1].toArray()[1].toString(), "10:00:00");
     EXPECT_EQ(table[1].toArray()[2].toString(), "15.4");
 
-    const test::CliRun readable =
-        RunVelkor({"records", "show", "r.r780", "--pressure-unit", "0"}, device, dir);
+    const test::CliRun readable = RunVelkor(
+        {"records", "show", "r.r780", "--pressure-unit", "0", "--flow-unit", "5"}, device, dir);
     ASSERT_EQ(readable.exitCode, 0);
     EXPECT_TRUE(readable.out.contains("Medium_Index:       0 (Water)\n"))
         << readable.out.toStdString();
