@@ -12,23 +12,45 @@ namespace {
 
 constexpr double SecondsPerDay = 86400;
 
+// A sample's stamp as seconds since the start of the Julian day count: a
+// plain number, compared without any time zone.
+using Stamp = std::optional<double>;
+
+// "HH:mm:ss" read by hand: the general parser is the slowest part of a
+// record of 21,000 samples.
+QTime TimeOf(const QString& text) {
+    const auto digit = [&](int i) { return text[i].isDigit() ? text[i].digitValue() : -100; };
+    if (text.size() != 8 || text[2] != u':' || text[5] != u':') return {};
+    const int hour = digit(0) * 10 + digit(1), minute = digit(3) * 10 + digit(4),
+              second = digit(6) * 10 + digit(7);
+    return QTime::isValid(hour, minute, second) ? QTime(hour, minute, second) : QTime();
+}
+
 // Samples of one day share their date's text: read each text once.
 class TStampReader {
   public:
-    QDateTime Read(const TZaznamData& sample) {
+    Stamp Read(const TZaznamData& sample) {
         if (sample.Date != dateText_) {
             dateText_ = sample.Date;
             date_ = QDate::fromString(sample.Date, QStringLiteral("dd.MM.yyyy"));
         }
-        const QTime time = QTime::fromString(sample.Time, QStringLiteral("HH:mm:ss"));
-        if (!date_.isValid() || !time.isValid()) return {};
-        return QDateTime(date_, time);
+        const QTime time = TimeOf(sample.Time);
+        if (!date_.isValid() || !time.isValid()) return std::nullopt;
+        return static_cast<double>(date_.toJulianDay()) * SecondsPerDay +
+               time.msecsSinceStartOfDay() / 1000.0;
     }
 
   private:
     QString dateText_;
     QDate date_;
 };
+
+QDateTime DateTimeOf(double stamp) {
+    const double days = std::floor(stamp / SecondsPerDay);
+    return QDateTime(
+        QDate::fromJulianDay(static_cast<qint64>(days)),
+        QTime(0, 0).addMSecs(static_cast<int>(std::lround((stamp - days * SecondsPerDay) * 1000))));
+}
 
 // The order the lines run in and each sample's x.
 struct TTimeLine {
@@ -39,32 +61,31 @@ struct TTimeLine {
 TTimeLine TimeLineOf(const std::vector<TZaznamData>& samples, TRecordSeries& series) {
     TTimeLine line;
     const std::size_t n = samples.size();
-    std::vector<QDateTime> stamps(n);
+    std::vector<Stamp> stamps(n);
     TStampReader reader;
-    bool all = n > 0;
+    Stamp first, last;
     for (std::size_t i = 0; i < n; ++i) {
         stamps[i] = reader.Read(samples[i]);
-        if (!stamps[i].isValid()) {
-            all = false;
-            continue;
-        }
-        if (!series.First.isValid() || stamps[i] < series.First) series.First = stamps[i];
-        if (!series.Last.isValid() || stamps[i] > series.Last) series.Last = stamps[i];
+        if (!stamps[i]) continue;
+        first = std::min(first.value_or(*stamps[i]), *stamps[i]);
+        last = std::max(last.value_or(*stamps[i]), *stamps[i]);
     }
+    if (first) series.First = DateTimeOf(*first);
+    if (last) series.Last = DateTimeOf(*last);
     line.Order.resize(n);
     std::iota(line.Order.begin(), line.Order.end(), std::size_t{0});
     line.X.resize(n);
-    series.Clock = all;
-    if (!all) {
+    series.Clock = n > 0 && std::all_of(stamps.begin(), stamps.end(),
+                                        [](const Stamp& stamp) { return stamp.has_value(); });
+    if (!series.Clock) {
         for (std::size_t i = 0; i < n; ++i) line.X[i] = static_cast<double>(i + 1);
         return line;
     }
     std::stable_sort(line.Order.begin(), line.Order.end(),
-                     [&](std::size_t a, std::size_t b) { return stamps[a] < stamps[b]; });
+                     [&](std::size_t a, std::size_t b) { return *stamps[a] < *stamps[b]; });
     series.Day0 = series.First.date();
-    for (std::size_t i = 0; i < n; ++i)
-        line.X[i] = static_cast<double>(series.Day0.daysTo(stamps[i].date())) * SecondsPerDay +
-                    stamps[i].time().msecsSinceStartOfDay() / 1000.0;
+    const double midnight = std::floor(*first / SecondsPerDay) * SecondsPerDay;
+    for (std::size_t i = 0; i < n; ++i) line.X[i] = *stamps[i] - midnight;
     return line;
 }
 
@@ -102,8 +123,6 @@ struct TQuantityBuilder {
 };
 
 }  // namespace
-
-QDateTime SampleDateTime(const TZaznamData& sample) { return TStampReader().Read(sample); }
 
 TRecordSeries RecordSeriesOf(const std::vector<TZaznamData>& samples, double pressureFactor,
                              double flowFactor, int columns) {

@@ -43,10 +43,6 @@ struct TRecordSeries {
 TRecordSeries RecordSeriesOf(const std::vector<TZaznamData>& samples, double pressureFactor,
                              double flowFactor, int columns = 4096);
 
-// A sample's date ("dd.MM.yyyy") and time ("HH:mm:ss"); invalid when either
-// does not read.
-QDateTime SampleDateTime(const TZaznamData& sample);
-
 // At most two points (the lowest and the highest, in their order) for each
 // of `columns` equal slices of [x0, x1]: a line drawn from them looks the
 // same as one through every point, peaks included. Points must be sorted by x.

@@ -76,17 +76,25 @@ TEST(RecordSeries, FirstAndLastAreByTimeAndLinesRunForward) {
 // A sample without a readable stamp: no clock axis, samples by number in
 // file order; first and last among those that read.
 TEST(RecordSeries, AStampThatDoesNotReadGivesSampleNumbers) {
-    const std::vector<TZaznamData> samples{
-        At("08.12.2026", "10:00:00", "1", "1"),
-        At("32.12.2026", "10:00:05", "2", "2"),
-        At("08.12.2026", "09:00:00", "3", "3"),
-    };
-    const TRecordSeries series = RecordSeriesOf(samples, 1, 1);
-    EXPECT_FALSE(series.Clock);
-    EXPECT_EQ(series.First, QDateTime(QDate(2026, 12, 8), QTime(9, 0)));
-    EXPECT_EQ(series.Last, QDateTime(QDate(2026, 12, 8), QTime(10, 0)));
-    ASSERT_EQ(series.Pressure.Lines.size(), 1u);
-    EXPECT_EQ(series.Pressure.Lines[0], (std::vector<QPointF>{{1, 1}, {2, 2}, {3, 3}}));
+    const struct {
+        const char* Date;
+        const char* Time;
+    } bad[] = {{"32.12.2026", "10:00:05"}, {"08.12.2026", "25:00:00"}, {"08.12.2026", "10:0x:05"},
+               {"08.12.2026", "1:00:05"},  {"08.12.2026", ""},         {"", "10:00:05"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.Date) + " " + c.Time);
+        const std::vector<TZaznamData> samples{
+            At("08.12.2026", "10:00:00", "1", "1"),
+            At(c.Date, c.Time, "2", "2"),
+            At("08.12.2026", "09:00:00", "3", "3"),
+        };
+        const TRecordSeries series = RecordSeriesOf(samples, 1, 1);
+        EXPECT_FALSE(series.Clock);
+        EXPECT_EQ(series.First, QDateTime(QDate(2026, 12, 8), QTime(9, 0)));
+        EXPECT_EQ(series.Last, QDateTime(QDate(2026, 12, 8), QTime(10, 0)));
+        ASSERT_EQ(series.Pressure.Lines.size(), 1u);
+        EXPECT_EQ(series.Pressure.Lines[0], (std::vector<QPointF>{{1, 1}, {2, 2}, {3, 3}}));
+    }
 }
 
 TEST(RecordSeries, NoSamplesNoStatistics) {
