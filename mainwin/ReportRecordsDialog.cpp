@@ -26,8 +26,9 @@ std::vector<TReportRecordChoice> ReportRecordChoices(const QString& folder,
     // By name and date only: the report reads a ticked file on its worker.
     for (const QFileInfo& file : files) {
         TReportRecordChoice choice;
-        choice.Label =
-            file.fileName() + u'\n' + QLocale().toString(file.lastModified(), QLocale::ShortFormat);
+        // Dated as the instrument's records below it are, in any language.
+        choice.Label = file.fileName() + u'\n' +
+                       file.lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         choice.Record = HandoverRecordFile(file.filePath());
         choices.push_back(std::move(choice));
     }
