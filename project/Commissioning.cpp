@@ -36,27 +36,51 @@ int DecimalsOf(double edge) {
     return decimals;
 }
 
-// One decimal, or the band's own, unless that would show a value judged
-// outside [low, high] on or inside an edge: then as many as it takes to tell.
-int DecimalsToTell(double value, const TToleranceBand& band, double shift, FlowVerdict verdict) {
+struct TShownFigure {
+    double Value;
+    int Decimals;
+};
+
+// One decimal, or the band's own, unless that would show a value on the
+// wrong side of an edge: an out-of-band value on or inside it, a value within
+// beyond it (one within only by the single-precision slack is shown on the
+// edge). Then as many decimals as it takes to tell.
+TShownFigure FigureToShow(double value, const TToleranceBand& band, double shift,
+                          FlowVerdict verdict) {
     const double low = band.LowerPercent + shift, high = band.UpperPercent + shift;
     int decimals = std::max({1, DecimalsOf(band.LowerPercent), DecimalsOf(band.UpperPercent)});
-    if (verdict == FlowVerdict::Under)
-        while (decimals < MostDecimals && AsShown(value, decimals) >= low) ++decimals;
-    else if (verdict == FlowVerdict::Over)
-        while (decimals < MostDecimals && AsShown(value, decimals) <= high) ++decimals;
-    return decimals;
+    const auto wrongSide = [&](double shown) {
+        switch (verdict) {
+            case FlowVerdict::Under:
+                return shown >= low;
+            case FlowVerdict::Over:
+                return shown <= high;
+            case FlowVerdict::Within:
+                return shown < low || shown > high;
+            default:
+                return false;
+        }
+    };
+    if (verdict == FlowVerdict::Within) value = std::clamp(value, low, high);
+    while (decimals < MostDecimals && wrongSide(AsShown(value, decimals))) ++decimals;
+    // An edge finer than any figure (-99.9999999999999): cut towards the
+    // design point, which the band always holds, rather than round across.
+    if (verdict == FlowVerdict::Within && wrongSide(AsShown(value, decimals))) {
+        const double scale = std::pow(10.0, decimals);
+        value = shift + std::trunc((value - shift) * scale) / scale;
+    }
+    return {value, decimals};
 }
 
 // shift: 100 for a ratio, whose edges lie 100 above the band's.
-QString Figure(double value, const TToleranceBand& band, double shift, FlowVerdict verdict,
-               bool sign, const QLocale& locale) {
-    if (value > LargestShownPercent) {
+QString Figure(double raw, const TToleranceBand& band, double shift, FlowVerdict verdict, bool sign,
+               const QLocale& locale) {
+    if (raw > LargestShownPercent) {
         QLocale grouped = locale;  // "9,999" even where numbers are shown ungrouped
         grouped.setNumberOptions(QLocale::DefaultNumberOptions);
         return QStringLiteral("> ") + grouped.toString(static_cast<int>(LargestShownPercent));
     }
-    const int decimals = DecimalsToTell(value, band, shift, verdict);
+    const auto [value, decimals] = FigureToShow(raw, band, shift, verdict);
     QString text = locale.toString(value, 'f', decimals);
     // No "-0.0": a figure that rounds to zero has no sign.
     if (AsShown(value, decimals) == 0.0) return locale.toString(0.0, 'f', decimals);

@@ -179,13 +179,7 @@ void CheckFigures(const TBranchCheck& check) {
         holds(read < check.Band.LowerPercent, "a deviation too low is shown below the band");
     if (check.Verdict == FlowVerdict::Over)
         holds(read > check.Band.UpperPercent, "a deviation too high is shown above the band");
-    // Figures take at most three decimals, so a band entered finer (7.1239)
-    // cannot be held to them.
-    const auto thousandths = [](double edge) {
-        return QString::number(edge, 'f', 3).toDouble() == edge;
-    };
-    if (check.Verdict == FlowVerdict::Within && thousandths(check.Band.LowerPercent) &&
-        thousandths(check.Band.UpperPercent))
+    if (check.Verdict == FlowVerdict::Within)
         holds(read >= check.Band.LowerPercent && read <= check.Band.UpperPercent,
               "a deviation within is shown within the band");
 }
