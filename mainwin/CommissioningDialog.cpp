@@ -17,11 +17,21 @@ namespace {
 QDoubleSpinBox* PercentBox(double low, double high, double value, QWidget* parent) {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(low, high);
-    box->setDecimals(1);
+    box->setDecimals(2);  // a band of -0.05 % is not -0.1 %
     box->setSingleStep(1.0);
     box->setSuffix(QStringLiteral(" %"));
     box->setValue(value);
     return box;
+}
+
+// The edge as set when the box still shows it: a finer edge set by hand in
+// the settings is not rounded to the box's decimals by pressing Ok.
+double EdgeOf(const QDoubleSpinBox* box, double before) {
+    QDoubleSpinBox shown;
+    shown.setRange(box->minimum(), box->maximum());
+    shown.setDecimals(box->decimals());
+    shown.setValue(before);
+    return shown.value() == box->value() ? before : box->value();
 }
 
 }  // namespace
@@ -37,7 +47,7 @@ bool EditCommissioning(QWidget* parent, TCommissioningSettings& settings) {
     band->setFont(bold);
     form->addRow(band);
     // The band's edges as the check allows them: below 0 above -100, and above 0.
-    auto* lower = PercentBox(-99.9, 0.0, settings.Band.LowerPercent, &dialog);
+    auto* lower = PercentBox(-99.99, 0.0, settings.Band.LowerPercent, &dialog);
     auto* upper = PercentBox(0.0, 1000.0, settings.Band.UpperPercent, &dialog);
     lower->setObjectName("BandLower");
     upper->setObjectName("BandUpper");
@@ -76,7 +86,8 @@ bool EditCommissioning(QWidget* parent, TCommissioningSettings& settings) {
     checkBand();
 
     if (dialog.exec() != QDialog::Accepted) return false;
-    settings.Band = {lower->value(), upper->value()};
+    settings.Band = {EdgeOf(lower, settings.Band.LowerPercent),
+                     EdgeOf(upper, settings.Band.UpperPercent)};
     settings.Engineer = engineer->text().trimmed();
     settings.Company = company->text().trimmed();
     settings.Client = client->text().trimmed();

@@ -110,6 +110,24 @@ TEST(CommissioningDialogTest, TakesTheBandAndTheNamesWithoutOuterBlanks) {
     EXPECT_EQ(settings.Company, "Hydronika");
 }
 
+// Ok never rounds the band into another one: hundredths are taken as typed,
+// and an edge finer than the boxes show stays as it was set.
+TEST(CommissioningDialogTest, KeepsTheBandAsSet) {
+    TCommissioningSettings settings;
+    settings.Band = {-99.9999999999999, 7.755};
+    WithDialog("CommissioningDialog", [](QDialog&) {});
+    ASSERT_TRUE(EditCommissioning(nullptr, settings));
+    EXPECT_EQ(settings.Band.LowerPercent, -99.9999999999999);
+    EXPECT_EQ(settings.Band.UpperPercent, 7.755);
+
+    WithDialog("CommissioningDialog", [](QDialog& dialog) {
+        dialog.findChild<QDoubleSpinBox*>("BandLower")->setValue(-0.05);
+    });
+    ASSERT_TRUE(EditCommissioning(nullptr, settings));
+    EXPECT_EQ(settings.Band.LowerPercent, -0.05);
+    EXPECT_EQ(settings.Band.UpperPercent, 7.755);
+}
+
 TEST(ReportRecordsDialogTest, TicksOnlyRecordsThatRead) {
     std::vector<TReportRecordChoice> choices(3);
     choices[0].Label = "good.r780\nPump";
