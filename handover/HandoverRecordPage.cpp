@@ -199,18 +199,25 @@ class TRecordPage {
         const QString figure = ratio.isEmpty() ? QString()
                                                : ratio + QStringLiteral(" % (") +
                                                      DeviationFigure(check) + QStringLiteral(" %)");
-        // Each part as wide as it is, in any language: none is ever cut.
+        // Each part as wide as it is, in any language: none is ever cut. A
+        // long caption leaves the figure and the verdict a line of their own.
         const QString caption = Translate("Mean flow in percent of the requested flow");
+        const TVerdictLook look = LookOf(check.Verdict);
         const double captionWidth = WidestText(page_, {caption}, TextSize::Body);
         const double figureWidth = WidestText(page_, {figure}, TextSize::Body, true);
+        const double verdictWidth = THandoverPainter::VerdictSymbolWidth(TextSize::Body) +
+                                    WidestText(page_, {look.Text}, TextSize::Body, true);
         page_.Text(QRectF(left_, y, captionWidth, RowHeight), caption, TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, false, Grey);
         double x = left_ + captionWidth + 2;
+        if (x + figureWidth + 4 + verdictWidth > left_ + width_) {
+            x = left_;
+            y += RowHeight;
+        }
         page_.Text(QRectF(x, y, figureWidth, RowHeight), figure, TextSize::Body,
                    Qt::AlignLeft | Qt::AlignVCenter, true);
         x += figureWidth + 4;
-        page_.Verdict(QRectF(x, y, left_ + width_ - x, RowHeight), LookOf(check.Verdict),
-                      TextSize::Body, true);
+        page_.Verdict(QRectF(x, y, left_ + width_ - x, RowHeight), look, TextSize::Body, true);
         return y + RowHeight;
     }
 

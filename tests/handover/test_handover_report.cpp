@@ -397,6 +397,35 @@ TEST_F(HandoverReportTest, RecordPagesTieToTheirSamples) {
     EXPECT_FALSE(none.contains("Pressure chart"));
 }
 
+// A record set against a design flow typed as 0.05 for 50: caption, figure
+// and verdict of its mean flow all whole, in the languages with the longest.
+TEST_F(HandoverReportTest, MeanFlowLineIsWholeInEveryLanguage) {
+    const test::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    project = test::SiteProject(codec, 12);
+    SetBranchValue(project->Branches[6], RequestFlowField, 0.05);
+    const struct {
+        int Language;
+        const char* Caption;
+        const char* Verdict;
+    } languages[] = {
+        {0, "Mean flow in percent of the requested flow", "Flow too high"},
+        {1, "Střední průtok v procentech požadovaného průtoku", "Průtok příliš vysoký"},
+        {5, "Средний расход в процентах от требуемого", "Расход слишком высок"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.Language);
+        const auto catalog = test::ShippedLanguages(PathOf(dir, "") + "/", l.Language);
+        const TCatalogScope scope(*catalog);
+        const QStringList text = Written(12, {test::SiteRecord("Riser 2 fl 1", 30)});
+        ASSERT_EQ(text.size(), 3);
+        const QString& page = text[2];
+        EXPECT_TRUE(page.contains(QString::fromUtf8(l.Caption))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("> 9,999 % (> 9,999 %)"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QString::fromUtf8(l.Verdict))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QChar(0x2026))) << page.toStdString();
+    }
+}
+
 // Record files are read when their pages are drawn; one that does not read
 // fails the report, naming it, and the old report stays.
 TEST_F(HandoverReportTest, RecordFilesAreReadAsTheirPagesAreDrawn) {
