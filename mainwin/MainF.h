@@ -462,9 +462,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     std::optional<QString> AskOpenPath(FileKind kind, const QString& title, const QString& filter);
     std::optional<QString> AskSavePath(FileKind kind, const QString& title, const QString& name,
                                        const QString& filter);
-    // Says so and gives true when output is the same file as one of inputs
-    // (through any link): an output never replaces what it is made from.
-    bool RefuseOverwritingInput(const QString& output, const QStringList& inputs);
     // The menu command whose lock a file of that name follows, or none.
     static QAction* TMainF::*OpenCommand(const QString& path);
     bool OpenProjectPath(const QString& path);

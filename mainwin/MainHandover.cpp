@@ -10,6 +10,7 @@
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "prompt/Prompt.h"
+#include "session/OutputGuard.h"
 
 namespace velkor {
 
@@ -55,7 +56,7 @@ void TMainF::actHandoverExecute() {
     QStringList inputs;
     if (doc_.HasFile) inputs << doc_.DocumentName;
     for (const THandoverRecord& record : options.Records) inputs << record.File;
-    if (RefuseOverwritingInput(*path, inputs)) return;
+    if (RefuseOverwritingInput(ctx_.Prompt, QString(ProgramTitle), *path, inputs)) return;
 
     options.Units = ctx_.Units;
     options.Band = Band();

@@ -120,19 +120,6 @@ std::optional<QString> TMainF::AskSavePath(FileKind kind, const QString& title, 
     return path;
 }
 
-bool TMainF::RefuseOverwritingInput(const QString& output, const QStringList& inputs) {
-    const QString input = InputOverwrittenBy(output, inputs);
-    if (input.isEmpty()) return false;
-    QString text = TranslateFormat("%s is a file this output is made from. Choose another name.",
-                                   QDir::toNativeSeparators(output));
-    // Another name of the file (a link) is named too.
-    if (QDir::cleanPath(QFileInfo(output).absoluteFilePath()) !=
-        QDir::cleanPath(QFileInfo(input).absoluteFilePath()))
-        text += QStringLiteral(" (") + QDir::toNativeSeparators(input) + u')';
-    ctx_.Prompt.Inform(text, QString(ProgramTitle), PromptIcon::Warning);
-    return true;
-}
-
 bool TMainF::Openable(const QString& path) { return KindOf(path) != DropKind::None; }
 
 QAction* TMainF::*TMainF::OpenCommand(const QString& path) {

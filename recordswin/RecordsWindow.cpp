@@ -33,6 +33,7 @@
 #include "recordswin/RecordOpen.h"
 #include "recordswin/RecordTableModel.h"
 #include "session/DeskSession.h"
+#include "session/OutputGuard.h"
 #include "units/Units.h"
 
 namespace velkor {
@@ -534,6 +535,7 @@ void TRecordsF::actSaveRecExecute() {
         SetStatus(FailureMessage(written));
         return;
     }
+    if (ctx_.Session) ctx_.Session->RecordSavedAs(*path);
     SetStatus(TranslateFormat("%s was written", *path));
     emit RecordFileUsed(*path);
 }
@@ -554,7 +556,8 @@ void TRecordsF::Export(TableFormat format) {
                                                         : mExportXlsx->text();
     const std::optional<QString> chosen =
         ctx_.Prompt.SaveFileName(WithoutMnemonic(title), QString(), ExportFilter(format));
-    if (!chosen || chosen->isEmpty()) return;
+    if (!chosen || chosen->isEmpty() || RefuseOverwritingRecord(ExportFileName(*chosen, format)))
+        return;
     const TFailure error = ExportTable(table_->Table(), *chosen, format);
     SetStatus(error.Failed() ? FailureMessage(error)
                              : TranslateFormat("%s was written", error.Path));
@@ -579,8 +582,14 @@ void TRecordsF::mSaveChartImageClick() {
         filter);
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".png");
+    if (RefuseOverwritingRecord(*path)) return;
     const TFailure error = chart->SaveImage(*path);
     SetStatus(error.Failed() ? FailureMessage(error) : TranslateFormat("%s was written", *path));
+}
+
+bool TRecordsF::RefuseOverwritingRecord(const QString& output) {
+    return ctx_.Session &&
+           RefuseOverwritingInput(ctx_.Prompt, windowTitle(), output, {ctx_.Session->RecordFile()});
 }
 
 // --- status -------------------------------------------------------------------

@@ -95,6 +95,8 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     void actSaveRecExecute();
     void actOpenRecV780Execute();
     void Export(TableFormat format);
+    // Says so and gives true when output is the record file shown.
+    bool RefuseOverwritingRecord(const QString& output);
     void mSaveChartImageClick();
     void diaTitleClick(TRecordChart* chart);
     void diaPrintPClick();

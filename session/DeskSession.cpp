@@ -201,6 +201,7 @@ TFailure TDeskSession::SaveProjectFileAs(const QString& path) {
 TFailure TDeskSession::OpenRecordFile(const QString& path) {
     TFailure read = ReadRecordFile(records_, path);
     if (read.Failed()) return read;
+    recordFile_ = path;
     emit Status(Translate("Done"), StatusKind::Step);
     emit RecordShown();
     return read;
@@ -335,6 +336,7 @@ bool TDeskSession::ReadRecords(RecordChooser choose) {
                 return;
             }
             records_ = std::move(*store);
+            recordFile_.clear();
             instrumentRecords_ = records_;
             emit RecordsReplaced();
         });
@@ -346,6 +348,7 @@ void TDeskSession::ChooseFromRead(const RecordChooser& choose) {
     const std::unique_ptr<TRecordStore> read = std::move(readAside_);
     if (!read || !choose(*read)) return;
     records_ = std::move(*read);
+    recordFile_.clear();
     instrumentRecords_ = records_;
     emit RecordsReplaced();
     emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);

@@ -122,6 +122,10 @@ class TDeskSession : public QObject {
     // Makes the file's record current (RecordShown); on any failure the
     // store stays as it was.
     TFailure OpenRecordFile(const QString& path);
+    // The record file the store was read from or last saved to; empty for
+    // records from the instrument. Outputs made from the record never replace it.
+    const QString& RecordFile() const { return recordFile_; }
+    void RecordSavedAs(const QString& path) { recordFile_ = path; }
 
     // The branch the pages show; CurrentBranchChanged when another one is.
     int CurrentBranch() const { return document_.CurrentBranch; }
@@ -224,6 +228,7 @@ class TDeskSession : public QObject {
     TDeskContext ctx_;
     TProjectDocument document_;
     TRecordStore records_;
+    QString recordFile_;
     TRecordStore instrumentRecords_;
     int announcedBranch_ = 0;  // the branch CurrentBranchChanged last named
     std::optional<QString> firmware_;

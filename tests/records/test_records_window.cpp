@@ -298,6 +298,50 @@ TEST_F(RecordsWindowTest, ExportsReportInTheStatusBar) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// An export or a chart image never replaces the record file shown, whatever
+// name leads to it; once the record is saved elsewhere, that file is the one kept.
+TEST_F(RecordsWindowTest, AnOutputNeverReplacesTheRecordFileShown) {
+    ShowOne(Named("Kept"), {Sample(0, "10:00:00", "12500", "410.5")});
+    const QString record = Path("kept.r780");
+    ASSERT_FALSE(WriteRecordFile(store, record).Failed());
+    ASSERT_FALSE(session.OpenRecordFile(record).Failed());
+    ASSERT_TRUE(QFile::link(record, Path("alias.csv")));
+    ASSERT_TRUE(QFile::link(record, Path("alias.csv.htm")));
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    const struct {
+        QAction* Command;
+        QString Chosen;
+    } cases[] = {{win.mExportCsv, Path("alias.csv")},
+                 {win.mExportHtm, Path("alias.csv.htm")},
+                 {win.mSaveChartImage, record}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Chosen.toStdString());
+        prompt.Script(std::optional(c.Chosen));
+        c.Command->trigger();
+        // The save dialog, then the refusal.
+        ASSERT_EQ(prompt.ShownTexts().size(), 2);
+        EXPECT_TRUE(prompt.ShownTexts()[1].contains("is a file this output is made from"))
+            << prompt.ShownTexts()[1].toStdString();
+        prompt.Clear();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+
+    // Saved as another file, the record is that file's: the first is free.
+    prompt.Script(std::optional(Path("moved.r780")));
+    win.mSaveAsRec->trigger();
+    prompt.Clear();
+    prompt.Script(std::optional(Path("alias.csv")));
+    win.mExportCsv->trigger();
+    EXPECT_EQ(prompt.ShownTexts().size(), 1) << prompt.ShownTexts().join('|').toStdString();
+    EXPECT_EQ(win.StatusText(), Path("alias.csv") + " was written");
+}
+
 TEST_F(RecordsWindowTest, ChartImageIsPngOrSvgByTheName) {
     ShowOne(Named("Image"), {Sample(0, "10:00:00", "12500", "410")});
     win.PageControl1->setCurrentWidget(win.TabFlow);
