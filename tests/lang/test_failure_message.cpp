@@ -140,7 +140,8 @@ TEST_F(FailureMessages, EveryTextOfTheDesksDomainsIsInTheCatalog) {
         texts.push_back(ProjectDamageText(ProjectDamage(c)));
     for (int c = int(RecordDamage::NotARecordFile); c <= int(RecordDamage::NotAWholeNumber); ++c)
         texts.push_back(RecordDamageText(RecordDamage(c)));
-    for (int c = int(WorkbookErrorCode::UnknownFormat); c <= int(WorkbookErrorCode::NoXlsReader); ++c)
+    for (int c = int(WorkbookErrorCode::UnknownFormat); c <= int(WorkbookErrorCode::NoXlsReader);
+         ++c)
         texts.push_back(WorkbookErrorText(WorkbookErrorCode(c)));
     for (const DeviceFailureCode c :
          {DeviceFailureCode::NotResponding, DeviceFailureCode::NotConnected})
