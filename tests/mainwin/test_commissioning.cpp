@@ -67,7 +67,13 @@ TEST(CommissioningSettingsTest, KeysRoundTripAndABadBandGivesTheDefault) {
     } cases[] = {{"BandLower=-120\nBandUpper=5\n", -10, 10},  // below -100 %
                  {"BandLower=3\nBandUpper=5\n", -10, 10},     // the band misses 0 %
                  {"BandLower=ten\nBandUpper=5\n", -10, 5},    // no number: that edge's default
-                 {"BandLower=-2.5\n", -2.5, 10}};
+                 {"BandLower=-2.5\n", -2.5, 10},
+                 // Beyond what an engineer can mean: the default band.
+                 {"BandLower=-100\nBandUpper=5\n", -10, 10},
+                 {"BandLower=-5\nBandUpper=1000.5\n", -10, 10},
+                 {"BandLower=-5\nBandUpper=1e308\n", -10, 10},
+                 {"BandLower=-5\nBandUpper=nan\n", -10, 10},
+                 {"BandLower=-99.99\nBandUpper=1000\n", -99.99, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Lines);
         QFile file(path);

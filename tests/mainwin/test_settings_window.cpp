@@ -102,10 +102,9 @@ TEST_F(SettingsWindowTest, ASettingsFileThatIsNoSmallRegularFileIsNeitherReadNor
     EXPECT_EQ(Contents(Path("huge.ini")), huge);
 }
 
-// A band set by hand near an edge is written back as the same number, and a
-// band outside -100 < low <= 0 <= high <= 1000 read from the file gives the
-// default band.
-TEST(SettingsBand, IsWrittenBackExactlyAndReadOnlyWhenValid) {
+// A band set by hand near an edge is written back as the same number (the
+// bands read from a file are in the commissioning tests).
+TEST(SettingsBand, IsWrittenBackExactly) {
     TempDir dir;
     const QString path = QString::fromStdString((dir.Path() / "velkordesk.ini").string());
     for (const TToleranceBand band : {TToleranceBand{-99.9999999999999, 1000},
@@ -117,24 +116,6 @@ TEST(SettingsBand, IsWrittenBackExactlyAndReadOnlyWhenValid) {
         const TToleranceBand read = LoadSettings(path).Commissioning.Band;
         EXPECT_EQ(read.LowerPercent, band.LowerPercent);
         EXPECT_EQ(read.UpperPercent, band.UpperPercent);
-    }
-    const struct {
-        const char* Lines;
-        double Lower, Upper;
-    } cases[] = {{"BandLower=-100\nBandUpper=5\n", -10, 10},
-                 {"BandLower=-5\nBandUpper=1000.5\n", -10, 10},
-                 {"BandLower=-5\nBandUpper=1e308\n", -10, 10},
-                 {"BandLower=-5\nBandUpper=nan\n", -10, 10},
-                 {"BandLower=-99.99\nBandUpper=1000\n", -99.99, 1000}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Lines);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("[Commissioning]\n") + c.Lines);
-        file.close();
-        const TToleranceBand band = LoadSettings(path).Commissioning.Band;
-        EXPECT_EQ(band.LowerPercent, c.Lower);
-        EXPECT_EQ(band.UpperPercent, c.Upper);
     }
 }
 
