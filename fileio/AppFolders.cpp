@@ -54,7 +54,7 @@ QString DeskSettingsFileFor(const QString& programFile, const QProcessEnvironmen
 }
 
 TAppFolders AppFolders() {
-    const TAppFolders folders = AppFoldersFor(QCoreApplication::applicationFilePath());
+    TAppFolders folders = AppFoldersFor(QCoreApplication::applicationFilePath());
     if (folders.Installed) {
         QDir().mkpath(QFileInfo(folders.SettingsFile).absolutePath());
         QDir().mkpath(folders.CacheFolder);

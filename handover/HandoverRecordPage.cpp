@@ -102,7 +102,7 @@ class TRecordPage {
     }
 
     QString SampleCount() const {
-        const QString count = QString::number(series_.Samples);
+        QString count = QString::number(series_.Samples);
         if (series_.WithoutValue == 0) return count;
         return FillFormat(FillFormat(Translate("%s samples, %s without a value"), count),
                           QString::number(series_.WithoutValue));

@@ -23,9 +23,9 @@ TEST_F(WorkbookCli, ImportWritesALockedProjectAndExportFillsTheWorkbook) {
     EXPECT_EQ(BranchCount(*project), 5);
     EXPECT_TRUE(IsLocked(*project));
     // The file keeps what was measured, and nothing where nothing was.
-    EXPECT_EQ(project->Branches[0].Final_Flow, 99.0);
-    EXPECT_EQ(project->Branches[1].Final_Flow, NoValue);
-    EXPECT_EQ(project->Branches[1].Final_Pressure, NoValue);
+    EXPECT_EQ(double(project->Branches[0].Final_Flow), 99.0);
+    EXPECT_EQ(double(project->Branches[1].Final_Flow), NoValue);
+    EXPECT_EQ(double(project->Branches[1].Final_Pressure), NoValue);
 
     const QString target = Copy("protected-sha512.xlsx", "target.xlsx");
     const CliRun exported = Run({"workbook", "export", "plant.proj", target});

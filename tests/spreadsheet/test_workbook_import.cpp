@@ -60,8 +60,8 @@ TEST_F(WorkbookImport, CalculatorLinesBecomeBranchesUpToTheGap) {
             for (BranchFieldIndex empty :
                  {InitialPressureField, InitialFlowField, FinalPressureField})
                 EXPECT_EQ(BranchValue(b, empty), NoValue);
-            EXPECT_EQ(b.Final_Flow, line.finalFlow);
-            EXPECT_EQ(b.Final_Presetting, line.finalPresetting);
+            EXPECT_EQ(double(b.Final_Flow), line.finalFlow);
+            EXPECT_EQ(double(b.Final_Presetting), line.finalPresetting);
         }
     }
 }
@@ -73,13 +73,13 @@ TEST_F(WorkbookImport, AFormulaIsNoMeasuredValue) {
     ASSERT_EQ(BranchCount(*project), 11);
     for (int i = 0; i < 11; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Branch(i).Final_Flow, NoValue);  // V = Q*2, its result stored
-        EXPECT_EQ(Branch(i).Final_Presetting, NoPresetting);
+        EXPECT_EQ(double(Branch(i).Final_Flow), NoValue);  // V = Q*2, its result stored
+        EXPECT_EQ(double(Branch(i).Final_Presetting), NoPresetting);
     }
     settings.ExportFinalFlow = 2;  // the name column, formulas without results
     ASSERT_FALSE(Import(Workbook("uncalculated-some.xlsx")).Failed());
-    EXPECT_EQ(Branch(0).Final_Flow, NoValue);
-    EXPECT_EQ(Branch(1).Final_Flow, NoValue);  // "Pump" is no number
+    EXPECT_EQ(double(Branch(0).Final_Flow), NoValue);
+    EXPECT_EQ(double(Branch(1).Final_Flow), NoValue);  // "Pump" is no number
 }
 
 // What the export writes, the import reads back: a measured project goes
@@ -94,11 +94,11 @@ TEST_F(WorkbookImport, ExportedResultsComeBackAndNothingElse) {
     project->Branches[1].Final_Presetting = NoPresetting;
     ASSERT_FALSE(ExportWorkbook(Exchange(), *project, path).Failed());
     ASSERT_FALSE(Import(path).Failed());
-    EXPECT_EQ(Branch(0).Final_Flow, 118.0);  // as the export rounds it
-    EXPECT_EQ(Branch(0).Final_Presetting, 2.5);
-    EXPECT_EQ(Branch(1).Final_Flow, NoValue);
-    EXPECT_EQ(Branch(1).Final_Presetting, NoPresetting);
-    EXPECT_EQ(Branch(1).Initial_Flow, NoValue);
+    EXPECT_EQ(double(Branch(0).Final_Flow), 118.0);  // as the export rounds it
+    EXPECT_EQ(double(Branch(0).Final_Presetting), 2.5);
+    EXPECT_EQ(double(Branch(1).Final_Flow), NoValue);
+    EXPECT_EQ(double(Branch(1).Final_Presetting), NoPresetting);
+    EXPECT_EQ(double(Branch(1).Initial_Flow), NoValue);
 }
 
 TEST_F(WorkbookImport, RequestedFlowTextIsReadWithTheLocale) {
