@@ -187,6 +187,7 @@ class TCover {
             return QRectF(x, top, widths[std::size_t(c)] - gap, height);
         };
         std::vector<std::pair<QRectF, QString>> heads;
+        heads.reserve(std::size(columns));
         for (int c = 0; c < int(std::size(columns)); ++c)
             heads.emplace_back(box(c, y, 8), columns[c].Head);
         const double points = page_.HeadPoints(heads, TextSize::Small);
