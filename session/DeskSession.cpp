@@ -176,8 +176,10 @@ void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
 
 TFailure TDeskSession::OpenProjectFile(const QString& path) {
     auto fresh = std::make_unique<TProject>(document_.Project());
-    TFailure read = ReadProjectFile(*fresh, path, ctx_.Codec);
+    int branches = 0;
+    TFailure read = ReadProjectFile(*fresh, path, ctx_.Codec, &branches);
     if (read.Failed()) return read;
+    branchesInFile_ = branches;
     document_.Project() = *fresh;
     document_.OpenedFile(path);
     emit ProjectReplaced();

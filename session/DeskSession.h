@@ -117,6 +117,9 @@ class TDeskSession : public QObject {
     // the project only when the whole file was read (ProjectReplaced); Save
     // writes the document's own file, SaveAs a new one (ProjectChanged).
     TFailure OpenProjectFile(const QString& path);
+    // The <Branch> elements of the file last opened, those beyond the
+    // project's table too.
+    int BranchesInOpenedFile() const { return branchesInFile_; }
     TFailure SaveProjectFile();
     TFailure SaveProjectFileAs(const QString& path);
     // Makes the file's record current (RecordShown); on any failure the
@@ -229,6 +232,7 @@ class TDeskSession : public QObject {
     TProjectDocument document_;
     TRecordStore records_;
     QString recordFile_;
+    int branchesInFile_ = 0;
     TRecordStore instrumentRecords_;
     int announcedBranch_ = 0;  // the branch CurrentBranchChanged last named
     std::optional<QString> firmware_;

@@ -112,8 +112,8 @@ bool StoppedBeforeSave();
 // so that its result line is written and it ends with success.
 void FinishWhatComes();
 // Notes on stderr about a project file whose branches beyond the project's
-// table were left out.
-void WarnAboutBranchesLeftOut(const QString& path);
+// table were left out; branchesInFile as ReadProjectFile counted them.
+void WarnAboutBranchesLeftOut(const QString& path, int branchesInFile);
 // Text from a file or the instrument, safe for a terminal: control characters
 // (escape sequences among them) become "?".
 std::string Printable(const QString& text);

@@ -150,9 +150,10 @@ int Check(const Args& args) {
     const QString path = QString::fromStdString(args.front());
 
     TProjectDocument document;
-    const TFailure read = ReadProjectFile(document.Project(), path, codec);
+    int branches = 0;
+    const TFailure read = ReadProjectFile(document.Project(), path, codec, &branches);
     if (read.Failed()) return Fail(TerminalMessage(read));
-    WarnAboutBranchesLeftOut(path);
+    WarnAboutBranchesLeftOut(path, branches);
     const CheckInput in{document.Project(), codec, band, flowUnit};
     const std::vector<TBranchCheck> checks = CheckProject(in.Project, in.Band);
     const TCheckSummary summary = Summarize(checks);

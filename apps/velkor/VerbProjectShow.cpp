@@ -114,9 +114,10 @@ int Show(const Args& given) {
     const QString path = QString::fromStdString(args.front());
 
     TProjectDocument document;
-    const TFailure read = ReadProjectFile(document.Project(), path, codec);
+    int branches = 0;
+    const TFailure read = ReadProjectFile(document.Project(), path, codec, &branches);
     if (read.Failed()) return Fail(TerminalMessage(read));
-    WarnAboutBranchesLeftOut(path);
+    WarnAboutBranchesLeftOut(path, branches);
     if (options.Json)
         PrintJson(document.Project(), codec, options);
     else

@@ -44,7 +44,7 @@ int Push(const Args& given) {
     TTerminalSession t(language, yes);
     const TFailure opened = t.Session().OpenProjectFile(path);
     if (opened.Failed()) return Fail(TerminalMessage(opened));
-    WarnAboutBranchesLeftOut(path);
+    WarnAboutBranchesLeftOut(path, t.Session().BranchesInOpenedFile());
     const TOperationOutcome& written = t.Run([](TDeskSession& s) { return s.WriteProject(); });
     if (written.Session == SessionResult::Done && !written.Transferred)
         std::cerr << "Nothing was written" << std::endl;

@@ -118,11 +118,14 @@ std::unique_ptr<ReportProject> ReadReportProject(int language, const QString& pa
     if (!source->Languages) return nullptr;
     source->Catalog.emplace(*source->Languages);
     source->Codec.ApplyInterfaceLanguage(language);
-    const TFailure read = ReadProjectFile(source->Document.Project(), path, source->Codec);
+    int branches = 0;
+    const TFailure read =
+        ReadProjectFile(source->Document.Project(), path, source->Codec, &branches);
     if (read.Failed()) {
         Fail(TerminalMessage(read));
         return nullptr;
     }
+    WarnAboutBranchesLeftOut(path, branches);
     LoadValvesOrSay(source->Valves, cache);
     return source;
 }
@@ -139,7 +142,6 @@ int ProjectReport(const Args& given) {
 
     const auto source = ReadReportProject(language, path, cache);
     if (!source) return 1;
-    WarnAboutBranchesLeftOut(path);
     TReport report;
     QuietHost host;
     try {
@@ -202,7 +204,7 @@ int ProjectHandover(const Args& args) {
     TDeskSession& session = terminal.Session();
     if (const TFailure read = session.OpenProjectFile(path); read.Failed())
         return Fail(TerminalMessage(read));
-    WarnAboutBranchesLeftOut(path);
+    WarnAboutBranchesLeftOut(path, session.BranchesInOpenedFile());
     LoadValvesOrSay(terminal.Valves(), cache);
     THandoverOptions options;
     options.Units.FlowUnit = units.Flow;

@@ -63,7 +63,7 @@ int Export(const Args& given) {
     TDeskSession& session = terminal.Session();
     const TFailure read = session.OpenProjectFile(project);
     if (read.Failed()) return Fail(TerminalMessage(read));
-    WarnAboutBranchesLeftOut(project);
+    WarnAboutBranchesLeftOut(project, session.BranchesInOpenedFile());
     const TOperationOutcome& exported =
         terminal.Run([&](TDeskSession& s) { return s.ExportWorkbook(workbook, settings); });
     if (exported.Failure.Failed()) return Fail(TerminalMessage(exported.Failure));

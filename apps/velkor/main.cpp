@@ -20,7 +20,6 @@
 #include <optional>
 
 #include "apps/velkor/Verb.h"
-#include "device/DeviceText.h"
 #include "device/TerminalStatus.h"
 #include "device/ValveDatabase.h"
 #include "fileio/AppFolders.h"
@@ -29,7 +28,6 @@
 #include "lang/IniText.h"
 #include "lang/Lang.h"
 #include "project/Project.h"
-#include "project/ProjectFile.h"
 #include "units/Units.h"
 
 namespace velkor::cli {
@@ -309,14 +307,10 @@ void FinishWhatComes() {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 }
 
-void WarnAboutBranchesLeftOut(const QString& path) {
-    const TDeviceTextCodec codec;
-    const auto scratch = std::make_unique<TProject>();
-    int branches = 0;
-    if (ReadProjectFile(*scratch, path, codec, &branches).Failed() || branches <= MaxBranches)
-        return;
+void WarnAboutBranchesLeftOut(const QString& path, int branchesInFile) {
+    if (branchesInFile <= MaxBranches) return;
     std::cerr << "velkor: warning: " << Printable(QDir::toNativeSeparators(path)) << " holds "
-              << branches << " branches; a project holds at most " << MaxBranches
+              << branchesInFile << " branches; a project holds at most " << MaxBranches
               << ", so only the first " << MaxBranches << " are used" << std::endl;
 }
 
