@@ -1,5 +1,6 @@
 #include "spreadsheet/HelperProcess.h"
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,7 +29,11 @@ THelperResult RunHelper(const THelperRun& run, TOperationHost& host) {
     THelperResult result;
     QProcess process;
     const qint64 memory = run.MemoryLimitBytes;
-    process.setChildProcessModifier([memory] {
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([memory, parent] {
+        // A helper never outlives the program waiting for it, crashed or not.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
         ::setpgid(0, 0);
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
