@@ -119,22 +119,14 @@ class InstalledVelkor : public ::testing::Test {
     }
 
     CliRun Run(const QStringList& args) const {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
         env.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QString::fromStdString(work.Path().string()));
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QString::fromStdString((root / "usr" / "bin" / "velkor").string()), args);
-        if (!process.waitForFinished(20000)) {
-            process.kill();
-            process.waitForFinished(5000);
-            ADD_FAILURE() << "velkor did not end within 20 s";
-        }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const CliRun run =
+            test::RunProgram(QString::fromStdString((root / "usr" / "bin" / "velkor").string()),
+                             args, env, QString::fromStdString(work.Path().string()), 20000);
+        if (!run.ended) ADD_FAILURE() << "velkor did not end within 20 s";
+        return run;
     }
 
     void WriteSettings(const QByteArray& bytes) const {

@@ -148,15 +148,14 @@ TEST(VelkorOptions, PingAnswersOnStandardOutput) {
 TEST(VelkorOptions, NoQtNoteWithoutARuntimeFolder) {
     test::TempDir dir;
     WriteDemoProject(dir);
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("XDG_RUNTIME_DIR");
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(PathIn(dir, ""));
-    process.start(VELKOR_CLI_EXECUTABLE, {"project", "report", "a.proj", "--pdf", "a.pdf"});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    const CliRun run =
+        test::RunProgram(VELKOR_CLI_EXECUTABLE, {"project", "report", "a.proj", "--pdf", "a.pdf"},
+                         env, PathIn(dir, ""), 60000);
+    ASSERT_TRUE(run.ended);
+    const QString& err = run.err;
+    EXPECT_EQ(run.exitCode, 0) << err.toStdString();
     EXPECT_FALSE(err.contains("QStandardPaths")) << err.toStdString();
     EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.toStdString();
 }
@@ -285,17 +284,12 @@ TEST(VelkorOptions, InstalledVerbsShareTheValveCacheOfValvesRead) {
     test::TempDir work;
     WriteDemoProject(work);
     const auto run = [&](const QStringList& args) {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELKOR_DEVICE", QString::fromStdString("sim:" + sim.SocketPath()));
         env.insert("XDG_DATA_HOME", QString::fromStdString((root / "data").string()));
         env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QString::fromStdString(work.Path().string()));
-        process.start(QString::fromStdString((bin / "velkor").string()), args);
-        process.waitForFinished(120000);
-        return CliRun{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                      QString::fromUtf8(process.readAllStandardError())};
+        return test::RunProgram(QString::fromStdString((bin / "velkor").string()), args, env,
+                                QString::fromStdString(work.Path().string()));
     };
     ASSERT_EQ(run({"valves", "--read"}).exitCode, 0);
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "velkor" / "valves.bin"));
