@@ -1,16 +1,13 @@
 // The velkor-sim program: start-up checks, signals, logging.
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "link/Fix64usb.h"
@@ -22,14 +19,15 @@ namespace {
 
 using test::SimProcess;
 
-// A refused start ends with status 2; one that wrongly serves is ended by
-// `timeout` (124) instead of hanging the test.
+// A refused start ends with status 2; one that wrongly serves is killed
+// at the deadline (-1) instead of hanging the test.
 constexpr int Refused = 2;
 
 int RunSim(const std::string& args) {
-    const std::string cmd =
-        "timeout 10 " + SimProcess::ExecutablePath() + " " + args + " >/dev/null 2>&1";
-    return WEXITSTATUS(std::system(cmd.c_str()));
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    return test::RunSimToEnd(words, std::chrono::seconds(10));
 }
 
 TEST(SimProcess, SocketIsPrivateAndRemovedOnStop) {
@@ -152,20 +150,9 @@ TEST(SimProcess, RefusesBadStart) {
     EXPECT_EQ(RunSim("--socket " + (dir / "plain.txt").string() + " --state " + state), Refused);
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / "plain.txt"));
 
-    // A socket file whose simulator died is taken over: the simulator runs
-    // until `timeout` stops it (status 124) instead of refusing at once.
-    const std::string stale = (dir / "stale.sock").string();
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, stale.c_str(), sizeof addr.sun_path - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);
-    }
-    const std::string cmd = "timeout 0.5 " + SimProcess::ExecutablePath() + " --socket " + stale +
-                            " --state " + state + " >/dev/null 2>&1";
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 124);
+    // A socket file whose simulator died is taken over: it serves there.
+    SimProcess heir({}, true, SimProcess::Socket::LeftByADeadSimulator);
+    EXPECT_EQ(heir.Stop() & 0x7F, 0) << heir.Log();
 
     SimProcess live;  // a live simulator keeps its socket
     EXPECT_EQ(RunSim("--socket " + live.SocketPath() + " --state " + state), Refused);

@@ -28,33 +28,51 @@ bool Accepts(const std::string& path) {
     return ok;
 }
 
-}  // namespace
-
-std::string SimProcess::ExecutablePath() { return VELKOR_SIM_EXECUTABLE; }
-
-SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging) {
-    std::vector<std::string> args = {ExecutablePath(), "--socket", SocketPath(), "--state",
-                                     StateDir().string()};
-    if (logging) args.insert(args.end(), {"--log", LogFile().string()});
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+// Starts the simulator in its own process group, ended with the test
+// driver even when that crashes.
+pid_t Spawn(std::vector<std::string> args) {
+    args.insert(args.begin(), SimProcess::ExecutablePath());
     // Built before the fork: the child of a threaded process must not allocate.
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        // Its own process group, so that nothing it starts outlives it, and
-        // ended with the test driver even when that crashes: a simulator
-        // left behind would hold ctest's output pipe open for ever.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Its own process group, so that nothing it starts outlives it; a
+        // simulator left behind would hold ctest's output pipe open for ever.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);  // the driver died before prctl
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    ::setpgid(pid_, pid_);  // the same from this side, whichever runs first
+    ::setpgid(pid, pid);  // the same from this side, whichever runs first
+    return pid;
+}
+
+// A socket file as a simulator that died leaves it: bound, nobody listening.
+void LeaveStaleSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::close(fd);
+    if (bound != 0) throw std::runtime_error("cannot leave a stale socket at " + path);
+}
+
+}  // namespace
+
+std::string SimProcess::ExecutablePath() { return VELKOR_SIM_EXECUTABLE; }
+
+SimProcess::SimProcess(const std::vector<std::string>& extraArgs, bool logging, Socket socket) {
+    std::vector<std::string> args = {"--socket", SocketPath(), "--state", StateDir().string()};
+    if (logging) args.insert(args.end(), {"--log", LogFile().string()});
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    if (socket == Socket::LeftByADeadSimulator) LeaveStaleSocket(SocketPath());
+    pid_ = Spawn(args);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     // Probing connects count as connections for the simulator; it serves
     // them one after another and sees each close at once.
@@ -90,6 +108,23 @@ int SimProcess::Stop() {
     }
     pid_ = -1;
     return status;
+}
+
+int RunSimToEnd(const std::vector<std::string>& args, std::chrono::milliseconds deadline) {
+    const pid_t pid = Spawn(args);
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            // SIGKILL alone: a stop signal followed by SIGCONT, as `timeout`
+            // sends, can hang a program in its sanitizer's exit-time leak check.
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string SimProcess::Log() const {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@ namespace velkor::test {
 
 class SimProcess {
   public:
+    enum class Socket { New, LeftByADeadSimulator };
     // extraArgs: fault options and the like. Waits until the socket accepts.
     // Without logging (benchmarks) the simulator writes no line per exchange.
-    explicit SimProcess(const std::vector<std::string>& extraArgs = {}, bool logging = true);
+    explicit SimProcess(const std::vector<std::string>& extraArgs = {}, bool logging = true,
+                        Socket socket = Socket::New);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -36,6 +39,10 @@ class SimProcess {
     TempDir dir_;
     pid_t pid_ = -1;
 };
+
+// Runs velkor-sim with args (no program name) until it ends; -1 when it
+// was killed at the deadline or ended by a signal, else its exit status.
+int RunSimToEnd(const std::vector<std::string>& args, std::chrono::milliseconds deadline);
 
 // Sets VELKOR_DEVICE for the scope and restores it after.
 class DeviceEnvironment {
