@@ -1,14 +1,10 @@
 #include "link/LibusbDriver.h"
 
+#include "link/UsbInstrument.h"
+
 namespace velkor {
 
 namespace {
-
-bool IsInstrument(libusb_device* device) {
-    libusb_device_descriptor desc{};
-    return libusb_get_device_descriptor(device, &desc) == 0 &&
-           desc.idVendor == TLibusbDriver::VendorId && desc.idProduct == TLibusbDriver::ProductId;
-}
 
 // The transfer type of an endpoint comes from the active configuration;
 // bulk is assumed when it cannot be read.
@@ -71,13 +67,7 @@ TLibusbDriver::~TLibusbDriver() {
 }
 
 std::uint32_t TLibusbDriver::GetDeviceCount() {
-    libusb_device** list = nullptr;
-    const ssize_t n = libusb_get_device_list(context_, &list);
-    std::uint32_t count = 0;
-    for (ssize_t i = 0; i < n; ++i)
-        if (IsInstrument(list[i])) ++count;
-    if (n >= 0) libusb_free_device_list(list, 1);
-    return count;
+    return static_cast<std::uint32_t>(CountInstruments(context_));
 }
 
 libusb_device* TLibusbDriver::FindInstance(libusb_device** list, std::uint32_t instance) const {
