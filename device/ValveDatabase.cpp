@@ -167,8 +167,12 @@ bool TValveDatabase::HasPresetting(int index) const {
                NoPresettingKinds.end();
 }
 
+int TValveDatabase::ValveIndexOf(int manufacturer, int typePosition) const {
+    return FirstValveOf(manufacturer) + typePosition;
+}
+
 int TValveDatabase::SelectValve(int manufacturer, int typePosition) {
-    const int index = FirstValveOf(manufacturer) + typePosition;
+    const int index = ValveIndexOf(manufacturer, typePosition);
     SetCurrentValve(index);
     return index;
 }

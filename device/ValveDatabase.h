@@ -101,7 +101,11 @@ class TValveDatabase {
     int ValvePositionInManufacturer(int index) const;
     QString ManufacturerNameOfValve(int index) const;
     bool HasPresetting(int index) const;
-    // The index of a manufacturer's valve type; also makes it the current valve.
+    // The index of a manufacturer's valve type (from the branch page's lists).
+    int ValveIndexOf(int manufacturer, int typePosition) const;
+    // The valve's record; an empty one (no presetting range) for an index at or beyond V.
+    TValve ValveAt(int index) const { return Valid(index) ? Valves[std::size_t(index)] : TValve{}; }
+    // ValveIndexOf, and makes it the current valve.
     int SelectValve(int manufacturer, int typePosition);
     void SetCurrentValve(int index);
 

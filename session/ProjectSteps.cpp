@@ -1,6 +1,6 @@
 // The undo steps of the project.
 
-#include "mainwin/ProjectSteps.h"
+#include "session/ProjectSteps.h"
 
 #include <algorithm>
 #include <cstring>
