@@ -92,7 +92,7 @@ TFailure ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCode
     for (;;) {
         if (loader.AtEnd())
             return ProjectFileFailure(
-                rootOpened ? ProjectDamage::EndsEarly : ProjectDamage::HoldsNoProject, path);
+                rootOpened ? ProjectDamage::EndsEarly : ProjectDamage::HoldsNothing, path);
         const int depth = loader.ReadNext();
         if (depth < 0)
             return ProjectFileFailure(ProjectDamage::StrayClose, path,
@@ -125,18 +125,17 @@ TFailure ReadDocument(CXmlLoad& loader, TProject& project, const TDeviceTextCode
 
 const char* ProjectDamageText(ProjectDamage damage) {
     switch (damage) {
-        case ProjectDamage::NotAProjectFile:
+        case ProjectDamage::WrongKind:
             return "not a project file";
-        case ProjectDamage::HoldsNoProject:
+        case ProjectDamage::HoldsNothing:
             return "it holds no project";
         case ProjectDamage::EndsEarly:
             return "it ends before the project is closed";
         case ProjectDamage::MoreAfterEnd:
             return "more follows the end of the project";
         case ProjectDamage::StrayClose:
-            return "%s closes an element that was never opened";
         case ProjectDamage::NotAWholeNumber:
-            return "the element %s does not hold a whole number";
+            return CommonDamageText(damage);
     }
     return "";
 }
@@ -181,7 +180,7 @@ TFailure ReadProjectFile(TProject& project, const QString& path, const TDeviceTe
                          int* branchesInFile) {
     CXmlLoad loader;
     if (!loader.Open(path)) return ReadFailure(path, loader.ErrorString());
-    if (!loader.CheckHeader()) return ProjectFileFailure(ProjectDamage::NotAProjectFile, path);
+    if (!loader.CheckHeader()) return ProjectFileFailure(ProjectDamage::WrongKind, path);
     // Missing elements keep the values in memory, so read into a copy of the
     // current project and take it over only when the whole file was read.
     auto copy = std::make_unique<TProject>(project);

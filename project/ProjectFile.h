@@ -7,6 +7,7 @@
 #include "device/DeviceText.h"
 #include "fileio/FileError.h"
 #include "project/Project.h"
+#include "xml/DocumentDamage.h"
 
 namespace velkor {
 
@@ -14,15 +15,7 @@ class CXmlSave;
 
 // What is wrong with a project file that was read but cannot be used: the
 // project file domain of TFailure.
-enum class ProjectDamage {
-    NotAProjectFile = 1,  // no declaration on the first line
-    HoldsNoProject,       // the document ends before any element
-    EndsEarly,            // the file ends before its root element closes
-    MoreAfterEnd,         // elements follow the root's closing tag
-    StrayClose,           // Argument: a closing tag with nothing open to close
-    NotAWholeNumber,      // Argument: an integer element whose text is no number
-};
-constexpr FailureDomain DomainOf(ProjectDamage) { return FailureDomain::ProjectFile; }
+using ProjectDamage = TDocumentDamage<FailureDomain::ProjectFile>::Code;
 
 // The damage's English text for the catalog, with "%s" where the argument goes.
 const char* ProjectDamageText(ProjectDamage damage);

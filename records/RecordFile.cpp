@@ -34,16 +34,16 @@ constexpr int SampleDepth = 3;
 
 const char* RecordDamageText(RecordDamage damage) {
     switch (damage) {
-        case RecordDamage::NotARecordFile:
+        case RecordDamage::WrongKind:
+        case RecordDamage::HoldsNothing:
             return "not a record file";
         case RecordDamage::EndsEarly:
             return "it ends before the record is closed";
         case RecordDamage::MoreAfterEnd:
             return "more follows the end of the record";
         case RecordDamage::StrayClose:
-            return "%s closes an element that was never opened";
         case RecordDamage::NotAWholeNumber:
-            return "the element %s does not hold a whole number";
+            return CommonDamageText(damage);
     }
     return "";
 }
@@ -132,7 +132,7 @@ TFailure ReadDocument(CXmlLoad& loader, TReadRecord& record) {
     bool rootOpened = false;
     for (;;) {
         if (loader.AtEnd())
-            return Damaged(rootOpened ? RecordDamage::EndsEarly : RecordDamage::NotARecordFile);
+            return Damaged(rootOpened ? RecordDamage::EndsEarly : RecordDamage::WrongKind);
         const int depth = loader.ReadNext();
         if (depth < 0) return Damaged(RecordDamage::StrayClose, "<" + loader.ElementName + ">");
         if (depth == 0) {
@@ -142,7 +142,7 @@ TFailure ReadDocument(CXmlLoad& loader, TReadRecord& record) {
             return loader.NothingFollows() ? TFailure{} : Damaged(RecordDamage::MoreAfterEnd);
         }
         if (!rootOpened) {
-            if (loader.ElementName != RecordTag) return Damaged(RecordDamage::NotARecordFile);
+            if (loader.ElementName != RecordTag) return Damaged(RecordDamage::WrongKind);
             rootOpened = true;
             continue;
         }
@@ -197,7 +197,7 @@ TFailure ReadRecordFile(TRecordStore& store, const QString& path) {
     CXmlLoad loader;
     if (!loader.Open(path)) return ReadFailure(path, loader.ErrorString());
     TFailure result =
-        loader.CheckHeader() ? ReadBody(loader, store) : Damaged(RecordDamage::NotARecordFile);
+        loader.CheckHeader() ? ReadBody(loader, store) : Damaged(RecordDamage::WrongKind);
     loader.Close();
     if (result.Failed()) result.Path = path;
     return result;

@@ -6,21 +6,16 @@
 
 #include "fileio/FileError.h"
 #include "records/Records.h"
+#include "xml/DocumentDamage.h"
 
 namespace velkor {
 
 class CXmlSave;
 
 // What is wrong with a record file that was read but cannot be used: the
-// record file domain of TFailure.
-enum class RecordDamage {
-    NotARecordFile = 1,  // no declaration on the first line, or no <Record> root
-    EndsEarly,           // the file ends before its root element closes
-    MoreAfterEnd,        // elements follow the root's closing tag
-    StrayClose,          // Argument: a closing tag with nothing open to close
-    NotAWholeNumber,     // Argument: an integer element whose text is no number
-};
-constexpr FailureDomain DomainOf(RecordDamage) { return FailureDomain::RecordFile; }
+// record file domain of TFailure. A record file without a <Record> root is
+// of the wrong kind, even when it holds nothing.
+using RecordDamage = TDocumentDamage<FailureDomain::RecordFile>::Code;
 
 // The damage's English text for the catalog, with "%s" where the element goes.
 const char* RecordDamageText(RecordDamage damage);

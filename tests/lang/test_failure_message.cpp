@@ -136,9 +136,9 @@ TEST_F(FailureMessages, EveryTextOfTheDesksDomainsIsInTheCatalog) {
     std::vector<const char*> texts;
     for (int c = int(FileErrorCode::DiskFull); c <= int(FileErrorCode::ReadFailed); ++c)
         texts.push_back(FileErrorText(FileErrorCode(c)));
-    for (int c = int(ProjectDamage::NotAProjectFile); c <= int(ProjectDamage::NotAWholeNumber); ++c)
+    for (int c = int(ProjectDamage::WrongKind); c <= int(ProjectDamage::NotAWholeNumber); ++c)
         texts.push_back(ProjectDamageText(ProjectDamage(c)));
-    for (int c = int(RecordDamage::NotARecordFile); c <= int(RecordDamage::NotAWholeNumber); ++c)
+    for (int c = int(RecordDamage::WrongKind); c <= int(RecordDamage::NotAWholeNumber); ++c)
         texts.push_back(RecordDamageText(RecordDamage(c)));
     for (int c = int(WorkbookErrorCode::UnknownFormat); c <= int(WorkbookErrorCode::NoXlsReader);
          ++c)
@@ -155,7 +155,7 @@ TEST_F(FailureMessages, EveryTextOfTheDesksDomainsIsInTheCatalog) {
 // A code carries its domain: equal numbers of two domains are two codes.
 TEST(FailureCode, CodesOfTwoDomainsNeverMeet) {
     const TFailureCode file = FileErrorCode::DiskFull;
-    const TFailureCode project = ProjectDamage::NotAProjectFile;
+    const TFailureCode project = ProjectDamage::WrongKind;
     ASSERT_EQ(file.Value(), project.Value());
     EXPECT_NE(file, project);
     EXPECT_EQ(file, FileErrorCode::DiskFull);
@@ -163,6 +163,8 @@ TEST(FailureCode, CodesOfTwoDomainsNeverMeet) {
     EXPECT_NE(TFailureCode{}, file);
     EXPECT_EQ(RecordFileFailure(RecordDamage::EndsEarly, u"r.r780"_s).Code,
               RecordDamage::EndsEarly);
+    // Project and record files break in the same ways, each in its own domain.
+    EXPECT_NE(TFailureCode(ProjectDamage::EndsEarly), TFailureCode(RecordDamage::EndsEarly));
     EXPECT_EQ(ReadFailure(u"/nowhere/p.proj"_s, {}).Code, FileErrorCode::NotFound);
 }
 

@@ -492,7 +492,7 @@ TEST_F(ProjectFile, ReadFailuresCarryTheirCodeAndFile) {
         {Path("none.proj"), FileErrorCode::NotFound},
         {Path("none/p.proj"), FileErrorCode::NotFound},
         {Path("cut.proj"), ProjectDamage::EndsEarly},
-        {Path("plain.proj"), ProjectDamage::NotAProjectFile},
+        {Path("plain.proj"), ProjectDamage::WrongKind},
     };
     for (const auto& c : cases) {
         auto project = SampleProject();

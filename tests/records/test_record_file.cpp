@@ -190,14 +190,12 @@ TEST_F(RecordFile, DamagedFilesChangeNothingAndSayWhy) {
         QString element;
     };
     const Case cases[] = {
-        {"declaration on the second line", Utf16Bytes("\n" + good), RecordDamage::NotARecordFile,
-         ""},
-        {"no declaration", Utf16Bytes(good.mid(Declaration.size())), RecordDamage::NotARecordFile,
-         ""},
-        {"UTF-8", good.toUtf8(), RecordDamage::NotARecordFile, ""},
-        {"empty", QByteArray(), RecordDamage::NotARecordFile, ""},
+        {"declaration on the second line", Utf16Bytes("\n" + good), RecordDamage::WrongKind, ""},
+        {"no declaration", Utf16Bytes(good.mid(Declaration.size())), RecordDamage::WrongKind, ""},
+        {"UTF-8", good.toUtf8(), RecordDamage::WrongKind, ""},
+        {"empty", QByteArray(), RecordDamage::WrongKind, ""},
         {"a project file", Utf16Bytes(Declaration + "<Project>\n\t<Name>P</Name>\n</Project>\n"),
-         RecordDamage::NotARecordFile, ""},
+         RecordDamage::WrongKind, ""},
         {"cut short", Utf16Bytes(good.left(good.size() - 12)), RecordDamage::EndsEarly, ""},
         {"a closing tag first", Utf16Bytes(Declaration + "</Record>\n"), RecordDamage::StrayClose,
          "</Record>"},
@@ -243,7 +241,7 @@ TEST_F(RecordFile, DamageTextsAreInTheCatalog) {
     const auto master = ReadMasterList(VELKOR_LANGUAGE_SOURCE "/messages_uk.txt");
     ASSERT_TRUE(master.has_value());
     for (const RecordDamage damage :
-         {RecordDamage::NotARecordFile, RecordDamage::EndsEarly, RecordDamage::MoreAfterEnd,
+         {RecordDamage::WrongKind, RecordDamage::EndsEarly, RecordDamage::MoreAfterEnd,
           RecordDamage::StrayClose, RecordDamage::NotAWholeNumber})
         EXPECT_TRUE(master->contains(QString::fromLatin1(RecordDamageText(damage))))
             << RecordDamageText(damage);
