@@ -54,7 +54,6 @@ class TProjectReportBuilder {
         r_.FlushReportLine();
 
         const int valve = branch.Valve_Index;
-        s_.Valves.CurrentValveIndex = valve;
         r_.AddLabel(c_.Valve);
         r_.AddCellRight(s_.Valves.ManufacturerNameOfValve(valve).trimmed() + " " +
                         s_.Valves.ValveName(valve).trimmed());

@@ -16,8 +16,8 @@ inline constexpr int ReportBranchesPerPage = 10;
 struct TProjectReportSource {
     const TProject& Project;
     const TDeviceTextCodec& Codec;  // the project's texts
-    // Valve names; its CurrentValveIndex is left at the last branch's valve.
-    TValveDatabase& Valves;
+    // Valve names only: the report leaves the current valve as it was.
+    const TValveDatabase& Valves;
     int FlowUnit;
 };
 

@@ -126,7 +126,6 @@ TEST_F(ProjectReportTest, BranchLinesWithValveFlowsAndPresettings) {
         "",
     };
     EXPECT_EQ(report.Lines(), expected);
-    EXPECT_EQ(valves.CurrentValveIndex, 2);  // left at the last branch's valve
 }
 
 struct PagesCase {
