@@ -2,6 +2,8 @@
 // built in a private temporary folder, read back whole, and its bytes then go
 // through the safe save like every other export.
 
+#include "output/TableExportXlsx.h"
+
 #include <xlsxwriter.h>
 
 #include <QDate>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "fileio/TempNames.h"
-#include "output/TableExport.h"
+#include "output/TableCells.h"
 #include "output/WorkbookCheck.h"
 
 namespace velkor {
