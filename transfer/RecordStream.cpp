@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 
 #include "device/DeviceText.h"
 #include "units/Units.h"
@@ -64,12 +65,35 @@ QString ThreeNumbers(std::array<unsigned, 3> values, std::array<int, 3> widths, 
     return QString(reinterpret_cast<const QChar*>(text.data()), out - text.data());
 }
 
-// "%f": six decimals and a point, whatever the locale.
+// "%f": six decimals and a point, whatever the locale. A single times 10^6 is
+// exact in a double (24 + 20 bits of mantissa), so below 2^53 the text comes
+// from one whole number, rounded to even as printf rounds; a read of a full
+// record area formats 42,000 of them, and the general formatter cost it a
+// tenth of its time.
 QString Decimal(float value) {
-    std::array<char, 64> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(),
-                                      static_cast<double>(value), std::chars_format::fixed, 6);
-    return QString::fromLatin1(text.data(), result.ptr - text.data());
+    const double scaled = static_cast<double>(value) * 1e6;
+    if (!(std::fabs(scaled) < 0x1p53)) {  // and infinities, NaN
+        std::array<char, 64> text{};
+        const auto result = std::to_chars(text.data(), text.data() + text.size(),
+                                          static_cast<double>(value), std::chars_format::fixed, 6);
+        return QString::fromLatin1(text.data(), result.ptr - text.data());
+    }
+    // Every step is exact: the whole part, the rest, and the rounding of a half.
+    const double magnitude = std::fabs(scaled);
+    auto units = static_cast<std::uint64_t>(magnitude);
+    const double rest = magnitude - static_cast<double>(units);
+    if (rest > 0.5 || (rest == 0.5 && units % 2 == 1)) ++units;
+    std::array<char16_t, 32> text{};
+    char16_t* out = text.data();
+    if (std::signbit(value)) *out++ = u'-';  // "-0.000000" too, as printf writes it
+    std::array<char, 20> whole{};
+    const char* end = std::to_chars(whole.data(), whole.data() + whole.size(), units / 1000000).ptr;
+    for (const char* d = whole.data(); d != end; ++d) *out++ = static_cast<char16_t>(*d);
+    *out++ = u'.';
+    auto fraction = static_cast<unsigned>(units % 1000000);
+    for (int i = 6; i-- > 0; fraction /= 10) out[i] = static_cast<char16_t>(u'0' + fraction % 10);
+    out += 6;
+    return QString(reinterpret_cast<const QChar*>(text.data()), out - text.data());
 }
 
 TZaznam HeaderAt(const std::uint8_t* item, const TDeviceTextCodec& codec) {

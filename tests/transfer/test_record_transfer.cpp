@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 
 #include "records/Records.h"
 #include "sim/DemoSeed.h"
@@ -118,6 +123,42 @@ TEST(RecordStream, OddValuesKeepTheInstrumentsFormat) {
             Parse(TRecordStreamBuilder().Header(header).Sample(c.sample));
         ASSERT_EQ(parse.Store.SampleCount(), 1) << c.name;
         EXPECT_EQ(parse.Store.Samples()[0], c.expected) << c.name;
+    }
+}
+
+// Pressures and flows are "%f" of the single's value, whatever the bits:
+// halves round to even, a negative zero keeps its sign, and values too large
+// for the whole-number path still come out as printf writes them.
+TEST(RecordStream, SampleValuesAreWrittenAsPrintfWritesThem) {
+    std::vector<float> values = {0.1f,
+                                 -0.0f,
+                                 -1e-7f,
+                                 65536.0078125f,  // x 10^6 ends in exactly .5: stays even
+                                 65536.0234375f,  // ... and rounds up to even
+                                 -65536.0078125f,
+                                 9007199254.740992f,
+                                 1e15f,
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity()};
+    std::mt19937 bits(34);
+    while (values.size() < 2 * 20000) {
+        const float value = std::bit_cast<float>(std::uint32_t(bits()));
+        if (!std::isnan(value)) values.push_back(value);
+    }
+    TRecordStreamBuilder stream;
+    stream.Header();
+    for (std::size_t i = 0; i < values.size(); i += 2)
+        stream.Sample(TSampleItem{3, values[i], values[i + 1], 5, 14, 7, 9});
+    const TRecordStreamParse parse = Parse(stream);
+    ASSERT_EQ(std::size_t(parse.Store.SampleCount()) * 2, values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::array<char, 64> expected{};
+        std::snprintf(expected.data(), expected.size(), "%f", double(values[i]));
+        const TZaznamData& sample = parse.Store.Samples()[i / 2];
+        ASSERT_EQ((i % 2 ? sample.Flow : sample.Pressure).toStdString(), expected.data())
+            << std::hexfloat << values[i];
     }
 }
 
