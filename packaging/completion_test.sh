@@ -61,7 +61,7 @@ expect "velkor records list --language " ""
 # Every verb's options, as its --help names them.
 verbs=("ping" "flash" "valves" "records list" "records pull" "records show" "records export"
     "records report" "project show" "project check" "project handover" "project pull" "project push" "project report"
-    "workbook import" "workbook export")
+    "project set" "project add-branch" "project delete-branch" "workbook import" "workbook export")
 for verb in "${verbs[@]}"; do
     # shellcheck disable=SC2086
     named=$("$velkor" $verb --help | { grep -o -- '--[a-z-]*' || true; } | sort -u | xargs)
@@ -72,7 +72,7 @@ for verb in "${verbs[@]}"; do
     fi
 done
 # Every verb of the usage is known, and every known verb is in the usage.
-listed=$("$velkor" --help | sed -n 's/^  \([a-z]\+\( [a-z]\+\)\?\) .*/\1/p' | sed 's/ [A-Z].*//' | sort -u)
+listed=$("$velkor" --help | sed -n 's/^  \([a-z]\+\( [a-z-]\+\)\?\) .*/\1/p' | sed 's/ [A-Z].*//' | sort -u)
 for verb in "${verbs[@]}"; do
     grep -qx "$verb" <<<"$listed" || { echo "FAILED: '$verb' is not in velkor --help"; failures=$((failures + 1)); }
 done

@@ -238,6 +238,13 @@ TEST(VelkorFiles, BranchesBeyondTheProjectsTableAreWarnedAbout) {
         EXPECT_EQ(whole.exitCode, c.Status);
         EXPECT_FALSE(whole.err.contains("branches")) << whole.err.toStdString();
     }
+    // Written back, such a file would lose its last branch: it is not edited.
+    const QByteArray over = Contents(dir, "over.proj");
+    const CliRun edit =
+        RunVelkor({"project", "delete-branch", "over.proj", "--branch", "1"}, "usb", dir);
+    EXPECT_EQ(edit.exitCode, 1);
+    EXPECT_TRUE(edit.err.contains("holds 1501 branches")) << edit.err.toStdString();
+    EXPECT_EQ(Contents(dir, "over.proj"), over);
 }
 
 }  // namespace
