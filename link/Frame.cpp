@@ -18,13 +18,29 @@ constexpr std::array<std::uint8_t, 256> MakeCrcTable() {
     return table;
 }
 
-constexpr auto CrcTable = MakeCrcTable();
+// The CRC is linear, so four bytes can be taken at once: Tables[k][x] is the
+// table applied k + 1 times. A byte at a time, every exchange waited on a
+// chain of 61 dependent lookups, twice (request and reply).
+constexpr std::array<std::array<std::uint8_t, 256>, 4> MakeCrcTables() {
+    std::array<std::array<std::uint8_t, 256>, 4> tables{};
+    tables[0] = MakeCrcTable();
+    for (std::size_t k = 1; k < tables.size(); ++k)
+        for (std::size_t x = 0; x < 256; ++x) tables[k][x] = tables[0][tables[k - 1][x]];
+    return tables;
+}
+
+constexpr auto CrcTables = MakeCrcTables();
 
 }  // namespace
 
 std::uint8_t CheckByte(const Frame& frame) {
+    const auto& [once, twice, thrice, four] = CrcTables;
     std::uint8_t crc = 0;
-    for (int i = 1; i <= 61; ++i) crc = CrcTable[crc ^ frame[i]];
+    int i = 1;
+    for (; i + 3 <= 61; i += 4)
+        crc =
+            four[crc ^ frame[i]] ^ thrice[frame[i + 1]] ^ twice[frame[i + 2]] ^ once[frame[i + 3]];
+    for (; i <= 61; ++i) crc = once[crc ^ frame[i]];
     return crc ^ frame[62];
 }
 
