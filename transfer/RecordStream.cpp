@@ -46,30 +46,44 @@ float Single(const std::uint8_t* at) {
     return std::bit_cast<float>(bits);
 }
 
-// Writes "%0<width>i" of the value.
-void PutNumber(char16_t*& out, unsigned value, int width) {
-    std::array<char, 8> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    for (auto n = end - digits.data(); n < width; ++n) *out++ = u'0';
-    for (const char* d = digits.data(); d != end; ++d) *out++ = static_cast<char16_t>(*d);
+// Decimal digits of a whole number, at least one.
+int DigitCount(std::uint64_t value) {
+    int count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
 }
+
+// Writes the last `count` decimal digits of the value, zeros in front.
+void PutDigits(char16_t* out, std::uint64_t value, int count) {
+    for (int i = count; i-- > 0; value /= 10) out[i] = static_cast<char16_t>(u'0' + value % 10);
+}
+
+// A read of a full record area writes 63,000 of the texts below: each is
+// written straight into its string, which is sized first.
+char16_t* Characters(QString& text) { return reinterpret_cast<char16_t*>(text.data()); }
 
 // "%0Ai<sep>%0Bi<sep>%0Ci" of three numbers.
 QString ThreeNumbers(std::array<unsigned, 3> values, std::array<int, 3> widths, char16_t sep) {
-    std::array<char16_t, 24> text{};
-    char16_t* out = text.data();
+    std::array<int, 3> digits{};
+    qsizetype length = 2;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        digits[i] = std::max(widths[i], DigitCount(values[i]));
+        length += digits[i];
+    }
+    QString text(length, Qt::Uninitialized);
+    char16_t* out = Characters(text);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i) *out++ = sep;
-        PutNumber(out, values[i], widths[i]);
+        PutDigits(out, values[i], digits[i]);
+        out += digits[i];
     }
-    return QString(reinterpret_cast<const QChar*>(text.data()), out - text.data());
+    return text;
 }
 
 // "%f": six decimals and a point, whatever the locale. A single times 10^6 is
 // exact in a double (24 + 20 bits of mantissa), so below 2^53 the text comes
-// from one whole number, rounded to even as printf rounds; a read of a full
-// record area formats 42,000 of them, and the general formatter cost it a
-// tenth of its time.
+// from one whole number, rounded to even as printf rounds; the general
+// formatter took a third of the parse of a full record area.
 QString Decimal(float value) {
     const double scaled = static_cast<double>(value) * 1e6;
     if (!(std::fabs(scaled) < 0x1p53)) {  // and infinities, NaN
@@ -83,17 +97,17 @@ QString Decimal(float value) {
     auto units = static_cast<std::uint64_t>(magnitude);
     const double rest = magnitude - static_cast<double>(units);
     if (rest > 0.5 || (rest == 0.5 && units % 2 == 1)) ++units;
-    std::array<char16_t, 32> text{};
-    char16_t* out = text.data();
-    if (std::signbit(value)) *out++ = u'-';  // "-0.000000" too, as printf writes it
-    std::array<char, 20> whole{};
-    const char* end = std::to_chars(whole.data(), whole.data() + whole.size(), units / 1000000).ptr;
-    for (const char* d = whole.data(); d != end; ++d) *out++ = static_cast<char16_t>(*d);
+    const std::uint64_t whole = units / 1000000;
+    const int wholeDigits = DigitCount(whole);
+    const bool negative = std::signbit(value);  // "-0.000000" too, as printf writes it
+    QString text(qsizetype{negative} + wholeDigits + 7, Qt::Uninitialized);
+    char16_t* out = Characters(text);
+    if (negative) *out++ = u'-';
+    PutDigits(out, whole, wholeDigits);
+    out += wholeDigits;
     *out++ = u'.';
-    auto fraction = static_cast<unsigned>(units % 1000000);
-    for (int i = 6; i-- > 0; fraction /= 10) out[i] = static_cast<char16_t>(u'0' + fraction % 10);
-    out += 6;
-    return QString(reinterpret_cast<const QChar*>(text.data()), out - text.data());
+    PutDigits(out, units % 1000000, 6);
+    return text;
 }
 
 TZaznam HeaderAt(const std::uint8_t* item, const TDeviceTextCodec& codec) {
@@ -138,41 +152,57 @@ TZaznamData SampleAt(const std::uint8_t* item, int recordIndex, unsigned year, T
     return sample;
 }
 
-}  // namespace
-
-TRecordStreamParse ParseRecordStream(std::span<const std::uint8_t> stream,
-                                     const TDeviceTextCodec& codec) {
-    TRecordStreamParse parse;
-    TRecordStore& store = parse.Store;
-    TLastDate lastDate;
-    bool headerSeen = false;
-    bool headerStored = false;
-    unsigned year = 0;
+// Hands each whole item to its handler, in stream order; an item cut off by
+// the end of the stream ends the walk.
+template <typename OnHeader, typename OnSample>
+void WalkItems(std::span<const std::uint8_t> stream, OnHeader onHeader, OnSample onSample) {
     std::size_t p = 0;
     while (p < stream.size()) {
         const std::uint8_t* item = stream.data() + p;
         const std::size_t left = stream.size() - p;
         if (item[0] == HeaderKind) {
             if (left < HeaderSize) break;
-            headerSeen = true;
-            year = Word(item + YearAt);
-            headerStored =
-                store.RecordCount() < MaxRecords && store.AddHeader(HeaderAt(item, codec));
-            if (!headerStored) ++parse.HeadersLeftOut;
+            onHeader(item);
             p += HeaderSize;
         } else if (item[0] == SampleKind) {
             if (left < SampleSize) break;
-            if (!headerSeen)
-                ++parse.SamplesWithoutHeader;
-            else if (!headerStored || store.SampleCount() >= MaxSamples)
-                ++parse.SamplesLeftOut;
-            else
-                store.AddSample(SampleAt(item, store.RecordCount() - 1, year, lastDate));
+            onSample(item);
             p += SampleSize;
         } else {
             ++p;
         }
     }
+}
+
+}  // namespace
+
+TRecordStreamParse ParseRecordStream(std::span<const std::uint8_t> stream,
+                                     const TDeviceTextCodec& codec) {
+    TRecordStreamParse parse;
+    TRecordStore& store = parse.Store;
+    int samples = 0;
+    WalkItems(
+        stream, [](const std::uint8_t*) {}, [&](const std::uint8_t*) { ++samples; });
+    store.ReserveSamples(samples);
+    TLastDate lastDate;
+    bool headerSeen = false;
+    bool headerStored = false;
+    unsigned year = 0;
+    const auto header = [&](const std::uint8_t* item) {
+        headerSeen = true;
+        year = Word(item + YearAt);
+        headerStored = store.RecordCount() < MaxRecords && store.AddHeader(HeaderAt(item, codec));
+        if (!headerStored) ++parse.HeadersLeftOut;
+    };
+    const auto sample = [&](const std::uint8_t* item) {
+        if (!headerSeen)
+            ++parse.SamplesWithoutHeader;
+        else if (!headerStored || store.SampleCount() >= MaxSamples)
+            ++parse.SamplesLeftOut;
+        else
+            store.AddSample(SampleAt(item, store.RecordCount() - 1, year, lastDate));
+    };
+    WalkItems(stream, header, sample);
     store.SelectRecord(store.RecordCount() - 1);
     return parse;
 }
