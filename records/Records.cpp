@@ -1,7 +1,6 @@
 #include "records/Records.h"
 
 #include <QDateTime>
-#include <algorithm>
 
 #include "lang/Lang.h"
 #include "units/Units.h"
@@ -58,10 +57,6 @@ bool TRecordStore::AddSample(TZaznamData sample) {
     if (SampleCount() >= MaxSamples) return false;
     samples_.push_back(std::move(sample));
     return true;
-}
-
-void TRecordStore::ReserveSamples(int count) {
-    samples_.reserve(static_cast<std::size_t>(std::clamp(count, 0, MaxSamples)));
 }
 
 bool TRecordStore::SelectRecord(int index) {

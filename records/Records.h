@@ -73,10 +73,6 @@ class TRecordStore {
     // Append while there is room; when full they store nothing and say false.
     bool AddHeader(const TZaznam& header);
     bool AddSample(TZaznamData sample);
-    // Room for this many samples in all (at most MaxSamples), made at once:
-    // a full area's samples then never move, nor pass through the larger
-    // memory of a growing vector.
-    void ReserveSamples(int count);
     // Makes a listed record current; any other index changes nothing.
     bool SelectRecord(int index);
     // The samples of a record file in place of all samples (at most MaxFileSamples).

@@ -152,57 +152,41 @@ TZaznamData SampleAt(const std::uint8_t* item, int recordIndex, unsigned year, T
     return sample;
 }
 
-// Hands each whole item to its handler, in stream order; an item cut off by
-// the end of the stream ends the walk.
-template <typename OnHeader, typename OnSample>
-void WalkItems(std::span<const std::uint8_t> stream, OnHeader onHeader, OnSample onSample) {
-    std::size_t p = 0;
-    while (p < stream.size()) {
-        const std::uint8_t* item = stream.data() + p;
-        const std::size_t left = stream.size() - p;
-        if (item[0] == HeaderKind) {
-            if (left < HeaderSize) break;
-            onHeader(item);
-            p += HeaderSize;
-        } else if (item[0] == SampleKind) {
-            if (left < SampleSize) break;
-            onSample(item);
-            p += SampleSize;
-        } else {
-            ++p;
-        }
-    }
-}
-
 }  // namespace
 
 TRecordStreamParse ParseRecordStream(std::span<const std::uint8_t> stream,
                                      const TDeviceTextCodec& codec) {
     TRecordStreamParse parse;
     TRecordStore& store = parse.Store;
-    int samples = 0;
-    WalkItems(
-        stream, [](const std::uint8_t*) {}, [&](const std::uint8_t*) { ++samples; });
-    store.ReserveSamples(samples);
     TLastDate lastDate;
     bool headerSeen = false;
     bool headerStored = false;
     unsigned year = 0;
-    const auto header = [&](const std::uint8_t* item) {
-        headerSeen = true;
-        year = Word(item + YearAt);
-        headerStored = store.RecordCount() < MaxRecords && store.AddHeader(HeaderAt(item, codec));
-        if (!headerStored) ++parse.HeadersLeftOut;
-    };
-    const auto sample = [&](const std::uint8_t* item) {
-        if (!headerSeen)
-            ++parse.SamplesWithoutHeader;
-        else if (!headerStored || store.SampleCount() >= MaxSamples)
-            ++parse.SamplesLeftOut;
-        else
-            store.AddSample(SampleAt(item, store.RecordCount() - 1, year, lastDate));
-    };
-    WalkItems(stream, header, sample);
+    std::size_t p = 0;
+    while (p < stream.size()) {
+        const std::uint8_t* item = stream.data() + p;
+        const std::size_t left = stream.size() - p;
+        if (item[0] == HeaderKind) {
+            if (left < HeaderSize) break;
+            headerSeen = true;
+            year = Word(item + YearAt);
+            headerStored =
+                store.RecordCount() < MaxRecords && store.AddHeader(HeaderAt(item, codec));
+            if (!headerStored) ++parse.HeadersLeftOut;
+            p += HeaderSize;
+        } else if (item[0] == SampleKind) {
+            if (left < SampleSize) break;
+            if (!headerSeen)
+                ++parse.SamplesWithoutHeader;
+            else if (!headerStored || store.SampleCount() >= MaxSamples)
+                ++parse.SamplesLeftOut;
+            else
+                store.AddSample(SampleAt(item, store.RecordCount() - 1, year, lastDate));
+            p += SampleSize;
+        } else {
+            ++p;
+        }
+    }
     store.SelectRecord(store.RecordCount() - 1);
     return parse;
 }
