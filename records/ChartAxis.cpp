@@ -1,5 +1,6 @@
 #include "records/ChartAxis.h"
 
+#include <QTime>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -61,6 +62,14 @@ TAxisTicks TimeTicks(double low, double high, int maxTicks) {
     // Days: whole numbers of them.
     const TAxisTicks days = NumberTicks(low / SecondsPerDay, high / SecondsPerDay, maxTicks);
     return TicksOfStep(low, high, std::max(1.0, std::ceil(days.Step)) * SecondsPerDay);
+}
+
+QString ClockTickLabel(const QDate& day0, double seconds, double step) {
+    const auto whole = static_cast<qint64>(std::llround(seconds));
+    const qint64 days = whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400);
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(whole - days * 86400));
+    return day0.addDays(days).toString(QStringLiteral("dd.MM.yyyy")) + u'\n' +
+           time.toString(step < 60 ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
 }
 
 int TickDecimals(double step) {

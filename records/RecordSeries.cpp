@@ -143,9 +143,19 @@ TRecordSeries RecordSeriesOf(const std::vector<TZaznamData>& samples, double pre
         flow.Add(f, time.X[i]);
     }
     if (samples.empty()) return series;
+    series.X0 = *x0;
+    series.X1 = *x1;
     pressure.Finish(*x0, *x1, columns);
     flow.Finish(*x0, *x1, columns);
     return series;
+}
+
+TRecordSeries CurrentRecordSeries(const TRecordStore& store, double pressureFactor,
+                                  double flowFactor) {
+    std::vector<TZaznamData> samples;
+    for (const TZaznamData* sample : store.CurrentSamples()) samples.push_back(*sample);
+    // Two points a column for every sample: none is thinned away.
+    return RecordSeriesOf(samples, pressureFactor, flowFactor, MaxSamples);
 }
 
 std::vector<QPointF> ThinToColumns(const std::vector<QPointF>& points, double x0, double x1,

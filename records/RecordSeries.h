@@ -31,6 +31,8 @@ struct TRecordSeries {
     // the sample's number in the file.
     bool Clock = false;
     QDate Day0;
+    // The samples' extent on that axis (0 and 0 without samples).
+    double X0 = 0, X1 = 0;
     // The earliest and latest sample by time (invalid when none reads as a
     // date and time).
     QDateTime First, Last;
@@ -42,6 +44,11 @@ struct TRecordSeries {
 // record's time.
 TRecordSeries RecordSeriesOf(const std::vector<TZaznamData>& samples, double pressureFactor,
                              double flowFactor, int columns = 4096);
+
+// The series of the store's current record, every point kept: what the
+// records window's charts show.
+TRecordSeries CurrentRecordSeries(const TRecordStore& store, double pressureFactor,
+                                  double flowFactor);
 
 // At most two points (the lowest and the highest, in their order) for each
 // of `columns` equal slices of [x0, x1]: a line drawn from them looks the

@@ -90,30 +90,19 @@ QString MediumName(std::int32_t mediumIndex) {
 }
 
 QList<QStringList> RecordTableRows(const TRecordStore& store, int pressureUnit, int flowUnit) {
-    return BuildRecordView(store, pressureUnit, flowUnit).Rows;
-}
-
-TRecordView BuildRecordView(const TRecordStore& store, int pressureUnit, int flowUnit) {
-    TRecordView view;
-    view.Rows.append({Translate(QStringLiteral("Date")), Translate(QStringLiteral("Time")),
-                      PressureCaption(Translate(QStringLiteral("Pressure")), pressureUnit),
-                      FlowCaption(Translate(QStringLiteral("Flow")), flowUnit)});
-    const double pressureFactor = PressureFactor(pressureUnit);
-    const double flowFactor = FlowFactor(flowUnit);
+    QList<QStringList> rows;
+    rows.append({Translate(QStringLiteral("Date")), Translate(QStringLiteral("Time")),
+                 PressureCaption(Translate(QStringLiteral("Pressure")), pressureUnit),
+                 FlowCaption(Translate(QStringLiteral("Flow")), flowUnit)});
     const TNumberText numbers;
     for (const TZaznamData& sample : store.Samples()) {
         if (sample.RecordIndex != store.CurrentRecord) continue;
-        const double x = view.Rows.size() - 1;
-        const double pressure = numbers.Parse(sample.Pressure);
-        const double flow = numbers.Parse(sample.Flow);
-        // A missing value has an empty cell and no point.
-        if (pressure != NoValue && IsValidPressure(pressure))
-            view.Pressure.append({x, pressure * pressureFactor});
-        if (flow != NoValue && IsValidFlow(flow)) view.Flow.append({x, flow * flowFactor});
-        view.Rows.append({sample.Date, sample.Time, numbers.Pressure(pressure, pressureUnit),
-                          numbers.Flow(flow, flowUnit)});
+        // A missing value has an empty cell.
+        rows.append({sample.Date, sample.Time,
+                     numbers.Pressure(numbers.Parse(sample.Pressure), pressureUnit),
+                     numbers.Flow(numbers.Parse(sample.Flow), flowUnit)});
     }
-    return view;
+    return rows;
 }
 
 }  // namespace velkor

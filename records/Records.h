@@ -108,15 +108,4 @@ QString MediumName(std::int32_t mediumIndex);
 // and flow in the given display units.
 QList<QStringList> RecordTableRows(const TRecordStore& store, int pressureUnit, int flowUnit);
 
-// The current record as the records window shows it, built in one pass: the
-// table of RecordTableRows and the points of the two charts, in the display
-// units. A point's x is its sample's row in the table minus one; a sample
-// whose value is out of range has a row but no point.
-struct TRecordView {
-    QList<QStringList> Rows;
-    QList<QPointF> Pressure;
-    QList<QPointF> Flow;
-};
-TRecordView BuildRecordView(const TRecordStore& store, int pressureUnit, int flowUnit);
-
 }  // namespace velkor

@@ -14,17 +14,19 @@
 
 #include "fileio/SafeSave.h"
 #include "records/ChartAxis.h"
+#include "records/RecordSeries.h"
 
 namespace velkor {
 
 namespace {
 
-// Enough labels to place a sample in time, few enough to stay readable.
-constexpr int SampleLabelCount = 5;
+// Intervals of the time axis at most: labels of a date and a time stay
+// apart on a narrow window.
+constexpr int TimeTickIntervals = 4;
 // Intervals of the value axis at most, at round steps.
 constexpr int ValueTickIntervals = 8;
 constexpr double TitleScale = 1.15;  // the title a little larger than the text
-// Keeps a repeated date and time (two samples in one second) a label of its own.
+// Keeps a label of its own apart from one that reads the same.
 constexpr QChar LabelPad(0x200B);
 
 QImage MarkerImage(const TMarkerStyle& marker) {
@@ -45,7 +47,8 @@ QImage MarkerImage(const TMarkerStyle& marker) {
 
 }  // namespace
 
-TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChartView(parent) {
+TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent)
+    : QChartView(parent), marker_(MarkerImage(marker)), markerSize_(marker.Size) {
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundBrush(Qt::white);
@@ -57,22 +60,14 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
 
-    series_ = new QLineSeries(chart);
-    series_->setPen(QPen(Qt::black, 1));
-    series_->setMarkerSize(marker.Size);
-    series_->setLightMarker(MarkerImage(marker));
-    chart->addSeries(series_);
-
     values_ = new QValueAxis(chart);
     values_->setTickType(QValueAxis::TicksDynamic);
     chart->addAxis(values_, Qt::AlignLeft);
-    series_->attachAxis(values_);
     connect(values_, &QValueAxis::rangeChanged, this, [this] { TickValues(); });
-    samples_ = new QCategoryAxis(chart);
-    samples_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    chart->addAxis(samples_, Qt::AlignBottom);
-    series_->attachAxis(samples_);
-    connect(samples_, &QValueAxis::rangeChanged, this, [this] { LabelSamples(); });
+    times_ = new QCategoryAxis(chart);
+    times_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    chart->addAxis(times_, Qt::AlignBottom);
+    connect(times_, &QValueAxis::rangeChanged, this, [this] { LabelTimes(); });
 
     // The last date label stands centred on the axis' end: room for its
     // half on the right, so that neither the screen nor an image cuts it.
@@ -85,12 +80,35 @@ TRecordChart::TRecordChart(const TMarkerStyle& marker, QWidget* parent) : QChart
     // another one.
     std::unique_ptr<QChart> own(this->chart());
     setChart(chart);
+    AddLine();
 }
 
-void TRecordChart::Fill(const QList<QPointF>& points, const QString& valueTitle,
-                        const TChartRanges& ranges, SampleLabel labelOf) {
-    labelOf_ = std::move(labelOf);
-    series_->replace(points);
+QLineSeries* TRecordChart::AddLine() {
+    auto* line = new QLineSeries(chart());
+    line->setPen(QPen(Qt::black, 1));
+    line->setMarkerSize(markerSize_);
+    line->setLightMarker(marker_);
+    chart()->addSeries(line);
+    line->attachAxis(values_);
+    line->attachAxis(times_);
+    lines_.push_back(line);
+    return line;
+}
+
+void TRecordChart::Fill(const TQuantitySeries& quantity, const TRecordSeries& time,
+                        const QString& valueTitle, const TChartRanges& ranges) {
+    clock_ = time.Clock;
+    day0_ = time.Day0;
+    while (lines_.size() > std::max<std::size_t>(1, quantity.Lines.size())) {
+        chart()->removeSeries(lines_.back());
+        delete lines_.back();
+        lines_.pop_back();
+    }
+    while (lines_.size() < quantity.Lines.size()) AddLine();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        lines_[i]->replace(i < quantity.Lines.size()
+                               ? QList<QPointF>(quantity.Lines[i].begin(), quantity.Lines[i].end())
+                               : QList<QPointF>());
     values_->setTitleText(valueTitle);
     fillRanges_ = ranges;
     Zoom100();
@@ -105,7 +123,7 @@ void TRecordChart::ZoomBy(double factor) { chart()->zoom(factor); }
 void TRecordChart::Zoom100() {
     chart()->zoomReset();
     SetRanges(fillRanges_);
-    LabelSamples();
+    LabelTimes();
 }
 
 void TRecordChart::SetRanges(const TChartRanges& ranges) {
@@ -114,37 +132,45 @@ void TRecordChart::SetRanges(const TChartRanges& ranges) {
     values_->setTickType(QValueAxis::TicksFixed);
     values_->setRange(ranges.YMin, ranges.YMax);
     values_->setTickType(QValueAxis::TicksDynamic);
-    samples_->setStartValue(ranges.XMin);
-    samples_->setRange(ranges.XMin, ranges.XMax);
+    times_->setStartValue(ranges.XMin);
+    times_->setRange(ranges.XMin, ranges.XMax);
 }
 
 TChartRanges TRecordChart::Ranges() const {
-    return {samples_->min(), samples_->max(), values_->min(), values_->max()};
+    return {times_->min(), times_->max(), values_->min(), values_->max()};
 }
 
-int TRecordChart::PointCount() const { return int(series_->count()); }
+int TRecordChart::PointCount() const {
+    int count = 0;
+    for (const QLineSeries* line : lines_) count += int(line->count());
+    return count;
+}
 
 QString TRecordChart::ValueTitle() const { return values_->titleText(); }
 
-QStringList TRecordChart::SampleLabels() const { return samples_->categoriesLabels(); }
+QStringList TRecordChart::TimeLabels() const { return times_->categoriesLabels(); }
 
-// Evenly spaced samples of the visible part, each labelled with its date and
-// time; rebuilt at every change of the range (a zoom, a new fill).
-void TRecordChart::LabelSamples() {
+// Ticks at round steps of the visible part (a minute, an hour, a day, ...),
+// each labelled with its date and time; rebuilt at every change of the range
+// (a zoom, a new fill).
+void TRecordChart::LabelTimes() {
     if (labelling_) return;
     labelling_ = true;
-    for (const QString& label : samples_->categoriesLabels()) samples_->remove(label);
-    samples_->setStartValue(samples_->min());
-    const int first = std::max(0, int(std::ceil(samples_->min())));
-    const int last = int(std::floor(samples_->max()));
-    if (labelOf_ && last >= first) {
-        const double step = std::max(1.0, double(last - first) / (SampleLabelCount - 1));
-        for (int n = 0; first + n * step <= last + 1e-9; ++n) {
-            const int sample = int(std::lround(first + n * step));
-            QString label = labelOf_(sample);
-            if (label.isEmpty()) continue;  // beyond the samples
-            while (samples_->categoriesLabels().contains(label)) label += LabelPad;
-            samples_->append(label, sample);
+    for (const QString& label : times_->categoriesLabels()) times_->remove(label);
+    const double low = times_->min(), high = times_->max();
+    times_->setStartValue(low);
+    if (PointCount() > 0) {
+        TAxisTicks ticks = clock_ ? TimeTicks(low, high, TimeTickIntervals)
+                                  : NumberTicks(low, high, TimeTickIntervals);
+        if (!clock_) ticks.Step = std::max(1.0, std::round(ticks.Step));  // whole samples
+        for (int i = 0; i < ticks.Count + 1; ++i) {
+            const double x = std::ceil(low / ticks.Step - 1e-9) * ticks.Step + i * ticks.Step;
+            if (x > high + 1e-9) break;
+            QString label = clock_ ? ClockTickLabel(day0_, x, ticks.Step).replace(u'\n', "<br>")
+                                   : QString::number(std::lround(x));
+            // Two labels alike would be one category.
+            while (times_->categoriesLabels().contains(label)) label += LabelPad;
+            times_->append(label, x);
         }
     }
     labelling_ = false;

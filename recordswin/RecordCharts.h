@@ -1,15 +1,16 @@
 #pragma once
-// One chart of the records window: a black line through the samples of the
-// current record with a marker at each point, the value axis on the left and
-// the samples' date and time on the bottom (a handful of evenly spaced labels
-// over whatever part is visible), zoom about the centre, and an image of the
-// chart as shown.
+// One chart of the records window: black lines through the samples of the
+// current record with a marker at each point (a sample without a value
+// breaks its line), the value axis on the left and the samples' clock time on
+// the bottom, ticked at round steps of whatever part is visible (the samples'
+// numbers when a stamp does not read), zoom about the centre, and an image of
+// the chart as shown.
 
 #include <QChartView>
 #include <QColor>
-#include <QList>
-#include <QPointF>
-#include <functional>
+#include <QDate>
+#include <QImage>
+#include <vector>
 
 #include "fileio/FileError.h"
 
@@ -18,6 +19,9 @@ class QLineSeries;
 class QValueAxis;
 
 namespace velkor {
+
+struct TQuantitySeries;
+struct TRecordSeries;
 
 struct TMarkerStyle {
     bool Square = true;  // otherwise a circle
@@ -40,13 +44,12 @@ class TRecordChart : public QChartView {
   public:
     explicit TRecordChart(const TMarkerStyle& marker, QWidget* parent = nullptr);
 
-    // The date and time of a sample, by its x (row in the table minus one).
-    using SampleLabel = std::function<QString(int sample)>;
-
-    // New points, the value axis' title and the ranges of this fill, which
-    // "Zoom 100%" returns to; every zoom is undone.
-    void Fill(const QList<QPointF>& points, const QString& valueTitle, const TChartRanges& ranges,
-              SampleLabel labelOf);
+    // New lines of one quantity on the time axis of the record's series (x in
+    // seconds from its Day0, or sample numbers), the value axis' title and
+    // the ranges of this fill, which "Zoom 100%" returns to; every zoom is
+    // undone.
+    void Fill(const TQuantitySeries& quantity, const TRecordSeries& time, const QString& valueTitle,
+              const TChartRanges& ranges);
     void SetChartTitle(const QString& text);
     QString ChartTitle() const;
 
@@ -57,22 +60,27 @@ class TRecordChart : public QChartView {
     TChartRanges FillRanges() const { return fillRanges_; }
     int PointCount() const;
     QString ValueTitle() const;
-    QStringList SampleLabels() const;  // the bottom axis' labels as shown
+    QStringList TimeLabels() const;  // the bottom axis' labels as shown, lines split by "<br>"
 
     // The chart as shown, title, zoom and axes included: SVG for a name
     // ending in ".svg" (any case), PNG otherwise.
     TFailure SaveImage(const QString& path);
 
   private:
-    QLineSeries* series_ = nullptr;
+    QImage marker_;
+    int markerSize_;
+    // The first line is always there, so that an empty record keeps its axes.
+    std::vector<QLineSeries*> lines_;
     QValueAxis* values_ = nullptr;
-    QCategoryAxis* samples_ = nullptr;
+    QCategoryAxis* times_ = nullptr;
     TChartRanges fillRanges_;
-    SampleLabel labelOf_;
+    bool clock_ = false;
+    QDate day0_;
     bool labelling_ = false;
 
+    QLineSeries* AddLine();
     void SetRanges(const TChartRanges& ranges);
-    void LabelSamples();
+    void LabelTimes();
     void TickValues();
 };
 

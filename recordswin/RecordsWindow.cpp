@@ -29,6 +29,7 @@
 #include "prompt/Prompt.h"
 #include "prompt/WindowPlace.h"
 #include "records/RecordFile.h"
+#include "records/RecordSeries.h"
 #include "records/Records.h"
 #include "recordswin/RecordOpen.h"
 #include "recordswin/RecordTableModel.h"
@@ -75,23 +76,21 @@ QString ExportFilter(TableFormat format) {
     return {};
 }
 
-// The extremes of the plotted values, or the defaults without points.
-void Extremes(const QList<QPointF>& points, double defaultMax, double& min, double& max) {
-    min = 0;
-    max = defaultMax;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const double v = points[i].y();
-        if (i == 0) min = max = v;
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
+// The extremes of the plotted values in display units, or the defaults
+// without any.
+void Extremes(const TQuantitySeries& quantity, double factor, double defaultMax, double& min,
+              double& max) {
+    min = quantity.Min ? *quantity.Min * factor : 0;
+    max = quantity.Max ? *quantity.Max * factor : defaultMax;
 }
 
 // The value range widened by its own span on both sides, the span at least
-// minSpan; one step per sample on the bottom axis.
-TChartRanges AxisRanges(double min, double max, double minSpan, int rows) {
+// minSpan; the samples' time, with room around a lone sample (half a
+// minute) and around sample numbers (half a sample).
+TChartRanges AxisRanges(double min, double max, double minSpan, const TRecordSeries& time) {
     const double span = std::max(max - min, minSpan);
-    return {-0.5, std::max(rows, 1) - 0.5, min - span, max + span};
+    const double pad = !time.Clock ? 0.5 : time.X1 > time.X0 ? 0.0 : 30.0;
+    return {time.X0 - pad, time.X1 + pad, min - span, max + span};
 }
 
 }  // namespace
@@ -466,24 +465,20 @@ void TRecordsF::ShowRecord() {
 
 void TRecordsF::FillRecordView() {
     const int pressureUnit = ctx_.Units.PressureUnit, flowUnit = ctx_.Units.FlowUnit;
-    TRecordView view = BuildRecordView(ctx_.Store, pressureUnit, flowUnit);
-    ShownRows = int(view.Rows.size()) - 1;
-    const double pressureSpan = MinPressureSpan * double(PressureFactor(pressureUnit));
-    const double flowSpan = MinFlowSpan * double(FlowFactor(flowUnit));
-    Extremes(view.Pressure, pressureSpan, PressureMin, PressureMax);
-    Extremes(view.Flow, flowSpan, FlowMin, FlowMax);
-    table_->SetTable(std::move(view.Rows));
-    const auto labelOf = [this](int sample) { return SampleLabel(sample); };
-    ChartP->Fill(view.Pressure, PressureCaption(Translate("Pressure"), pressureUnit),
-                 AxisRanges(PressureMin, PressureMax, pressureSpan, ShownRows), labelOf);
-    ChartF->Fill(view.Flow, FlowCaption(Translate("Flow"), flowUnit),
-                 AxisRanges(FlowMin, FlowMax, flowSpan, ShownRows), labelOf);
-}
-
-QString TRecordsF::SampleLabel(int sample) const {
-    const QList<QStringList>& rows = table_->Table();
-    if (sample < 0 || sample + 1 >= rows.size() || rows[sample + 1].size() < 2) return {};
-    return rows[sample + 1][0] + QStringLiteral("<br>") + rows[sample + 1][1];
+    QList<QStringList> rows = RecordTableRows(ctx_.Store, pressureUnit, flowUnit);
+    ShownRows = int(rows.size()) - 1;
+    table_->SetTable(std::move(rows));
+    const double pressureFactor = PressureFactor(pressureUnit);
+    const double flowFactor = FlowFactor(flowUnit);
+    const TRecordSeries series = CurrentRecordSeries(ctx_.Store, pressureFactor, flowFactor);
+    const double pressureSpan = MinPressureSpan * pressureFactor;
+    const double flowSpan = MinFlowSpan * flowFactor;
+    Extremes(series.Pressure, pressureFactor, pressureSpan, PressureMin, PressureMax);
+    Extremes(series.Flow, flowFactor, flowSpan, FlowMin, FlowMax);
+    ChartP->Fill(series.Pressure, series, PressureCaption(Translate("Pressure"), pressureUnit),
+                 AxisRanges(PressureMin, PressureMax, pressureSpan, series));
+    ChartF->Fill(series.Flow, series, FlowCaption(Translate("Flow"), flowUnit),
+                 AxisRanges(FlowMin, FlowMax, flowSpan, series));
 }
 
 void TRecordsF::SetChartTitle(TRecordChart* chart, const QString& text) {

@@ -176,7 +176,6 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     QString ChartName(const TRecordChart* chart) const;
     void BuildKeyboard();
     void TurnPage(int step);
-    QString SampleLabel(int sample) const;
 };
 
 }  // namespace velkor

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
 #include <QValueAxis>
 #include <cmath>
 
@@ -166,9 +167,10 @@ TEST_F(RecordsWindowTest, ShowsOnlyTheCurrentRecordsSamples) {
     EXPECT_EQ(win.ChartF->PointCount(), 3);
     EXPECT_NEAR(win.PressureMin, 2.0, 1e-6);
     EXPECT_NEAR(win.PressureMax, 4.0, 1e-6);
-    EXPECT_EQ(win.ChartF->FillRanges(), (TChartRanges{-0.5, 2.5, 140, 320}));
+    // The time axis runs over the record's samples, in seconds of their day.
+    EXPECT_EQ(win.ChartF->FillRanges(), (TChartRanges{36001, 36005, 140, 320}));
     EXPECT_EQ(win.ChartF->ValueTitle(), "Flow [l/h]");
-    EXPECT_EQ(win.ChartP->SampleLabels().value(0), "05.03.2011<br>10:00:01");
+    EXPECT_EQ(win.ChartP->TimeLabels().value(0), "05.03.2011<br>10:00:01");
 }
 
 // Equal values widen the axis by the smallest span: 1000 Pa on each side.
@@ -180,13 +182,51 @@ TEST_F(RecordsWindowTest, EqualPressuresGiveAnAxisAroundThem) {
     const TChartRanges shown = win.ChartP->Ranges();
     EXPECT_NEAR(shown.YMin, 49.0, 1e-4);
     EXPECT_NEAR(shown.YMax, 51.0, 1e-4);
-    EXPECT_EQ(shown.XMin, -0.5);
-    EXPECT_EQ(shown.XMax, 39.5);
-    // A handful of date and time labels, not one per sample.
-    const QStringList labels = win.ChartP->SampleLabels();
+    EXPECT_EQ(shown.XMin, 10 * 3600);
+    EXPECT_EQ(shown.XMax, 10 * 3600 + 39 * 60);
+    // A handful of date and time labels at round times, not one per sample.
+    const QStringList labels = win.ChartP->TimeLabels();
     EXPECT_GE(labels.size(), 3);
     EXPECT_LE(labels.size(), 6);
-    EXPECT_EQ(labels.front(), "05.03.2011<br>10:00:00");
+    EXPECT_EQ(labels.front(), "05.03.2011<br>10:00");
+}
+
+// The time axis ticks at round times, labelled with date and time, whether
+// the record ran for minutes or for days; a gap in the values breaks the
+// line; a stamp that does not read numbers the samples instead.
+TEST_F(RecordsWindowTest, TimeAxisTicksAtRoundTimesOrNumbersTheSamples) {
+    struct Case {
+        const char* name;
+        int samples;
+        int secondsApart;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"minutes", 36, 10, {"05.03.2011<br>10:00", "05.03.2011<br>10:02", "05.03.2011<br>10:04"}},
+        {"days", 432, 600, {"06.03.2011<br>00:00", "07.03.2011<br>00:00", "08.03.2011<br>00:00"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TZaznamData> samples;
+        const int record = store.RecordCount();  // the one ShowOne adds
+        for (int i = 0; i < c.samples; ++i) {
+            const int at = 10 * 3600 + i * c.secondsApart;
+            const QString day = QString("%1.03.2011").arg(5 + at / 86400, 2, 10, QChar('0'));
+            const QString time = QTime(0, 0).addSecs(at % 86400).toString("HH:mm:ss");
+            samples.push_back({record, day, time, i == 5 ? "" : "1000", "9"});
+        }
+        ShowOne(Named(c.name), samples);
+        EXPECT_EQ(win.ChartP->TimeLabels(), c.labels) << c.name;
+        EXPECT_EQ(win.ChartP->PointCount(), c.samples - 1) << c.name;
+        EXPECT_EQ(win.ChartP->chart()->series().size(), 2) << c.name;  // broken at the gap
+        EXPECT_EQ(win.ChartF->chart()->series().size(), 1) << c.name;
+    }
+    const int record = store.RecordCount();
+    ShowOne(Named("Unreadable"),
+            {Sample(record, "10:00:00", "1000", "9"), Sample(record, "later", "1000", "9"),
+             Sample(record, "10:00:02", "1000", "9")});
+    EXPECT_EQ(win.ChartP->TimeLabels(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(win.ChartP->FillRanges().XMin, 0.5);
+    EXPECT_EQ(win.ChartP->FillRanges().XMax, 3.5);
 }
 
 // The value axis ticks at round values (1, 2, 2.5 or 5 times a power of
@@ -234,7 +274,7 @@ TEST_F(RecordsWindowTest, RecordWithoutSamplesShowsTheDefaultRanges) {
     EXPECT_NEAR(flow.YMax, 20.0, 1e-6);
     EXPECT_EQ(pressure.XMin, -0.5);
     EXPECT_EQ(pressure.XMax, 0.5);
-    EXPECT_TRUE(win.ChartP->SampleLabels().isEmpty());
+    EXPECT_TRUE(win.ChartP->TimeLabels().isEmpty());
 }
 
 TEST_F(RecordsWindowTest, TitleBoxChangesTheTitleAndCancelKeepsIt) {
@@ -380,7 +420,7 @@ TEST_F(RecordsWindowTest, NewRecordStartsAtItsFirstSample) {
     EXPECT_EQ(win.RecordsTable->indexAt(QPoint(1, 1)).row(), 0);
     EXPECT_EQ(win.RecordsTable->currentIndex().row(), 0);
     EXPECT_EQ(win.ChartF->Ranges(), win.ChartF->FillRanges());
-    EXPECT_EQ(win.ChartF->Ranges().XMin, -0.5);
+    EXPECT_EQ(win.ChartF->Ranges().XMin, 10 * 3600);
 }
 
 // A status belongs to the showing it was made in: closing the window clears
