@@ -83,6 +83,11 @@ class GapWatch {
 };
 
 void FillProject(TMainF& win) {
+// The window's events flow until the session's operation has ended.
+void WaitIdle(const TDeskSession& desk) {
+    while (desk.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
     TProject& project = win.Project();
     for (int i = 0; i < MaxBranches; ++i) {
         InsertBranch(project, i - 1);
@@ -103,10 +108,14 @@ void MeasureWrite(TMainF& win, TScriptedPrompt& prompt) {
     total.start();
     watch.Start();
     win.actSaveProjectV780Execute();
-    win.Desk().WaitForEnd();
+    TResult<> end = TDone{};
+    const auto heard = QObject::connect(&win.Desk(), &TDeskSession::OperationEnded, &win,
+                                        [&end](const TResult<>& ended) { end = ended; });
+    WaitIdle(win.Desk());
     QApplication::processEvents();
     watch.Stop();
-    if (!win.Desk().LastOutcome().Transferred) std::abort();
+    QObject::disconnect(heard);
+    if (!end.Ok() || win.Document().Modified) std::abort();
     std::printf(
         "write of %d branches: %.1f s, %d ticks; the turn that took the result in: %.1f ms\n",
         MaxBranches, total.elapsed() / 1000.0, watch.Ticks(), watch.EndGap());
@@ -127,8 +136,12 @@ void MeasureCancel(TMainF& win) {
             delete once;
         });
         win.actReadValvesExecute();
-        win.Desk().WaitForEnd();
-        if (win.Desk().LastOutcome().Session != SessionResult::Stopped) std::abort();
+        TResult<> end = TDone{};
+        const auto watch = QObject::connect(&win.Desk(), &TDeskSession::OperationEnded, &win,
+                                            [&end](const TResult<>& ended) { end = ended; });
+        WaitIdle(win.Desk());
+        QObject::disconnect(watch);
+        if (!end.Stopped()) std::abort();
         ms.push_back(sinceCancel.nsecsElapsed() / 1e6);
     }
     std::printf("Cancel to the end of a valve read: worst of %zu runs %.1f ms\n", ms.size(),

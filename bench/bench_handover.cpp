@@ -28,8 +28,7 @@ std::pair<double, qint64> Measure(const THandoverInput& input, const QString& pd
     double best = 1e9;
     for (int round = 0; round < rounds; ++round)
         best = std::min(best, bench::SecondsOf([&] {
-                            TFailure error;
-                            if (!WriteHandoverReport(input, pdf, error)) std::abort();
+                            if (!WriteHandoverReport(input, pdf).Ok()) std::abort();
                         }));
     return {best, QFile(pdf).size()};
 }

@@ -18,7 +18,7 @@ using namespace velkor;
 
 namespace {
 
-class SilentStatus : public TDeviceStatus {
+class SilentStatus : public TOperationHost {
   public:
     void ShowStatus(const QString&, StatusKind) override {}
 };
@@ -56,10 +56,10 @@ int main() {
     }
     prompt.Script(PromptButton::Yes);
     const double writeSeconds = bench::SecondsOf([&] {
-        if (!SaveProjectToDevice(context, document).Transferred) std::abort();
+        if (!SaveProjectToDevice(context, document).Value()) std::abort();
     });
     const double readSeconds = bench::SecondsOf([&] {
-        if (!ReadProjectFromDevice(context, document).Transferred) std::abort();
+        if (!ReadProjectFromDevice(context, document).Value()) std::abort();
     });
     if (BranchCount(document.Project()) != MaxBranches) std::abort();
 

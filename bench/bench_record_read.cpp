@@ -24,7 +24,7 @@ using namespace velkor;
 
 namespace {
 
-class SilentStatus : public TDeviceStatus {
+class SilentStatus : public TOperationHost {
   public:
     void ShowStatus(const QString&, StatusKind) override {}
 };
@@ -92,8 +92,8 @@ int main(int argc, char** argv) {
         double read = 0, bare = 0;
         const double readCpu = bench::CpuSecondsOf(cpu, [&] {
             read = bench::SecondsOf([&] {
-                const RecordReadResult result = ReadRecords(context);
-                if (result.Records != 1) std::abort();
+                const TResult<RecordReadResult> result = ReadRecords(context);
+                if (!result.Ok() || result->Records != 1) std::abort();
             });
         });
         const int socket = bench::ConnectTo(sim.SocketPath());

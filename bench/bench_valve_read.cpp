@@ -21,7 +21,7 @@ using namespace velkor;
 namespace {
 
 // Notes when the last valve has been read, before the cache files are written.
-class ClockingStatus : public TDeviceStatus {
+class ClockingStatus : public TOperationHost {
   public:
     explicit ClockingStatus(const bench::TCpuClock& cpu) : cpu_(cpu) {}
     std::chrono::steady_clock::time_point lastValve;
@@ -69,8 +69,8 @@ int main() {
         const auto start = std::chrono::steady_clock::now();
         const double startCpu = cpu.Seconds();
         totalSeconds.push_back(bench::SecondsOf([&] {
-            const ValveReadResult result = ReadValveDatabase(session, database, folder);
-            if (result.Session != SessionResult::Done || !result.CacheWritten) std::abort();
+            const TResult<ValveReadResult> result = ReadValveDatabase(session, database, folder);
+            if (!result.Ok() || !result->CacheWritten) std::abort();
         }));
         // Up to the last valve: syncing the cache files costs what the disk
         // is busy with, which the reader does not decide.

@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t Instance = 0;
 constexpr std::uint16_t SessionTimeoutMs = 250;
 
-TDeviceStatus& QuietStatus() {
-    static struct : TDeviceStatus {
+TOperationHost& QuietHost() {
+    static struct : TOperationHost {
         void ShowStatus(const QString&, StatusKind) override {}
     } quiet;
     return quiet;
@@ -27,28 +27,28 @@ TFailure DeviceFailure(DeviceFailureCode code, const QString& cause) {
             .Path = {},
             .Argument = {},
             .Detail = cause,
-            .Text = code == DeviceFailureCode::NotResponding ? device_text::NotResponding
-                                                             : device_text::NotConnected};
+            .Text = code == DeviceFailureCode::NotResponding  ? device_text::NotResponding
+                    : code == DeviceFailureCode::NotConnected ? device_text::NotConnected
+                                                              : device_text::Busy};
 }
 
-TDeviceSession::TDeviceSession(TDeviceStatus& status, Translator translate, DriverFactory driver)
-    : status_(&status), translate_(std::move(translate)), driver_(std::move(driver)) {}
+TDeviceSession::TDeviceSession(TOperationHost& host, Translator translate, DriverFactory driver)
+    : defaultHost_(&host), translate_(std::move(translate)), driver_(std::move(driver)) {}
 
 TDeviceSession::TDeviceSession(Translator translate, DriverFactory driver)
-    : TDeviceSession(QuietStatus(), std::move(translate), std::move(driver)) {}
+    : TDeviceSession(QuietHost(), std::move(translate), std::move(driver)) {}
 
-bool TDeviceSession::SetStatus(TDeviceStatus& status) {
-    if (busy_) return false;
-    status_ = &status;
-    return true;
-}
-
-SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
+TResult<> TDeviceSession::Run(TOperationHost& host, const Work& work, const Closing& closing) {
     // Taken in one step: a window's command and a worker's may race for it.
-    if (busy_.exchange(true)) return SessionResult::Refused;
-    SessionResult result = SessionResult::Done;
+    if (busy_.exchange(true))
+        return DeviceFailure(DeviceFailureCode::Busy, QStringLiteral("another session runs"));
+    TResult<> result = TDone{};
     {
-        const auto idle = qScopeGuard([this] { busy_ = false; });
+        const auto idle = qScopeGuard([this] {
+            running_ = nullptr;
+            busy_ = false;
+        });
+        running_ = &host;
         TFix64 link;
         if (driver_)
             link.LoadDriver(driver_());
@@ -58,27 +58,29 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
         // Taken before anything is sent: an instrument unplugged during the
         // work then counts as not responding.
         const std::uint32_t count = link.DeviceCount();
+        const auto failure = [count](const QString& cause) {
+            return DeviceFailure(
+                count != 0 ? DeviceFailureCode::NotResponding : DeviceFailureCode::NotConnected,
+                cause);
+        };
         link.SetSlaveAddress(frame::AnySlave);
         link.Timeout = SessionTimeoutMs;
         link.BytesRead = 0;
         link.Pause = [this](int ms) {
             StopIfRequested();
-            status_->Pause(ms);
+            Host().Pause(ms);
         };
         link.Waiting = [this] { ProcessEvents(); };
         stopRequested_ = false;
-        lastFailure_ = {};
         Show(QString());
         try {
             work(link);
-        } catch (const OperationStopped&) {
-            result = SessionResult::Stopped;
+        } catch (const OperationStopped& stop) {
+            result = stop;
         } catch (const LinkError& e) {
-            result = SessionResult::Failed;
-            ShowFailure(count, QString::fromStdString(e.Described()));
+            result = failure(QString::fromStdString(e.Described()));
         } catch (const std::exception& e) {
-            result = SessionResult::Failed;
-            ShowFailure(count, QString::fromLocal8Bit(e.what()));
+            result = failure(QString::fromLocal8Bit(e.what()));
         }
         link.Close(Instance);
         stopRequested_ = false;
@@ -87,24 +89,16 @@ SessionResult TDeviceSession::Run(const Work& work, const Closing& closing) {
     return result;
 }
 
-// The status chosen by the count taken at the start; the cause beside it.
-void TDeviceSession::ShowFailure(std::uint32_t count, const QString& cause) {
-    lastFailure_ = DeviceFailure(
-        count != 0 ? DeviceFailureCode::NotResponding : DeviceFailureCode::NotConnected, cause);
-    Show(TranslateBang(lastFailure_.Text), StatusKind::Failure);
-    if (FailureShown) FailureShown(lastFailure_);
-}
-
 void TDeviceSession::StopIfRequested() const {
-    if (stopRequested_ || status_->StopRequested()) throw OperationStopped{};
+    if (stopRequested_ || Host().StopRequested()) throw OperationStopped{};
 }
 
 void TDeviceSession::ProcessEvents() {
-    status_->ProcessEvents();
+    Host().ProcessEvents();
     StopIfRequested();
 }
 
-void TDeviceSession::Show(const QString& text, StatusKind kind) { status_->ShowStatus(text, kind); }
+void TDeviceSession::Show(const QString& text, StatusKind kind) { Host().ShowStatus(text, kind); }
 
 QString TDeviceSession::Translate(const QString& english) const {
     return translate_ ? translate_(english) : english;
@@ -114,13 +108,31 @@ QString TDeviceSession::TranslateFormat(const QString& english, const QString& a
     return FillFormat(Translate(english), argument);
 }
 
-SessionResult TestConnection(TDeviceSession& session, std::optional<QString>* firmware) {
-    return session.Run([&session, firmware](TFix64& link) {
+namespace {
+
+// With the session's own host when host is null.
+TResult<TConnectionTest> Test(TDeviceSession& session, TOperationHost* host, bool readFirmware) {
+    TConnectionTest test;
+    const auto work = [&](TFix64& link) {
         session.Show(session.TranslateEllipsis(device_text::Sending));
         link.Ping();
-        if (firmware) *firmware = ReadFirmwareVersion(link);
+        if (readFirmware) test.Firmware = ReadFirmwareVersion(link);
         session.Show(session.Translate(device_text::Connected));
-    });
+    };
+    const TResult<> run = host ? session.Run(*host, work) : session.Run(work);
+    if (!run.Ok()) return TResult<TConnectionTest>::EndOf(run);
+    return test;
+}
+
+}  // namespace
+
+TResult<TConnectionTest> TestConnection(TDeviceSession& session, TOperationHost& host,
+                                        bool readFirmware) {
+    return Test(session, &host, readFirmware);
+}
+
+TResult<TConnectionTest> TestConnection(TDeviceSession& session, bool readFirmware) {
+    return Test(session, nullptr, readFirmware);
 }
 
 }  // namespace velkor

@@ -1,6 +1,7 @@
 #pragma once
-// One device session: create the link, run one command's work, report any
-// failure as one status text, close the link, run the closing steps.
+// One device session: create the link, run one command's work, close the
+// link, run the closing steps; a failure comes back as the session's result,
+// and the session above it says so.
 //
 // The status texts are English and pass through a translator handed in by the
 // program's entry point (the message catalog in Velkordesk, nothing in the
@@ -16,36 +17,29 @@
 #include "fileio/Failure.h"
 #include "link/Fix64usb.h"
 #include "operation/OperationHost.h"
+#include "operation/Result.h"
 
 namespace velkor {
-
-// Where a session shows its texts and how it lets its host breathe.
-using TDeviceStatus = TOperationHost;
 
 using Translator = std::function<QString(const QString& english)>;
 using DriverFactory = std::function<std::unique_ptr<TUsbDriver>()>;
 
-enum class SessionResult {
-    Done,     // the work ran to its end (which may be an early, regular end)
-    Failed,   // the work threw; the failure status is shown
-    Refused,  // another session was running; nothing was done
-    Stopped,  // RequestStop ended the work at its next pause or event round
-};
-
 namespace device_text {
 inline const char* const NotResponding = "Device is not responding";
 inline const char* const NotConnected = "Device is not connected";
+inline const char* const Busy = "Another device command is running";
 inline const char* const Sending = "Sending";
 inline const char* const Connected = "Device is connected to USB interface";
 }  // namespace device_text
 
 // The device domain of TFailure: why a session failed. Its Text is the status
-// the session showed ("Device is not responding", shown with "!"), its Detail
-// the link's cause behind it, in English, for a terminal line or a window's
+// shown for it ("Device is not responding", shown with "!"), its Detail the
+// link's cause behind it, in English, for a terminal line or a window's
 // tooltip ("Error CRC: the reply's check byte is ...").
 enum class DeviceFailureCode {
     NotResponding = 1,  // an instrument was attached when the session began
     NotConnected,
+    Busy,  // another session was running; nothing was done
 };
 constexpr FailureDomain DomainOf(DeviceFailureCode) { return FailureDomain::Device; }
 
@@ -60,36 +54,31 @@ class TDeviceSession {
 
     // No translator: English. No driver factory: the driver chosen by the
     // environment (VELKOR_DEVICE).
-    explicit TDeviceSession(TDeviceStatus& status, Translator translate = {},
-                            DriverFactory driver = {});
-    // For a program whose windows take turns as the host: until SetStatus,
-    // statuses go nowhere.
     explicit TDeviceSession(Translator translate = {}, DriverFactory driver = {});
+    // With a host for the sessions run without one of their own.
+    explicit TDeviceSession(TOperationHost& host, Translator translate = {},
+                            DriverFactory driver = {});
 
-    // The window that starts a command shows its statuses; refused (false)
-    // while a session runs.
-    bool SetStatus(TDeviceStatus& status);
-
-    // Runs one session. Refused, without touching anything, while another
-    // session runs (a window processing events may try to start one).
-    SessionResult Run(const Work& work, const Closing& closing = {});
+    // Runs one session; its texts, progress and turns go to host. A
+    // failure, a stop (the host's or RequestStop) or a refusal (Busy: another
+    // session runs, nothing is touched) comes back as the result; the
+    // closing steps run after the link was closed, whatever the end.
+    TResult<> Run(TOperationHost& host, const Work& work, const Closing& closing = {});
+    TResult<> Run(const Work& work, const Closing& closing = {}) {
+        return Run(*defaultHost_, work, closing);
+    }
     bool Busy() const { return busy_; }
-    // The failure of the last session that failed; cleared when a session starts.
-    const TFailure& LastFailure() const { return lastFailure_; }
-    // Called with each failure right after its status was shown (a terminal
-    // prints the cause below the status).
-    std::function<void(const TFailure&)> FailureShown;
-    // For a window that closes during a session: the work ends at its next
-    // pause or event round as if the link had failed, but without a failure
-    // status; the link is closed and the closing steps run as always.
+    // The work ends at its next pause or event round, as a stop; the link is
+    // closed and the closing steps run as always.
     void RequestStop() {
         if (busy_) stopRequested_ = true;
     }
 
-    // The status sink and the translated texts, for the works.
+    // The running session's host (the default one between sessions) and the
+    // translated texts, for the works.
     void Show(const QString& text, StatusKind kind = StatusKind::Step);
     // 0..100 of a long read or write, for hosts with a progress bar.
-    void ShowProgress(int percent) { status_->ShowProgress(percent); }
+    void ShowProgress(int percent) { Host().ShowProgress(percent); }
     void ProcessEvents();
     QString Translate(const QString& english) const;
     QString TranslateEllipsis(const QString& english) const { return Translate(english) + "..."; }
@@ -100,22 +89,29 @@ class TDeviceSession {
     QString TranslateFormat(const QString& english, const QString& argument) const;
 
   private:
-    TDeviceStatus* status_;
+    TOperationHost* defaultHost_;
+    // Only while a session runs, on the thread that runs it.
+    TOperationHost* running_ = nullptr;
     Translator translate_;
     DriverFactory driver_;
     // Read by the window while the work runs on a worker thread.
     std::atomic<bool> busy_{false};
     std::atomic<bool> stopRequested_{false};
-    TFailure lastFailure_;
 
+    TOperationHost& Host() const { return running_ ? *running_ : *defaultHost_; }
     void StopIfRequested() const;
-    void ShowFailure(std::uint32_t count, const QString& cause);
+};
+
+// What "Test USB" found: the instrument's firmware version, nothing when
+// its flash holds no image header.
+struct TConnectionTest {
+    std::optional<QString> Firmware;
 };
 
 // The "Test USB" command: "Sending...", a connection check, "Device is
-// connected to USB interface".
-// Given firmware, the instrument's firmware version is read as well (nothing
-// when its flash holds no image header).
-SessionResult TestConnection(TDeviceSession& session, std::optional<QString>* firmware = nullptr);
+// connected to USB interface"; with readFirmware the firmware version too.
+TResult<TConnectionTest> TestConnection(TDeviceSession& session, TOperationHost& host,
+                                        bool readFirmware);
+TResult<TConnectionTest> TestConnection(TDeviceSession& session, bool readFirmware = false);
 
 }  // namespace velkor

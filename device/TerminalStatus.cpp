@@ -39,12 +39,10 @@ void TTerminalStatus::EndProgressLine() {
     progressShown_ = false;
 }
 
-void TTerminalStatus::ShowCausesOf(TDeviceSession& session) {
-    session.FailureShown = [this](const TFailure& failure) {
-        if (failure.Detail.isEmpty()) return;
-        std::fprintf(err_, "  %s\n", failure.Detail.toUtf8().constData());
-        std::fflush(err_);
-    };
+void TTerminalStatus::ShowCause(const TFailure& failure) {
+    if (failure.Detail.isEmpty()) return;
+    std::fprintf(err_, "  %s\n", failure.Detail.toUtf8().constData());
+    std::fflush(err_);
 }
 
 void TTerminalStatus::ShowStatus(const QString& text, StatusKind kind) {

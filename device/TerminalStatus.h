@@ -5,11 +5,12 @@
 
 #include <cstdio>
 
-#include "device/DeviceSession.h"
+#include "fileio/Failure.h"
+#include "operation/OperationHost.h"
 
 namespace velkor {
 
-class TTerminalStatus : public TDeviceStatus {
+class TTerminalStatus : public TOperationHost {
   public:
     // logTenths: off a terminal, progress counters that end a tenth ("... 30 %")
     // are printed as lines, for the logs of long runs such as an upgrade.
@@ -17,9 +18,8 @@ class TTerminalStatus : public TDeviceStatus {
                              bool logTenths = false);
     ~TTerminalStatus() override;
     void ShowStatus(const QString& text, StatusKind kind) override;
-    // Prints the cause of each failed session of this session object below
-    // its status, indented.
-    void ShowCausesOf(TDeviceSession& session);
+    // Prints a failure's cause below its status, indented.
+    void ShowCause(const TFailure& failure);
     bool StopRequested() const override { return Interrupted(); }
 
     // Ctrl-C and SIGTERM end the work at its next turn (at most about 50 ms):

@@ -128,7 +128,6 @@ class TValveDatabase {
 };
 
 struct ValveReadResult {
-    SessionResult Session = SessionResult::Failed;
     bool Cut = false;           // the instrument announced more than the tables hold
     bool CacheWritten = false;  // both cache files were written
 };
@@ -136,15 +135,17 @@ struct ValveReadResult {
 // Reads the database from the instrument as one session. The tables are
 // replaced, and the cache files written into cacheFolder, only after the whole
 // database was read; the caller then refills its manufacturer list.
-ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
-                                  const QString& cacheFolder);
+TResult<ValveReadResult> ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
+                                           const QString& cacheFolder);
 
 // Its two halves, for a program that reads on a worker thread: the read into
 // a fresh database (of the same codec), which touches nothing else; then, on
 // the thread that owns the database and only after a read that ended whole,
-// the tables replaced (the current valve kept) and the cache files written.
-ValveReadResult ReadValveDatabaseCopy(TDeviceSession& session, TValveDatabase& fresh);
-void AdoptValveDatabase(TDeviceSession& session, ValveReadResult& result, TValveDatabase& database,
-                        TValveDatabase fresh, const QString& cacheFolder);
+// the tables replaced (the current valve kept) and the cache files written
+// (CacheWritten); the caller says what came of it.
+TResult<ValveReadResult> ReadValveDatabaseCopy(TDeviceSession& session, TOperationHost& host,
+                                               TValveDatabase& fresh);
+void AdoptValveDatabase(ValveReadResult& result, TValveDatabase& database, TValveDatabase fresh,
+                        const QString& cacheFolder);
 
 }  // namespace velkor

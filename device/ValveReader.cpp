@@ -46,36 +46,41 @@ void ReadValves(TDeviceSession& session, TFix64& link, TValveDatabase& fresh) {
 
 }  // namespace
 
-ValveReadResult ReadValveDatabaseCopy(TDeviceSession& session, TValveDatabase& fresh) {
+TResult<ValveReadResult> ReadValveDatabaseCopy(TDeviceSession& session, TOperationHost& host,
+                                               TValveDatabase& fresh) {
     ValveReadResult result;
-    result.Session = session.Run([&](TFix64& link) {
+    const TResult<> run = session.Run(host, [&](TFix64& link) {
         ReadTables(session, link, fresh, result.Cut);
         ReadValves(session, link, fresh);
     });
+    if (!run.Ok()) return TResult<ValveReadResult>::EndOf(run);
     return result;
 }
 
-void AdoptValveDatabase(TDeviceSession& session, ValveReadResult& result, TValveDatabase& database,
-                        TValveDatabase fresh, const QString& cacheFolder) {
-    fresh.SetCurrentValve(database.CurrentValveIndex);
+void AdoptValveDatabase(ValveReadResult& result, TValveDatabase& database, TValveDatabase fresh,
+                        const QString& cacheFolder) {
     database = std::move(fresh);
+    result.CacheWritten = database.WriteValveCache(cacheFolder);
+}
+
+TResult<ValveReadResult> ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
+                                           const QString& cacheFolder) {
+    // Into a fresh copy: a failed read leaves the tables in use as they were.
+    TValveDatabase fresh(database.Codec());
+    ValveReadResult result;
+    const TResult<> run = session.Run([&](TFix64& link) {
+        ReadTables(session, link, fresh, result.Cut);
+        ReadValves(session, link, fresh);
+    });
+    if (!run.Ok()) return TResult<ValveReadResult>::EndOf(run);
+    AdoptValveDatabase(result, database, std::move(fresh), cacheFolder);
     if (result.Cut)
         session.Show(session.TranslateColon("The valve database was cut to what fits") +
                      QString::number(database.ManufacturerCount()) + " / " +
                      QString::number(database.ValveCount()));
-    result.CacheWritten = database.WriteValveCache(cacheFolder);
     if (!result.CacheWritten)
         session.Show(session.TranslateBang("The valve cache files could not be written"),
                      StatusKind::Failure);
-}
-
-ValveReadResult ReadValveDatabase(TDeviceSession& session, TValveDatabase& database,
-                                  const QString& cacheFolder) {
-    // Into a fresh copy: a failed read leaves the tables in use as they were.
-    TValveDatabase fresh(database.Codec());
-    ValveReadResult result = ReadValveDatabaseCopy(session, fresh);
-    if (result.Session == SessionResult::Done)
-        AdoptValveDatabase(session, result, database, std::move(fresh), cacheFolder);
     return result;
 }
 

@@ -139,9 +139,10 @@ int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size) {
     return PlanOf(input, size).Total();
 }
 
-bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFailure& error,
-                         TOperationHost* host, const TSaveFault& fault) {
-    error = {};
+namespace {
+
+TResult<> WriteReport(const THandoverInput& input, const QString& pdfPath, TOperationHost* host,
+                      const TSaveFault& fault) {
     if (host) host->ShowStatus(TranslateEllipsis("Commissioning report"), StatusKind::Step);
     const QPageSize::PageSizeId size = HandoverPageSize();
     QByteArray pdf;
@@ -155,25 +156,33 @@ bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TF
                         ProjectName(input.Project, input.Codec));
         writer.setCreator(QStringLiteral("Velkordesk"));
         TReportDrawing drawing(input, size, host);
-        if (!drawing.Draw(writer)) {
-            error = drawing.RecordFailure().Failed()
-                        ? drawing.RecordFailure()
-                        : FileFailure(FileErrorCode::WriteFailed, pdfPath,
-                                      QStringLiteral("the pages cannot be drawn"));
-            return false;
-        }
+        if (!drawing.Draw(writer))
+            return drawing.RecordFailure().Failed()
+                       ? drawing.RecordFailure()
+                       : FileFailure(FileErrorCode::WriteFailed, pdfPath,
+                                     QStringLiteral("the pages cannot be drawn"));
     }
     TSafeSave save(pdfPath, fault);
     if (save.Open() && save.Write(pdf)) {
         // A stop asked for while the file was written still keeps the old one.
         if (host) {
             host->ProcessEvents();
-            if (host->StopRequested()) throw OperationStopped{};
+            if (host->StopRequested()) return OperationStopped{};
         }
-        if (save.Commit()) return true;
+        if (save.Commit()) return TDone{};
     }
-    error = save.Error();
-    return false;
+    return save.Error();
+}
+
+}  // namespace
+
+TResult<> WriteHandoverReport(const THandoverInput& input, const QString& pdfPath,
+                              TOperationHost* host, const TSaveFault& fault) {
+    try {
+        return WriteReport(input, pdfPath, host, fault);
+    } catch (const OperationStopped& stop) {
+        return stop;
+    }
 }
 
 }  // namespace velkor

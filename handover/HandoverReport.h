@@ -19,6 +19,7 @@
 #include "fileio/FileError.h"
 #include "fileio/SafeSave.h"
 #include "operation/OperationHost.h"
+#include "operation/Result.h"
 #include "project/Commissioning.h"
 #include "records/Records.h"
 #include "units/Units.h"
@@ -71,12 +72,12 @@ int HandoverPageCount(const THandoverInput& input, QPageSize::PageSizeId size);
 
 // Writes the report through a temporary that replaces the file only when the
 // whole PDF was written; on failure (a record file that does not read among
-// them) the old file stays and error says why. Record files are read one at
-// a time as their pages are drawn.
+// them) the old file stays and the failure says why. Record files are read
+// one at a time as their pages are drawn.
 // The host, when given, sees the progress and gets a turn at every page and
-// before the file is replaced; a stop it asks for throws OperationStopped and
-// writes nothing. The fault is for tests.
-bool WriteHandoverReport(const THandoverInput& input, const QString& pdfPath, TFailure& error,
-                         TOperationHost* host = nullptr, const TSaveFault& fault = {});
+// before the file is replaced; a stop it asks for ends the report there
+// (OperationStopped) and writes nothing. The fault is for tests.
+TResult<> WriteHandoverReport(const THandoverInput& input, const QString& pdfPath,
+                              TOperationHost* host = nullptr, const TSaveFault& fault = {});
 
 }  // namespace velkor

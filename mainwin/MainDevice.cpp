@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +30,11 @@ void TMainF::ConnectDesk() {
     cancelKey_->setEnabled(false);
     connect(cancelKey_, &QShortcut::activated, CancelButton, &QPushButton::click);
     connect(desk_.get(), &TDeskSession::BusyChanged, this, &TMainF::FollowBusy);
-    connect(desk_.get(), &TDeskSession::OperationEnded, this, &TMainF::FollowOperationEnd);
+    // The status keeps the instrument's words; the cause behind them (a
+    // damaged frame, silence, an unplugged cable) is one hover away.
+    connect(desk_.get(), &TDeskSession::OperationEnded, this, [this](const TResult<>& end) {
+        if (end.Failed()) StatusBar1->setToolTip(end.Failure().Detail);
+    });
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
     connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectReplaced);
     // A write changes the document's state only: the title and the commands.
@@ -62,26 +67,6 @@ void TMainF::FollowBusy(bool busy) {
             closeAfterSession_ = false;
             close();
         });
-}
-
-void TMainF::FollowOperationEnd(const TOperationOutcome& outcome) {
-    // The status keeps the instrument's words; the cause behind them (a
-    // damaged frame, silence, an unplugged cable) is one hover away.
-    if (outcome.Failure.Failed()) StatusBar1->setToolTip(outcome.Failure.Detail);
-    switch (outcome.Command) {
-        case DeskCommand::ImportWorkbook:
-        case DeskCommand::ExportWorkbook:
-            FollowWorkbookEnd(outcome);
-            break;
-        case DeskCommand::HandoverReport:
-            FollowHandoverEnd(outcome);
-            break;
-        case DeskCommand::WriteProject:
-            OfferWriteAgain(outcome);
-            break;
-        default:
-            break;
-    }
 }
 
 // A project read or opened replaced the one shown: page edits begun on the
@@ -122,30 +107,57 @@ void TMainF::UsbTestButtonClick() { desk_->TestConnection(); }
 void TMainF::actReadValvesExecute() { desk_->ReadValves(); }
 
 void TMainF::actReadProjectExecute() {
-    if (desk_->Busy() || !AskToSave()) return;
-    desk_->ReadProject();
+    if (desk_->Busy()) return;
+    AskToSaveThen([this] { desk_->ReadProject(); });
+}
+
+void TMainF::AskToSaveThen(const std::function<void()>& then) {
+    resume_ = then;
+    const bool go = AskToSave();
+    // Taken by a write the question started, which goes on with it once written.
+    resume_ = nullptr;
+    if (go) then();
 }
 
 void TMainF::actSaveProjectV780Execute() { SaveToDevice(false); }
 
-bool TMainF::SaveToDevice(bool wait, bool askOverwrite) {
+bool TMainF::SaveToDevice(bool forWaiting, bool askOverwrite) {
     if (doc_.Untitled || desk_->Busy() || !FinishPageEdits()) return false;
-    if (!desk_->WriteProject(askOverwrite)) return false;
-    // A write waited for (the save question) reports to the command that waits.
-    offerWriteAgain_ = !wait;
-    if (!wait) return true;
-    desk_->WaitForEnd();
-    return desk_->LastOutcome().Transferred;
+    std::function<void()> then = forWaiting ? std::exchange(resume_, nullptr) : nullptr;
+    if (forWaiting && !then) return SaveToDeviceWaiting(askOverwrite);
+    const bool started =
+        desk_->WriteProject(askOverwrite, [this, forWaiting, then](const TResult<bool>& written) {
+            if (written.Ok() && written.Value()) {
+                if (then) then();
+                return;
+            }
+            // A write for a waiting command ends it; the command's own write offers again.
+            if (!forWaiting) OfferWriteAgain();
+        });
+    // The waiting command goes no further now.
+    return started && !forWaiting;
+}
+
+// A command that asks through AskToSave without going on through
+// AskToSaveThen still waits for the write here, in a loop of its own.
+bool TMainF::SaveToDeviceWaiting(bool askOverwrite) {
+    bool written = false;
+    QEventLoop loop;
+    if (!desk_->WriteProject(askOverwrite, [&written, &loop](const TResult<bool>& end) {
+            written = end.Ok() && end.Value();
+            loop.quit();
+        }))
+        return false;
+    loop.exec();
+    return written;
 }
 
 // A stopped or failed write left the instrument with part of the project:
 // say how much, and offer to write it again without asking to overwrite once more.
-void TMainF::OfferWriteAgain(const TOperationOutcome& outcome) {
-    if (!std::exchange(offerWriteAgain_, false) || !outcome.InstrumentIncomplete ||
-        closeWithdrawn_ || closeAfterSession_)
-        return;
-    const QString text = desk_->HeldBranchesText(outcome) + QStringLiteral(". ") +
-                         Translate("Write the project again?");
+void TMainF::OfferWriteAgain() {
+    if (!desk_->LastWrite().Incomplete() || closeWithdrawn_ || closeAfterSession_) return;
+    const QString text =
+        desk_->HeldBranchesText() + QStringLiteral(". ") + Translate("Write the project again?");
     if (ctx_.Prompt.AskYesNo(text, Translate("Saving project"))) SaveToDevice(false, false);
 }
 

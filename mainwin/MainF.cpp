@@ -105,7 +105,6 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
                        ctx_.CacheFolder.isEmpty() ? QStringLiteral(".") : ctx_.CacheFolder})),
       doc_(desk_->Document()),
       records_(desk_->Records()) {
-    ctx_.Session.SetStatus(*this);
     connect(&ctx_.Events, &TProgramEvents::UnitsChanged, this, &TMainF::FollowUnits);
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::FollowLanguage);
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
@@ -160,14 +159,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     TimerStart = new QTimer(this);
     TimerStart->setSingleShot(true);
     TimerStart->setInterval(StartDelayMs);
-    connect(TimerStart, &QTimer::timeout, this, [this] {
-        if (TimerStartTimer() == StartOutcome::Terminate) {
-            terminated_ = true;
-            emit Terminated(-1);
-        } else {
-            emit Started();
-        }
-    });
+    // The start sequence says Started or Terminated as it ends.
+    connect(TimerStart, &QTimer::timeout, this, &TMainF::TimerStartTimer);
 }
 
 TMainF::~TMainF() {

@@ -74,7 +74,11 @@ struct TMainContext {
     QString CacheFolder;   // where the valve cache files live; empty: current folder
 };
 
-enum class StartOutcome { Ready, Terminate };
+enum class StartOutcome {
+    Ready,
+    Terminate,
+    Reading,  // the valve database is read from the instrument; Started or Terminated follows
+};
 
 // The name with the characters that common file systems refuse (the ":" of
 // "Velkor 10: ...", a "/" in a project name) as "_".
@@ -95,7 +99,7 @@ struct TValueRow {
     void SetVisible(bool visible) const;
 };
 
-class TMainF : public QMainWindow, public TDeviceStatus {
+class TMainF : public QMainWindow {
     Q_OBJECT
   public:
     explicit TMainF(TMainContext context, QWidget* parent = nullptr);
@@ -202,11 +206,6 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void CmProjektPrint();
     void mSetupPrinterClick();
     TTiskF* TiskF = nullptr;
-
-    // Device session status.
-    void ShowStatus(const QString& text, StatusKind kind) override;
-    void ProcessEvents() override;
-    void Pause(int milliseconds) override;
 
     // Opens a project or record file, or imports a calculator workbook, by its
     // name (the command line, a drop), with the menu commands' save question.
@@ -349,7 +348,11 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool closeWithdrawn_ = false;
     bool closing_ = false;
     bool terminated_ = false;
-    qint64 lastEvents_ = 0;
+    // The window closes: the write its save question started has ended.
+    bool closeAfterWrite_ = false;
+    // What the command that asked to save does once a write to the
+    // instrument the question started has written the project.
+    std::function<void()> resume_;
 
     void BuildFrame();
     QWidget* BuildLeftPanel();
@@ -400,13 +403,10 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     void ShowSelectionText();
     void SetStatus(const QString& text);
 
-    // Locks the window against other commands while one runs on its thread.
-    void SetSessionLock(bool locked);
     // Follows the session: statuses, progress, the lock, what an operation brought.
     void ConnectDesk();
     void FollowBusy(bool busy);
     void AskStopAndClose();
-    void FollowOperationEnd(const TOperationOutcome& outcome);
     void FollowProjectReplaced();
     // Turns off what conflicts with the running operation (never turns anything on).
     void ApplyOperationLock();
@@ -414,10 +414,17 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     bool Saved(const TFailure& written);
     bool Save();
     bool SaveAs();
-    // Starts the write; with wait, returns once it ended, true when written.
-    bool SaveToDevice(bool wait, bool askOverwrite = true);
-    void OfferWriteAgain(const TOperationOutcome& outcome);
-    bool offerWriteAgain_ = false;  // the write that runs was started by its command
+    // Starts the write; false when it did not start. forWaiting: for the
+    // command that asked to save (AskToSave), which goes no further now and
+    // goes on through resume_ once the project was written (false then too).
+    bool SaveToDevice(bool forWaiting, bool askOverwrite = true);
+    bool SaveToDeviceWaiting(bool askOverwrite);
+    void OfferWriteAgain();
+    // AskToSave, then the rest of the command: at once, or once a write to
+    // the instrument the question started has written the project.
+    void AskToSaveThen(const std::function<void()>& then);
+    // The rest of the start sequence, once the valve database is there.
+    StartOutcome FinishStart(bool cacheUnwritten);
     void BuildUndo();
     // The branch the pages show, -1 on the project page.
     int ShownBranch() const;
@@ -435,9 +442,9 @@ class TMainF : public QMainWindow, public TDeviceStatus {
     // Selects the branch's line in the tree, or the project's for -1, without a selection event.
     void SelectTreeLine(int branch);
     void RegisterRecordCommands();
-    // What a workbook exchange or the report came to (MainWorkbook.cpp, MainHandover.cpp).
-    void FollowWorkbookEnd(const TOperationOutcome& outcome);
-    void FollowHandoverEnd(const TOperationOutcome& outcome);
+    // What a workbook exchange came to; true when it succeeded (MainWorkbook.cpp).
+    template <typename R>
+    bool FollowWorkbookEnd(const TResult<R>& end, const QString& path);
     void ShowWholeProject();
     // The tree takes the keyboard on the project line, as after a project was opened.
     void FocusProjectNode();

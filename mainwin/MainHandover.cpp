@@ -66,18 +66,17 @@ void TMainF::actHandoverExecute() {
     options.Site = ctx_.Settings.Commissioning.Site;
     options.Fault = HandoverFault;
     // The report is drawn from the project as it is now; a stop was said by the session.
-    desk_->WriteHandoverReport(*path, std::move(options));
-}
-
-void TMainF::FollowHandoverEnd(const TOperationOutcome& outcome) {
-    if (outcome.Transferred)
-        SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(outcome.Path)));
-    else if (outcome.Session == SessionResult::Failed) {
-        // The status bar still says what was running.
-        SetStatus(Translate("Cannot save the report"));
-        ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Cannot save the report"),
-                           PromptIcon::Error);
-    }
+    desk_->WriteHandoverReport(
+        *path, std::move(options), [this, path = *path](const TResult<>& end) {
+            if (end.Ok())
+                SetStatus(TranslateFormat("Report saved: %s", QDir::toNativeSeparators(path)));
+            else if (end.Failed()) {
+                // The status bar still says what was running.
+                SetStatus(Translate("Cannot save the report"));
+                ctx_.Prompt.Inform(FailureMessage(end.Failure()),
+                                   Translate("Cannot save the report"), PromptIcon::Error);
+            }
+        });
 }
 
 }  // namespace velkor

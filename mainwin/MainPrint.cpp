@@ -1,12 +1,13 @@
 // The main window's printing: "Print..." (the project report through the
 // print preview) and the hidden "Setup printer...".
 
-#include <QScopeGuard>
-
+#include "lang/FailureMessage.h"
+#include "lang/Lang.h"
 #include "mainwin/MainF.h"
 #include "output/PrintPreview.h"
 #include "output/ProjectReport.h"
 #include "project/Project.h"
+#include "prompt/Prompt.h"
 #include "recordswin/RecordsWindow.h"
 #include "units/Units.h"
 
@@ -21,13 +22,19 @@ void TMainF::RegisterPrintCommands() {
 }
 
 void TMainF::CmProjektPrint() {
-    const QString name = ProjectName(doc_.Project(), ctx_.Codec);
-    RunReport(*TiskF, ctx_.Prompt, ctx_.Settings.Margins, name, [this](TReport& report) {
-        // The build gives the window turns: nothing else may start meanwhile.
-        SetSessionLock(true);
-        const auto unlock = qScopeGuard([this] { SetSessionLock(false); });
-        BuildProjectReport(report, {doc_.Project(), ctx_.Codec, ctx_.Valves, ctx_.Units.FlowUnit},
-                           this);
+    if (desk_->Busy()) return;
+    if (!PrepareReport(*TiskF, ctx_.Prompt, ProjectName(doc_.Project(), ctx_.Codec))) return;
+    // Built on the session's worker from the project as it is now; a stop
+    // shows no preview.
+    desk_->ProjectReport(ctx_.Units.FlowUnit, [this](const TResult<TReport>& built) {
+        if (built.Failed()) {
+            ctx_.Prompt.Inform(FailureMessage(built.Failure()), Translate("Error"),
+                               PromptIcon::Error);
+            return;
+        }
+        if (!built.Ok()) return;
+        TiskF->Report() = built.Value();
+        ShowReport(*TiskF, ctx_.Prompt, ctx_.Settings.Margins);
     });
 }
 

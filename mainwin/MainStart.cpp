@@ -2,17 +2,13 @@
 // kept alive but locked while a session runs.
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "device/DeviceConfig.h"
@@ -28,13 +24,6 @@
 #include "units/Units.h"
 
 namespace velkor {
-
-namespace {
-
-// How often a device session lets the window repaint at the least.
-constexpr qint64 RepaintEveryMs = 100;
-
-}  // namespace
 
 void TMainF::LoadSettings() {
     ctx_.Settings = velkor::LoadSettings(*settingsFile_);
@@ -61,21 +50,26 @@ StartOutcome TMainF::TimerStartTimer() {
     ctx_.Languages.LoadLanguageList();
     ApplyLanguage();
     TranslateIndicatorAndGuide();
-    bool cacheUnwritten = false;
-    if (!ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) {
-        ctx_.Prompt.Inform(Translate("Connect device and press Ok"),
-                           Translate("Reading Valves from device"));
-        // The first start waits for the database; the window stays live meanwhile.
-        actReadValvesExecute();
-        desk_->WaitForEnd();
+    if (ctx_.Valves.LoadValveCache(ctx_.CacheFolder)) return FinishStart(false);
+    ctx_.Prompt.Inform(Translate("Connect device and press Ok"),
+                       Translate("Reading Valves from device"));
+    // The first start goes on once the database was read; the window stays
+    // live meanwhile.
+    const bool started = desk_->ReadValves([this](const TResult<ValveReadResult>&) {
         // A cache that cannot be written does not end the program: the
         // database read from the instrument serves this run.
-        cacheUnwritten = !ctx_.Valves.LoadValveCache(ctx_.CacheFolder);
-        if (cacheUnwritten && ctx_.Valves.ValveCount() == 0) {
-            ctx_.Prompt.Inform(Translate("Application will be terminated"),
-                               Translate("Error reading valves"), PromptIcon::Error);
-            return StartOutcome::Terminate;
-        }
+        FinishStart(!ctx_.Valves.LoadValveCache(ctx_.CacheFolder));
+    });
+    return started ? StartOutcome::Reading : FinishStart(true);
+}
+
+StartOutcome TMainF::FinishStart(bool cacheUnwritten) {
+    if (cacheUnwritten && ctx_.Valves.ValveCount() == 0) {
+        ctx_.Prompt.Inform(Translate("Application will be terminated"),
+                           Translate("Error reading valves"), PromptIcon::Error);
+        terminated_ = true;
+        emit Terminated(-1);
+        return StartOutcome::Terminate;
     }
     FillManufacturers();
     actNewPrjExecute();
@@ -92,6 +86,7 @@ StartOutcome TMainF::TimerStartTimer() {
             TranslateFormat("Settings will not be saved: %s cannot be written", ctx_.SettingsFile));
     else if (cacheUnwritten)
         SetStatus(TranslateBang("The valve cache files could not be written"));
+    emit Started();
     return StartOutcome::Ready;
 }
 
@@ -121,8 +116,20 @@ void TMainF::closeEvent(QCloseEvent* event) {
         AskStopAndClose();
         return;
     }
+    // The closing questions are answered: a write they started has ended.
+    if (std::exchange(closeAfterWrite_, false)) {
+        event->accept();
+        return;
+    }
     closing_ = true;
+    // A write to the instrument the save question starts closes the window
+    // once it wrote the project.
+    resume_ = [this] {
+        closeAfterWrite_ = true;
+        close();
+    };
     const bool close = CmClose();
+    resume_ = nullptr;
     closing_ = false;
     closeAfterSession_ = false;
     event->setAccepted(close);
@@ -151,29 +158,6 @@ void TMainF::AskStopAndClose() {
 void TMainF::mSetupPageClick() {
     TPageMargins margins = ctx_.Settings.Margins;
     if (ChooseMargins && ChooseMargins(margins)) ctx_.Settings.Margins = margins;
-}
-
-// --- device commands --------------------------------------------------------
-
-void TMainF::SetSessionLock(bool locked) {
-    menuBar()->setEnabled(!locked);
-    centralWidget()->setEnabled(!locked);
-}
-
-void TMainF::ShowStatus(const QString& text, StatusKind) {
-    SetStatus(text);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastEvents_ >= RepaintEveryMs) ProcessEvents();
-}
-
-void TMainF::ProcessEvents() {
-    lastEvents_ = QDateTime::currentMSecsSinceEpoch();
-    QCoreApplication::processEvents();
-}
-
-void TMainF::Pause(int milliseconds) {
-    ProcessEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 }  // namespace velkor

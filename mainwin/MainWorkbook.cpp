@@ -21,54 +21,61 @@ QString WorkbookFilter() {
 }  // namespace
 
 void TMainF::actImportXLSExecute() {
-    if (desk_->Busy() || !AskToSave()) return;
-    const std::optional<QString> path = AskOpenPath(
-        FileKind::Workbook, TranslateEllipsis("Import from Qalvixcalc engineer"), WorkbookFilter());
-    if (path) ImportWorkbookPath(*path);
+    if (desk_->Busy()) return;
+    AskToSaveThen([this] {
+        const std::optional<QString> path =
+            AskOpenPath(FileKind::Workbook, TranslateEllipsis("Import from Qalvixcalc engineer"),
+                        WorkbookFilter());
+        if (path) ImportWorkbookPath(*path);
+    });
 }
 
 bool TMainF::ImportWorkbookPath(const QString& path) {
     // The project before it, for the import's undo step; the session holds
     // the project until the import ended.
-    auto before = std::make_unique<TProjectSnapshot>(Snapshot());
-    if (!desk_->ImportWorkbook(path, ctx_.Settings.Workbook)) return false;
-    importBefore_ = std::move(before);
-    return true;
+    auto before = std::make_shared<TProjectSnapshot>(Snapshot());
+    return desk_->ImportWorkbook(path, ctx_.Settings.Workbook,
+                                 [this, path, before](const TResult<TWorkbookImport>& imported) {
+                                     if (!FollowWorkbookEnd(imported, path)) return;
+                                     PushStep(*before, "import workbook", QString(), true);
+                                     // A note (cells read as empty) stays beside the success.
+                                     const QString done =
+                                         Translate("The project was successfully imported.");
+                                     const QString& note = imported->Note;
+                                     SetStatus(note.isEmpty() ? done : done + u' ' + note);
+                                 });
 }
 
 void TMainF::actExportXLS2Execute() {
     if (desk_->Busy()) return;
     const std::optional<QString> path = AskOpenPath(
         FileKind::Export, TranslateEllipsis("Export to Qalvixcalc engineer"), WorkbookFilter());
-    if (path) desk_->ExportWorkbook(*path, ctx_.Settings.Workbook);
+    if (!path) return;
+    desk_->ExportWorkbook(*path, ctx_.Settings.Workbook,
+                          [this, path = *path](const TResult<>& end) {
+                              if (FollowWorkbookEnd(end, path))
+                                  SetStatus(Translate("The project was successfully exported."));
+                          });
 }
 
-// A failure is shown and a stop said; an import becomes one undo step, an
-// export has marked the document already (ProjectChanged).
-void TMainF::FollowWorkbookEnd(const TOperationOutcome& outcome) {
-    const std::unique_ptr<TProjectSnapshot> before = std::move(importBefore_);
+// A failure is shown and a stop said; true for an exchange that succeeded,
+// with the whole project shown. An export has marked the document already
+// (ProjectChanged).
+template <typename R>
+bool TMainF::FollowWorkbookEnd(const TResult<R>& end, const QString& path) {
     // A stop is what the user asked for: said in the status bar, no error.
-    if (outcome.Session == SessionResult::Stopped) {
+    if (end.Stopped()) {
         SetStatus(TranslateFormat("The exchange with %s was stopped. Nothing was changed.",
-                                  QDir::toNativeSeparators(outcome.Path)));
-        return;
+                                  QDir::toNativeSeparators(path)));
+        return false;
     }
-    if (outcome.Failure.Failed()) {
+    if (end.Failed()) {
         SetStatus(QString());
-        ctx_.Prompt.Inform(FailureMessage(outcome.Failure), Translate("Error"), PromptIcon::Error);
-        return;
+        ctx_.Prompt.Inform(FailureMessage(end.Failure()), Translate("Error"), PromptIcon::Error);
+        return false;
     }
-    if (!outcome.Transferred) return;
     ShowWholeProject();
-    if (outcome.Command == DeskCommand::ExportWorkbook) {
-        SetStatus(Translate("The project was successfully exported."));
-        return;
-    }
-    if (before) PushStep(*before, "import workbook", QString(), true);
-    // A note (cells read as empty) stays beside the success, not hidden by it.
-    const QString done = Translate("The project was successfully imported.");
-    const QString& note = outcome.Note;
-    SetStatus(note.isEmpty() ? done : done + u' ' + note);
+    return true;
 }
 
 }  // namespace velkor

@@ -1,7 +1,6 @@
 #include "operation/OperationRunner.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 #include <condition_variable>
 #include <utility>
@@ -92,7 +91,7 @@ bool TOperationRunner::AskOwner(const std::function<void()>& question) {
         asked_ = asked;
     }
     // Queued, not blocking-queued: the worker must wake when the runner goes
-    // away, and the owner answers from any event loop, WaitForEnd's included.
+    // away, and the owner answers from any event loop.
     QMetaObject::invokeMethod(
         this,
         [this, asked, &question] {
@@ -106,15 +105,6 @@ bool TOperationRunner::AskOwner(const std::function<void()>& question) {
     asked->answered.wait(lock, [&] { return asked->done || leaving_; });
     asked_.reset();
     return asked->done;
-}
-
-void TOperationRunner::WaitForEnd() {
-    if (!worker_) return;
-    QEventLoop loop;
-    connect(this, &TOperationRunner::BusyChanged, &loop, [&loop](bool busy) {
-        if (!busy) loop.quit();
-    });
-    loop.exec();
 }
 
 void TOperationRunner::Finish() {

@@ -52,8 +52,6 @@ class TOperationRunner : public QObject {
     // boxes belong there) and waits for it. False, without running it, when
     // the runner is going away; on the runner's own thread it runs at once.
     bool AskOwner(const std::function<void()>& question);
-    // Keeps the owner's events flowing until the worker has ended.
-    void WaitForEnd();
 
   signals:
     void BusyChanged(bool busy);

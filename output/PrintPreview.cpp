@@ -175,22 +175,15 @@ bool PrintOn(QPrinter& printer, const QStringList& lines, const TPageMargins& ma
                    [&](QPagedPaintDevice& device) { return PrintReport(lines, device, margins); });
 }
 
-ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
-                        const QString& documentName, const std::function<void(TReport&)>& build) {
+bool PrepareReport(TTiskF& preview, TPrompt& prompt, const QString& documentName) {
     preview.Printer().setDocName(FileNamePart(documentName));
-    if (!SetupReportPrinter(preview, prompt)) return ReportOutcome::NotBuilt;
-    QString failure;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        try {
-            build(preview.Report());
-        } catch (const OperationStopped&) {
-            return ReportOutcome::NotBuilt;
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
-        }
-    }
+    return SetupReportPrinter(preview, prompt);
+}
+
+namespace {
+
+ReportOutcome ShowBuilt(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
+                        const QString& failure) {
     const bool print = preview.ShowModal();
     if (!failure.isEmpty()) prompt.Inform(failure, Translate("Error"), PromptIcon::Error);
     if (!print) return ReportOutcome::Cancelled;
@@ -203,6 +196,30 @@ ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& ma
     if (printed) return ReportOutcome::Printed;
     prompt.Inform(Translate("Print error"), Translate("Error"), PromptIcon::Error);
     return ReportOutcome::PrintFailed;
+}
+
+}  // namespace
+
+ReportOutcome ShowReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins) {
+    return ShowBuilt(preview, prompt, margins, QString());
+}
+
+ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
+                        const QString& documentName, const std::function<void(TReport&)>& build) {
+    if (!PrepareReport(preview, prompt, documentName)) return ReportOutcome::NotBuilt;
+    QString failure;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            build(preview.Report());
+        } catch (const OperationStopped&) {
+            return ReportOutcome::NotBuilt;
+        } catch (const std::exception& e) {
+            failure = QString::fromLocal8Bit(e.what());
+        }
+    }
+    return ShowBuilt(preview, prompt, margins, failure);
 }
 
 }  // namespace velkor

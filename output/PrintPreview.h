@@ -76,6 +76,12 @@ enum class ReportOutcome {
 ReportOutcome RunReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins,
                         const QString& documentName, const std::function<void(TReport&)>& build);
 
+// RunReport in halves, for a report built elsewhere (on a worker) into the
+// preview's report: the printer set-up (false: cancelled, nothing to build),
+// then the preview and, on Print, the printout.
+bool PrepareReport(TTiskF& preview, TPrompt& prompt, const QString& documentName);
+ReportOutcome ShowReport(TTiskF& preview, TPrompt& prompt, const TPageMargins& margins);
+
 // The printer set-up alone ("Setup printer..."); true when confirmed.
 bool SetupReportPrinter(TTiskF& preview, TPrompt& prompt);
 

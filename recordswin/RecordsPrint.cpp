@@ -5,9 +5,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
-#include <QScopeGuard>
 #include <algorithm>
 
+#include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "output/PrintPreview.h"
 #include "prompt/Prompt.h"
@@ -15,6 +15,7 @@
 #include "records/RecordsReport.h"
 #include "recordswin/RecordTableModel.h"
 #include "recordswin/RecordsWindow.h"
+#include "session/DeskSession.h"
 
 namespace velkor {
 
@@ -88,6 +89,18 @@ void PrintChart(TRecordChart& chart, QPrinter& printer, TPrompt& prompt,
         prompt.Inform(Translate("Print error"), Translate("Error"), PromptIcon::Error);
 }
 
+// The window's status bar alone: a build on the window's thread gives no turns.
+class TStatusOnly : public TOperationHost {
+  public:
+    explicit TStatusOnly(TOperationHost& window) : window_(window) {}
+    void ShowStatus(const QString& text, StatusKind kind) override {
+        window_.ShowStatus(text, kind);
+    }
+
+  private:
+    TOperationHost& window_;
+};
+
 }  // namespace
 
 void TRecordsF::SetPreview(TTiskF& preview) { preview_ = &preview; }
@@ -108,15 +121,27 @@ void TRecordsF::diaPrintFClick() {
 void TRecordsF::Printtableofrecords1Click() {
     TTiskF& preview = ReportPreview();
     const QString name = ctx_.Store.CurrentHeader.Description;
-    RunReport(preview, ctx_.Prompt, preview.PageMargins(), name, [this](TReport& report) {
-        // The build gives the window turns: nothing else may start meanwhile.
-        menuBar()->setEnabled(false);
-        centralWidget()->setEnabled(false);
-        const auto unlock = qScopeGuard([this] {
-            menuBar()->setEnabled(true);
-            centralWidget()->setEnabled(true);
+    // Without a session (a window that only shows a store) the build runs
+    // here, saying its pages but taking no turns.
+    if (!ctx_.Session) {
+        RunReport(preview, ctx_.Prompt, preview.PageMargins(), name, [this](TReport& report) {
+            TStatusOnly status(*this);
+            BuildRecordsReport(report, ctx_.Store.CurrentHeader, table_->Table(), &status);
         });
-        BuildRecordsReport(report, ctx_.Store.CurrentHeader, table_->Table(), this);
+        return;
+    }
+    if (ctx_.Session->Busy() || !PrepareReport(preview, ctx_.Prompt, name)) return;
+    // Built on the session's worker; a stop shows no preview.
+    ctx_.Session->RecordsReport(table_->Table(), [this](const TResult<TReport>& built) {
+        if (built.Failed()) {
+            ctx_.Prompt.Inform(FailureMessage(built.Failure()), Translate("Error"),
+                               PromptIcon::Error);
+            return;
+        }
+        if (!built.Ok()) return;
+        TTiskF& shown = ReportPreview();
+        shown.Report() = built.Value();
+        ShowReport(shown, ctx_.Prompt, shown.PageMargins());
     });
 }
 

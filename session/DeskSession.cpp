@@ -4,56 +4,24 @@
 #include <utility>
 
 #include "device/DeviceConfig.h"
+#include "fileio/FileError.h"
 #include "lang/FillFormat.h"
 #include "lang/Lang.h"
+#include "output/ProjectReport.h"
 #include "prompt/Prompt.h"
+#include "records/RecordsReport.h"
 #include "spreadsheet/WorkbookExchange.h"
 
 namespace velkor {
 
 namespace {
 
-const char* CommandName(DeskCommand command) {
-    switch (command) {
-        case DeskCommand::TestConnection:
-            return "Test USB";
-        case DeskCommand::ReadValves:
-            return "Read valves";
-        case DeskCommand::ReadProject:
-            return "Read project";
-        case DeskCommand::WriteProject:
-            return "Write project";
-        case DeskCommand::ReadRecords:
-            return "Read records";
-        case DeskCommand::ImportWorkbook:
-            return "Import workbook";
-        case DeskCommand::ExportWorkbook:
-            return "Export workbook";
-        case DeskCommand::HandoverReport:
-            return "Commissioning report";
-        case DeskCommand::None:
-            break;
-    }
-    return "";
-}
-
-SessionResult ResultOf(OperationEnd end, SessionResult completed) {
-    return end == OperationEnd::Completed ? completed
-           : end == OperationEnd::Stopped ? SessionResult::Stopped
-                                          : SessionResult::Failed;
-}
-
-// A workbook's stop ends the work (OperationStopped), never as a failure.
-SessionResult WorkbookResult(const TFailure& failure) {
-    return failure.Failed() ? SessionResult::Failed : SessionResult::Done;
-}
-
+// The numbers in the language's own digits grouping, in the order written, then of all.
 QString HeldBranches(const TDeviceSession& device, const char* english,
-                     const TOperationOutcome& outcome) {
+                     const TWriteProgress& write) {
     const QLocale locale;
-    return FillFormat(
-        FillFormat(device.Translate(english), locale.toString(outcome.BranchesWritten)),
-        locale.toString(outcome.Branches));
+    return FillFormat(FillFormat(device.Translate(english), locale.toString(write.BranchesWritten)),
+                      locale.toString(write.Branches));
 }
 
 }  // namespace
@@ -74,67 +42,57 @@ THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& 
 
 TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
     : QObject(parent), ctx_(std::move(context)) {
-    qRegisterMetaType<TOperationOutcome>();
+    qRegisterMetaType<TResult<>>();
     connect(&runner_, &TOperationRunner::Status, this, &TDeskSession::Status);
     connect(&runner_, &TOperationRunner::Progress, this, &TDeskSession::Progress);
-    // The outcome follows the end of Busy: a view may then start the next
-    // step (a dialog, another command) with the window already unlocked.
+    // The end follows the end of Busy: a view, and the command's starter
+    // after it, may then start the next step (a dialog, another command)
+    // with the window already unlocked.
     connect(&runner_, &TOperationRunner::BusyChanged, this, [this](bool busy) {
         emit BusyChanged(busy);
         if (busy) return;
-        emit OperationEnded(outcome_);
-        // The choice comes last, with every view unlocked and told the end.
-        if (auto choose = std::exchange(chooseRead_, {}); choose && outcome_.Transferred)
-            ChooseFromRead(choose);
+        emit OperationEnded(ended_);
+        if (auto follow = std::exchange(follow_, {})) follow();
     });
 }
 
 TDeskSession::~TDeskSession() = default;
 
-bool TDeskSession::Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt) {
-    // A window's own device command (one that runs on its thread) holds the link.
-    if (runner_.Busy() || ctx_.Device.Busy()) return false;
-    auto result = std::make_shared<SessionResult>(SessionResult::Failed);
-    const auto onWorker = [this, work = std::move(work), result](TOperationHost& host) {
-        *result = ctx_.Device.SetStatus(host) ? work() : SessionResult::Refused;
-    };
-    const auto done = [this, adopt = std::move(adopt), result](OperationEnd end) {
-        ctx_.Device.SetStatus(ownerHost_);
-        outcome_.Session = ResultOf(end, *result);
-        if (outcome_.Session == SessionResult::Failed) outcome_.Failure = ctx_.Device.LastFailure();
-        if (adopt) adopt(outcome_);
-        if (outcome_.Session == SessionResult::Stopped) ShowStopped(outcome_);
-        running_ = DeskCommand::None;
-    };
-    return Launch(command, onWorker, done, stopAt);
+TResult<> TDeskSession::Unfinished(OperationEnd end) {
+    if (end == OperationEnd::Stopped) return OperationStopped{};
+    // A work that threw what it does not know: nothing was taken in.
+    return FileFailure(FileErrorCode::ReadFailed, QString(),
+                       QStringLiteral("the operation ended unexpectedly"));
 }
 
-bool TDeskSession::StartFileWork(DeskCommand command, FileWork work, Adopt adopt) {
-    auto result = std::make_shared<SessionResult>(SessionResult::Failed);
-    const auto onWorker = [work = std::move(work), result](TOperationHost& host) {
-        *result = work(host);
-    };
-    const auto done = [this, adopt = std::move(adopt), result](OperationEnd end) {
-        outcome_.Session = ResultOf(end, *result);
-        if (adopt) adopt(outcome_);
-        if (end == OperationEnd::Stopped)
-            emit Status(Translate("Stopped - nothing was changed"), StatusKind::Step);
-        running_ = DeskCommand::None;
-    };
-    return !runner_.Busy() && Launch(command, onWorker, done, StopAt::AnyTurn);
-}
-
-bool TDeskSession::Launch(DeskCommand command, TOperationRunner::Work work,
-                          TOperationRunner::Done done, StopAt stopAt) {
-    outcome_ = TOperationOutcome{};
-    outcome_.Command = command;
+bool TDeskSession::Launch(TLaunch launch) {
+    // A device command waits for a device session a window may hold.
+    if (runner_.Busy() || (launch.Device && ctx_.Device.Busy())) return false;
     stopConfirmed_ = false;
     // Set before the start: views following BusyChanged(true) see what runs.
-    running_ = command;
-    if (runner_.Start(QString::fromLatin1(CommandName(command)), std::move(work), std::move(done),
-                      stopAt))
+    running_ = launch.Name;
+    holdsProject_ = launch.HoldsProject;
+    const auto done = [this, settle = std::move(launch.Settle), adopt = std::move(launch.Adopt),
+                       follow = std::move(launch.Follow),
+                       stoppedText = launch.StoppedText](OperationEnd runnerEnd) {
+        ended_ = settle(runnerEnd);
+        // The instrument's words in the status; the cause goes with the end.
+        if (ended_.Failed() && ended_.Failure().Domain() == FailureDomain::Device &&
+            ended_.Failure().Code != DeviceFailureCode::Busy) {
+            emit Status(ctx_.Device.TranslateBang(ended_.Failure().Text), StatusKind::Failure);
+            emit DeviceFailed(ended_.Failure());
+        }
+        adopt();
+        if (ended_.Stopped() && stoppedText)
+            emit Status(ctx_.Device.Translate(stoppedText), StatusKind::Step);
+        follow_ = follow;
+        running_ = nullptr;
+        holdsProject_ = false;
+    };
+    if (runner_.Start(QString::fromLatin1(launch.Name), std::move(launch.Work), done, launch.Stop))
         return true;
-    running_ = DeskCommand::None;
+    running_ = nullptr;
+    holdsProject_ = false;
     return false;
 }
 
@@ -148,30 +106,16 @@ void TDeskSession::AdoptDeviceLanguage(const TDeviceTextCodec& workCodec) {
     ctx_.Codec.DeviceLanguage = workCodec.DeviceLanguage;
 }
 
-TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt, TDeviceTextCodec& codec) {
-    return {ctx_.Device, ctx_.Config, codec, prompt, noViews_};
+TProjectTransferContext TDeskSession::TransferContext(TPrompt& prompt, TDeviceTextCodec& codec,
+                                                      TOperationHost* host) {
+    TProjectTransferContext context{ctx_.Device, ctx_.Config, codec, prompt, noViews_};
+    context.Host = host;
+    return context;
 }
 
-// The numbers in the language's own digits grouping, in the order written, then of all.
-QString TDeskSession::HeldBranchesText(const TOperationOutcome& outcome) const {
+QString TDeskSession::HeldBranchesText() const {
     return HeldBranches(ctx_.Device, "The instrument holds %s of %s branches of the project",
-                        outcome);
-}
-
-void TDeskSession::ShowStopped(const TOperationOutcome& outcome) {
-    const TDeviceSession& device = ctx_.Device;
-    QString text;
-    if (outcome.Command != DeskCommand::WriteProject)
-        text = device.Translate("Stopped - nothing was changed");
-    else if (outcome.InstrumentIncomplete)
-        text =
-            HeldBranches(device,
-                         "Writing stopped - the instrument holds %s of %s branches of the project",
-                         outcome) +
-            u'!';
-    else
-        text = device.Translate("Writing stopped - the project in the device was not changed");
-    emit Status(text, outcome.InstrumentIncomplete ? StatusKind::Failure : StatusKind::Step);
+                        lastWrite_);
 }
 
 TFailure TDeskSession::OpenProjectFile(const QString& path) {
@@ -218,54 +162,75 @@ void TDeskSession::SetCurrentBranch(int branch) {
     emit CurrentBranchChanged(branch);
 }
 
-bool TDeskSession::TestConnection() {
-    auto firmware = std::make_shared<std::optional<QString>>();
-    return Start(
-        DeskCommand::TestConnection,
-        [this, firmware] { return velkor::TestConnection(ctx_.Device, firmware.get()); },
-        [this, firmware](TOperationOutcome& outcome) {
-            if (outcome.Session == SessionResult::Done) firmware_ = *firmware;
-        });
+bool TDeskSession::TestConnection(TFollow<TConnectionTest> follow) {
+    return Run<TConnectionTest>({.Name = "Test USB",
+                                 .Device = true,
+                                 .Work =
+                                     [this](TOperationHost& host) {
+                                         return velkor::TestConnection(ctx_.Device, host,
+                                                                       /*readFirmware=*/true);
+                                     },
+                                 .Adopt =
+                                     [this](TResult<TConnectionTest>& test) {
+                                         if (test.Ok()) firmware_ = test->Firmware;
+                                     }},
+                                std::move(follow));
 }
 
-bool TDeskSession::ReadValves() {
+bool TDeskSession::ReadValves(TFollow<ValveReadResult> follow) {
     // Into a fresh database: the tables and the cache change only after a whole read.
     auto fresh = std::make_shared<TValveDatabase>(ctx_.Valves.Codec());
-    auto read = std::make_shared<ValveReadResult>();
-    return Start(
-        DeskCommand::ReadValves,
-        [this, fresh, read] {
-            *read = ReadValveDatabaseCopy(ctx_.Device, *fresh);
-            return read->Session;
-        },
-        [this, fresh, read](TOperationOutcome& outcome) {
-            if (outcome.Session != SessionResult::Done) return;
-            AdoptValveDatabase(ctx_.Device, *read, ctx_.Valves, std::move(*fresh),
-                               ctx_.CacheFolder);
-            outcome.Valves = *read;
-            outcome.Transferred = true;
-            emit ValvesReplaced();
-        });
+    return Run<ValveReadResult>(
+        {.Name = "Read valves",
+         .Device = true,
+         .Work =
+             [this, fresh](TOperationHost& host) {
+                 return ReadValveDatabaseCopy(ctx_.Device, host, *fresh);
+             },
+         .Adopt =
+             [this, fresh](TResult<ValveReadResult>& read) {
+                 if (!read.Ok()) return;
+                 AdoptValveDatabase(read.Value(), ctx_.Valves, std::move(*fresh), ctx_.CacheFolder);
+                 const TDeviceSession& device = ctx_.Device;
+                 if (read->Cut)
+                     emit Status(device.TranslateColon("The valve database was cut to what fits") +
+                                     QString::number(ctx_.Valves.ManufacturerCount()) + " / " +
+                                     QString::number(ctx_.Valves.ValveCount()),
+                                 StatusKind::Step);
+                 if (!read->CacheWritten)
+                     emit Status(device.TranslateBang("The valve cache files could not be written"),
+                                 StatusKind::Failure);
+                 emit ValvesReplaced();
+             }},
+        std::move(follow));
 }
 
-bool TDeskSession::ReadProject() {
+bool TDeskSession::ReadProject(TFollow<bool> follow) {
     // Entries beyond the branch count keep what they held: the read builds on a copy.
     auto current = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    auto read = std::make_shared<TProjectRead>();
-    return Start(
-        DeskCommand::ReadProject,
-        [this, current, codec, read] {
-            *read = ReadDeviceProject(TransferContext(workerPrompt_, *codec), *current);
-            return read->Session;
-        },
-        [this, codec, read](TOperationOutcome& outcome) {
-            AdoptDeviceLanguage(*codec);
-            if (outcome.Session != SessionResult::Done || !read->Project) return;
-            AdoptDeviceProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_, *read->Project);
-            outcome.Transferred = true;
-            emit ProjectReplaced();
-        });
+    auto read = std::make_shared<TReadProject>();
+    return Run<bool>(
+        {.Name = "Read project",
+         .Device = true,
+         .HoldsProject = true,
+         .Work = [this, current, codec, read](TOperationHost& host) -> TResult<bool> {
+             TResult<TReadProject> project =
+                 ReadDeviceProject(TransferContext(workerPrompt_, *codec, &host), *current);
+             if (!project.Ok()) return TResult<bool>::EndOf(project);
+             *read = std::move(project.Value());
+             return *read != nullptr;
+         },
+         .Adopt =
+             [this, codec, read](TResult<bool>& found) {
+                 AdoptDeviceLanguage(*codec);
+                 if (!found.Ok() || !found.Value()) return;
+                 AdoptDeviceProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_, **read);
+                 emit Status(ctx_.Device.Translate("The project was successfully read"),
+                             StatusKind::Step);
+                 emit ProjectReplaced();
+             }},
+        std::move(follow));
 }
 
 bool TDeskSession::MayStopWriting(WriteStage stage) {
@@ -284,142 +249,201 @@ bool TDeskSession::MayStopWriting(WriteStage stage) {
     return stop;
 }
 
-bool TDeskSession::WriteProject(bool askOverwrite) {
+bool TDeskSession::WriteProject(bool askOverwrite, TFollow<bool> follow) {
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    auto written = std::make_shared<ProjectTransferResult>();
-    return Start(
-        DeskCommand::WriteProject,
-        [this, project, codec, written, askOverwrite] {
-            TProjectTransferContext context = TransferContext(workerPrompt_, *codec);
-            context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
-            context.AskOverwrite = askOverwrite;
-            *written = WriteDeviceProject(context, *project);
-            return written->Session;
-        },
-        [this, codec, written](TOperationOutcome& outcome) {
-            AdoptDeviceLanguage(*codec);
-            // Stopped or failed after the configuration was written.
-            outcome.InstrumentIncomplete = written->Begun && !written->Transferred;
-            outcome.Branches = written->Branches;
-            outcome.BranchesWritten = written->BranchesWritten;
-            if (outcome.Session == SessionResult::Failed && outcome.InstrumentIncomplete &&
-                outcome.Failure.Failed())
-                emit Status(ctx_.Device.TranslateBang(outcome.Failure.Text) + " " +
-                                HeldBranchesText(outcome) + u'!',
-                            StatusKind::Failure);
-            if (outcome.Session != SessionResult::Done || !written->Transferred) return;
-            AdoptWrittenProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_);
-            outcome.Transferred = true;
-            emit ProjectChanged();
-        },
-        StopAt::Boundaries);
+    auto progress = std::make_shared<TWriteProgress>();
+    return Run<bool>(
+        {.Name = "Write project",
+         .Device = true,
+         .HoldsProject = true,
+         .Stop = StopAt::Boundaries,
+         .StoppedText = nullptr,
+         .Work =
+             [this, project, codec, progress, askOverwrite](TOperationHost& host) {
+                 TProjectTransferContext context = TransferContext(workerPrompt_, *codec, &host);
+                 context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
+                 context.AskOverwrite = askOverwrite;
+                 return WriteDeviceProject(context, *project, *progress);
+             },
+         .Adopt =
+             [this, codec, progress](TResult<bool>& written) {
+                 AdoptDeviceLanguage(*codec);
+                 lastWrite_ = *progress;
+                 const TDeviceSession& device = ctx_.Device;
+                 if (written.Stopped()) {
+                     if (lastWrite_.Incomplete())
+                         emit Status(HeldBranches(device,
+                                                  "Writing stopped - the instrument holds %s of "
+                                                  "%s branches of the project",
+                                                  lastWrite_) +
+                                         u'!',
+                                     StatusKind::Failure);
+                     else
+                         emit Status(
+                             device.Translate("Writing stopped - the project in the device was not "
+                                              "changed"),
+                             StatusKind::Step);
+                     return;
+                 }
+                 // After the failure's own status.
+                 if (written.Failed() && lastWrite_.Incomplete())
+                     emit Status(device.TranslateBang(written.Failure().Text) + " " +
+                                     HeldBranchesText() + u'!',
+                                 StatusKind::Failure);
+                 if (!written.Ok() || !written.Value()) return;
+                 AdoptWrittenProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_);
+                 emit Status(device.Translate("The project was successfully written"),
+                             StatusKind::Step);
+                 emit ProjectChanged();
+             }},
+        std::move(follow));
 }
 
-bool TDeskSession::ReadRecords(RecordChooser choose) {
+bool TDeskSession::ReadRecords(RecordChooser choose, TFollow<RecordReadResult> follow) {
     auto read = std::make_shared<TRecordRead>();
     const bool choosing = bool(choose);
-    const bool started = Start(
-        DeskCommand::ReadRecords,
-        [this, read] {
-            *read = ReadRecordArea({ctx_.Device, ctx_.Codec, workerPrompt_, records_});
-            return read->Result.Session;
-        },
-        [this, read, choosing](TOperationOutcome& outcome) {
-            outcome.Records = read->Result;
-            if (outcome.Session != SessionResult::Done) return;
-            auto store = std::make_unique<TRecordStore>();
-            AdoptRecords({ctx_.Device, ctx_.Codec, ctx_.Prompt, *store}, *read);
-            if (read->Result.Records == 0) return;
-            outcome.Transferred = true;
-            // A read to choose from replaces the store only with the record chosen.
-            if (choosing) {
-                readAside_ = std::move(store);
-                return;
-            }
-            records_ = std::move(*store);
-            recordFile_.clear();
-            instrumentRecords_ = records_;
-            emit RecordsReplaced();
+    return Run<RecordReadResult>(
+        {.Name = "Read records",
+         .Device = true,
+         .Work = [this, read](TOperationHost& host) -> TResult<RecordReadResult> {
+             TRecordTransferContext context{ctx_.Device, ctx_.Codec, workerPrompt_, records_};
+             context.Host = &host;
+             TResult<TRecordRead> area = ReadRecordArea(context);
+             if (!area.Ok()) return TResult<RecordReadResult>::EndOf(area);
+             *read = std::move(area.Value());
+             return read->Result;
+         },
+         .Adopt =
+             [this, read, choosing](TResult<RecordReadResult>& result) {
+                 if (!result.Ok()) return;
+                 auto store = std::make_unique<TRecordStore>();
+                 const TDeviceSession& device = ctx_.Device;
+                 // Said before the question, so that no stale progress stands behind it.
+                 emit Status(
+                     result->Records == 0 ? QString() : RecordsLeftOutNote(device, result.Value()),
+                     StatusKind::Step);
+                 AdoptRecords({ctx_.Device, ctx_.Codec, ctx_.Prompt, *store}, *read);
+                 if (result->Records == 0) return;
+                 // A read to choose from replaces the store only with the record chosen.
+                 if (choosing) {
+                     readAside_ = std::move(store);
+                     return;
+                 }
+                 records_ = std::move(*store);
+                 recordFile_.clear();
+                 instrumentRecords_ = records_;
+                 emit RecordsReplaced();
+             }},
+        [this, choose = std::move(choose),
+         follow = std::move(follow)](const TResult<RecordReadResult>& result) {
+            if (follow) follow(result);
+            // The choice comes last, with every view unlocked and told the end.
+            if (choose && result.Ok()) ChooseFromRead(choose, result.Value());
         });
-    if (started) chooseRead_ = std::move(choose);
-    return started;
 }
 
-void TDeskSession::ChooseFromRead(const RecordChooser& choose) {
-    const std::unique_ptr<TRecordStore> read = std::move(readAside_);
-    if (!read || !choose(*read)) return;
-    records_ = std::move(*read);
+void TDeskSession::ChooseFromRead(const RecordChooser& choose, const RecordReadResult& read) {
+    const std::unique_ptr<TRecordStore> aside = std::move(readAside_);
+    if (!aside || !choose(*aside)) return;
+    records_ = std::move(*aside);
     recordFile_.clear();
     instrumentRecords_ = records_;
     emit RecordsReplaced();
-    emit Status(ChosenRecordStatus(ctx_.Device, outcome_.Records), StatusKind::Step);
+    emit Status(ChosenRecordStatus(ctx_.Device, read), StatusKind::Step);
     emit RecordShown();
 }
 
-bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& settings) {
+bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& settings,
+                                  TFollow<TWorkbookImport> follow) {
     // The worker imports into a copy: the project stays until the workbook was read whole.
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    auto failure = std::make_shared<TFailure>();
-    auto note = std::make_shared<QString>();
-    return StartFileWork(
-        DeskCommand::ImportWorkbook,
-        [this, path, settings, project, codec, failure, note](TOperationHost& host) {
-            *failure = velkor::ImportWorkbook({settings, ctx_.Valves, *codec, host}, path, *project,
-                                              note.get());
-            return WorkbookResult(*failure);
-        },
-        [this, path, project, failure, note](TOperationOutcome& outcome) {
-            outcome.Path = path;
-            outcome.Failure = *failure;
-            if (outcome.Session != SessionResult::Done) return;
-            outcome.Note = *note;
-            document_.Project() = *project;
-            document_.ImportedFromWorkbook(path);
-            outcome.Transferred = true;
-        });
+    return Run<TWorkbookImport>({.Name = "Import workbook",
+                                 .HoldsProject = true,
+                                 .Work = [this, path, settings, project,
+                                          codec](TOperationHost& host) -> TResult<TWorkbookImport> {
+                                     TWorkbookImport imported;
+                                     const TFailure failure = velkor::ImportWorkbook(
+                                         {settings, ctx_.Valves, *codec, host}, path, *project,
+                                         &imported.Note);
+                                     if (failure.Failed()) return failure;
+                                     return imported;
+                                 },
+                                 .Adopt =
+                                     [this, path, project](TResult<TWorkbookImport>& imported) {
+                                         if (!imported.Ok()) return;
+                                         document_.Project() = *project;
+                                         document_.ImportedFromWorkbook(path);
+                                     }},
+                                std::move(follow));
 }
 
-bool TDeskSession::ExportWorkbook(const QString& path, const TWorkbookSettings& settings) {
+bool TDeskSession::ExportWorkbook(const QString& path, const TWorkbookSettings& settings,
+                                  TFollow<TDone> follow) {
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    auto failure = std::make_shared<TFailure>();
-    return StartFileWork(
-        DeskCommand::ExportWorkbook,
-        [this, path, settings, project, codec, failure](TOperationHost& host) {
-            *failure =
-                velkor::ExportWorkbook({settings, ctx_.Valves, *codec, host}, *project, path);
-            return WorkbookResult(*failure);
-        },
-        [this, path, failure](TOperationOutcome& outcome) {
-            outcome.Path = path;
-            outcome.Failure = *failure;
-            if (outcome.Session != SessionResult::Done) return;
-            document_.ExportedToWorkbook();
-            outcome.Transferred = true;
-            emit ProjectChanged();
-        });
+    return Run<TDone>(
+        {.Name = "Export workbook",
+         .HoldsProject = true,
+         .Work = [this, path, settings, project, codec](TOperationHost& host) -> TResult<> {
+             const TFailure failure =
+                 velkor::ExportWorkbook({settings, ctx_.Valves, *codec, host}, *project, path);
+             if (failure.Failed()) return failure;
+             return TDone{};
+         },
+         .Adopt =
+             [this](TResult<>& exported) {
+                 if (!exported.Ok()) return;
+                 document_.ExportedToWorkbook();
+                 emit ProjectChanged();
+             }},
+        std::move(follow));
 }
 
-bool TDeskSession::WriteHandoverReport(const QString& path, THandoverOptions options) {
+bool TDeskSession::WriteHandoverReport(const QString& path, THandoverOptions options,
+                                       TFollow<TDone> follow) {
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
     auto report = std::make_shared<THandoverOptions>(std::move(options));
-    auto failure = std::make_shared<TFailure>();
-    return StartFileWork(
-        DeskCommand::HandoverReport,
-        [this, path, project, codec, report, failure](TOperationHost& host) {
-            const THandoverInput input = HandoverInputOf(*project, *codec, ctx_.Valves, *report);
-            return velkor::WriteHandoverReport(input, path, *failure, &host, report->Fault)
-                       ? SessionResult::Done
-                       : SessionResult::Failed;
-        },
-        [path, failure](TOperationOutcome& outcome) {
-            outcome.Path = path;
-            outcome.Failure = *failure;
-            outcome.Transferred = outcome.Session == SessionResult::Done;
-        });
+    return Run<TDone>(
+        {.Name = "Commissioning report",
+         .Work = [this, path, project, codec, report](TOperationHost& host) -> TResult<> {
+             const THandoverInput input = HandoverInputOf(*project, *codec, ctx_.Valves, *report);
+             return velkor::WriteHandoverReport(input, path, &host, report->Fault);
+         },
+         .Adopt = {}},
+        std::move(follow));
+}
+
+bool TDeskSession::ProjectReport(int flowUnit, TFollow<TReport> follow) {
+    auto project = std::make_shared<TProject>(document_.Project());
+    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    // The build looks valves up as the current one: a copy of its own.
+    auto valves = std::make_shared<TValveDatabase>(ctx_.Valves);
+    return Run<TReport>(
+        {.Name = "Project report",
+         .StoppedText = nullptr,  // the preview just does not come
+         .Work = [project, codec, valves, flowUnit](TOperationHost& host) -> TResult<TReport> {
+             TReport report;
+             BuildProjectReport(report, {*project, *codec, *valves, flowUnit}, &host);
+             return report;
+         },
+         .Adopt = {}},
+        std::move(follow));
+}
+
+bool TDeskSession::RecordsReport(const QList<QStringList>& table, TFollow<TReport> follow) {
+    return Run<TReport>({.Name = "Records report",
+                         .StoppedText = nullptr,
+                         .Work = [header = records_.CurrentHeader,
+                                  table](TOperationHost& host) -> TResult<TReport> {
+                             TReport report;
+                             BuildRecordsReport(report, header, table, &host);
+                             return report;
+                         },
+                         .Adopt = {}},
+                        std::move(follow));
 }
 
 }  // namespace velkor

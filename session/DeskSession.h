@@ -5,7 +5,8 @@
 // runs device work, the workbook exchange and the commissioning report on a
 // worker thread through its one operation runner, so the windows stay live
 // and offer Cancel. What a read produced is taken in on the session's thread,
-// and only when the read ended whole; the windows follow the signals.
+// and only when the read ended whole; the windows follow the signals, and
+// whoever started a command follows its own result.
 
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@
 #include "device/ValveDatabase.h"
 #include "handover/HandoverReport.h"
 #include "operation/OperationRunner.h"
+#include "operation/Result.h"
+#include "output/Report.h"
 #include "project/ProjectDocument.h"
 #include "records/RecordFile.h"
 #include "records/Records.h"
@@ -43,17 +46,28 @@ struct TDeskContext {
     QString CacheFolder;  // where the valve cache files live
 };
 
-enum class DeskCommand {
-    None,
-    TestConnection,
-    ReadValves,
-    ReadProject,
-    WriteProject,
-    ReadRecords,
-    ImportWorkbook,
-    ExportWorkbook,
-    HandoverReport,
+// A command the session runs on its worker, as one row: it names itself,
+// does its work there and comes to its own typed result, which the session
+// takes in on its thread (Adopt) before whoever started it follows it.
+template <typename R>
+struct TDeskCommand {
+    const char* Name = "";
+    // A device session: it takes the link, and waits for no other one.
+    bool Device = false;
+    // It reads, writes, imports or exports the project: edits and
+    // replacements wait (ProjectHeld).
+    bool HoldsProject = false;
+    StopAt Stop = StopAt::AnyTurn;
+    // Said when the work stopped; none: Adopt says it.
+    const char* StoppedText = "Stopped - nothing was changed";
+    std::function<TResult<R>(TOperationHost& host)> Work;  // on the worker
+    std::function<void(TResult<R>& result)> Adopt;         // on the session's thread, every end
 };
+
+// What the starter of a command does once it ended, on the session's thread,
+// with the views already unlocked.
+template <typename R>
+using TFollow = std::function<void(const TResult<R>& result)>;
 
 // The commissioning report's own parts; the project, its codec and the valve
 // names are the session's, as they are when the report starts.
@@ -70,31 +84,14 @@ struct THandoverOptions {
     TSaveFault Fault;  // a failure a test injects into the save
 };
 
+// What a workbook import that succeeded still says (cells read as empty).
+struct TWorkbookImport {
+    QString Note;
+};
+
 // The report's input from the options and what the session gives.
 THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& codec,
                                const TValveDatabase& valves, const THandoverOptions& options);
-
-// What a command's operation came to.
-struct TOperationOutcome {
-    DeskCommand Command = DeskCommand::None;
-    SessionResult Session = SessionResult::Failed;
-    // The project, valve database or records were taken in, or the project written.
-    bool Transferred = false;
-    // A write stopped or failed after it had begun: the instrument's project is incomplete.
-    bool InstrumentIncomplete = false;
-    // Of such a write: the project's branches and how many the instrument holds whole.
-    int Branches = 0;
-    int BranchesWritten = 0;
-    ValveReadResult Valves;
-    RecordReadResult Records;
-    // Why the operation failed: the status shown and the cause behind it, or
-    // the workbook's or the report's failure.
-    TFailure Failure;
-    // The file a workbook exchange or the report read or wrote.
-    QString Path;
-    // What a workbook import that succeeded still says (cells read as empty).
-    QString Note;
-};
 
 class TDeskSession : public QObject {
     Q_OBJECT
@@ -134,50 +131,62 @@ class TDeskSession : public QObject {
     int CurrentBranch() const { return document_.CurrentBranch; }
     void SetCurrentBranch(int branch);
 
-    // The device commands. Each returns at once; false (nothing started)
-    // while another operation or device session runs. OperationEnded tells
-    // how it ended.
-    bool TestConnection();
-    bool ReadValves();
-    bool ReadProject();
+    // Runs a command on the worker; false (nothing started) while another
+    // operation runs, or for a device command while a device session runs.
+    // follow gets its result once it ended, right after OperationEnded.
+    template <typename R>
+    bool Run(TDeskCommand<R> command, TFollow<R> follow = {});
+
+    // The device commands, each a row run as above.
+    bool TestConnection(TFollow<TConnectionTest> follow = {});
+    bool ReadValves(TFollow<ValveReadResult> follow = {});
+    // True in the result when the instrument held a project (then ProjectReplaced).
+    bool ReadProject(TFollow<bool> follow = {});
     // Sends the project as it is now; the instrument's overwrite question
     // comes through the prompt unless the user just chose to write again.
-    bool WriteProject(bool askOverwrite = true);
+    // True in the result when written; false when the user kept the instrument's.
+    bool WriteProject(bool askOverwrite = true, TFollow<bool> follow = {});
+    // Of the last write, on every end: how far it got. Incomplete(): it
+    // stopped or failed after it had begun, and the instrument's project is
+    // incomplete.
+    const TWriteProgress& LastWrite() const { return lastWrite_; }
     // What an incomplete write left: "The instrument holds 560 of 1,500
     // branches of the project", translated.
-    QString HeldBranchesText(const TOperationOutcome& outcome) const;
+    QString HeldBranchesText() const;
     // With choose, a whole read that found records is offered to it once the
-    // operation has ended; the store takes the read only when choose made one
-    // of its records current (then RecordShown).
-    bool ReadRecords(RecordChooser choose = {});
+    // operation has ended (after follow); the store takes the read only when
+    // choose made one of its records current (then RecordShown).
+    bool ReadRecords(RecordChooser choose = {}, TFollow<RecordReadResult> follow = {});
 
-    // The file commands that run on the worker like the device commands
-    // (false: another operation runs; OperationEnded tells the end). The
+    // The file commands that run on the worker like the device commands. The
     // import reads into a copy that replaces the project, locked and named
     // after the workbook, only when the workbook was read whole; the export
     // and the report work from the project as it is at their start.
-    bool ImportWorkbook(const QString& path, const TWorkbookSettings& settings);
+    bool ImportWorkbook(const QString& path, const TWorkbookSettings& settings,
+                        TFollow<TWorkbookImport> follow = {});
     // The document is marked exported once the workbook was written (ProjectChanged).
-    bool ExportWorkbook(const QString& path, const TWorkbookSettings& settings);
-    bool WriteHandoverReport(const QString& path, THandoverOptions options);
+    bool ExportWorkbook(const QString& path, const TWorkbookSettings& settings,
+                        TFollow<TDone> follow = {});
+    bool WriteHandoverReport(const QString& path, THandoverOptions options,
+                             TFollow<TDone> follow = {});
+    // The printed reports, built for the preview: the project report of the
+    // project as it is now, and the table report of the current record
+    // (table: its rows as the records window shows them).
+    bool ProjectReport(int flowUnit, TFollow<TReport> follow = {});
+    bool RecordsReport(const QList<QStringList>& table, TFollow<TReport> follow = {});
 
-    bool Busy() const { return running_ != DeskCommand::None; }
-    DeskCommand Running() const { return running_; }
+    bool Busy() const { return running_ != nullptr; }
+    // The name of the running command; empty when idle.
+    QString Running() const { return running_ ? QString::fromLatin1(running_) : QString(); }
     // The running operation reads, writes, imports or exports the project:
     // commands that would replace or edit it wait.
-    bool ProjectHeld() const {
-        return running_ == DeskCommand::ReadProject || running_ == DeskCommand::WriteProject ||
-               running_ == DeskCommand::ImportWorkbook || running_ == DeskCommand::ExportWorkbook;
-    }
+    bool ProjectHeld() const { return running_ && holdsProject_; }
     // Reads stop at once; a write that has begun asks first and stops only
     // between whole pieces. confirmed: the user already chose to stop (a
     // terminal's Ctrl-C), so the write stops there without a question.
     // Harmless when idle.
     void Cancel(bool confirmed = false);
     bool CancelRequested() const { return runner_.CancelRequested(); }
-    // Keeps events flowing until the running operation has ended.
-    void WaitForEnd() { runner_.WaitForEnd(); }
-    const TOperationOutcome& LastOutcome() const { return outcome_; }
 
   signals:
     void ProjectReplaced();
@@ -192,41 +201,41 @@ class TDeskSession : public QObject {
     void BusyChanged(bool busy);
     void Status(const QString& text, velkor::StatusKind kind);
     void Progress(int percent);
-    // After whatever the operation produced was taken in, right after BusyChanged(false).
-    void OperationEnded(const velkor::TOperationOutcome& outcome);
+    // After whatever the operation produced was taken in, right after
+    // BusyChanged(false): how it ended (a failure with its cause).
+    void OperationEnded(const velkor::TResult<>& end);
+    // An instrument's failure, right after its status: the cause behind it
+    // (a terminal prints it on the line below).
+    void DeviceFailed(const velkor::TFailure& failure);
 
   private:
-    // Statuses shown on the session's thread (what a taken-in read says).
-    class OwnerHost : public TOperationHost {
-      public:
-        explicit OwnerHost(TDeskSession& session) : session_(session) {}
-        void ShowStatus(const QString& text, StatusKind kind) override {
-            emit session_.Status(text, kind);
-        }
-        void ShowProgress(int percent) override { emit session_.Progress(percent); }
-
-      private:
-        TDeskSession& session_;
+    // The runner's part of Run: the work wrapped; on the session's thread
+    // the end settled (how it ended, for every command alike), the command's
+    // result taken in (Adopt), and later the starter's follow (Follow).
+    struct TLaunch {
+        const char* Name;
+        bool Device;
+        bool HoldsProject;
+        StopAt Stop;
+        const char* StoppedText;
+        std::function<void(TOperationHost& host)> Work;
+        std::function<TResult<>(OperationEnd end)> Settle;
+        std::function<void()> Adopt;
+        std::function<void()> Follow;
     };
-
-    using Work = std::function<SessionResult()>;
-    using FileWork = std::function<SessionResult(TOperationHost& host)>;
-    using Adopt = std::function<void(TOperationOutcome&)>;
-    bool Start(DeskCommand command, Work work, Adopt adopt, StopAt stopAt = StopAt::AnyTurn);
-    // Work without the link: its texts go straight to the views.
-    bool StartFileWork(DeskCommand command, FileWork work, Adopt adopt);
-    bool Launch(DeskCommand command, TOperationRunner::Work work, TOperationRunner::Done done,
-                StopAt stopAt);
-    TProjectTransferContext TransferContext(TPrompt& prompt, TDeviceTextCodec& codec);
+    bool Launch(TLaunch launch);
+    // What a work that ended without its result (it threw) came to.
+    static TResult<> Unfinished(OperationEnd end);
+    TProjectTransferContext TransferContext(TPrompt& prompt, TDeviceTextCodec& codec,
+                                            TOperationHost* host = nullptr);
     // The work reads the configuration into a codec of its own (the window
     // decodes names meanwhile); the instrument's language it found is taken
     // over afterwards, whatever the end.
     void AdoptDeviceLanguage(const TDeviceTextCodec& workCodec);
     bool MayStopWriting(WriteStage stage);
-    void ShowStopped(const TOperationOutcome& outcome);
     // The choice from a whole read that was held aside; the store is
     // replaced only by a record chosen.
-    void ChooseFromRead(const RecordChooser& choose);
+    void ChooseFromRead(const RecordChooser& choose, const RecordReadResult& read);
 
     TDeskContext ctx_;
     TProjectDocument document_;
@@ -236,18 +245,41 @@ class TDeskSession : public QObject {
     TRecordStore instrumentRecords_;
     int announcedBranch_ = 0;  // the branch CurrentBranchChanged last named
     std::optional<QString> firmware_;
-    TProjectViews noViews_;  // windows follow the signals instead
-    OwnerHost ownerHost_{*this};
-    DeskCommand running_ = DeskCommand::None;
+    TProjectViews noViews_;          // windows follow the signals instead
+    const char* running_ = nullptr;  // the name of the running command
+    bool holdsProject_ = false;
     std::atomic<bool> stopConfirmed_{false};  // read by the worker
-    TOperationOutcome outcome_;
-    RecordChooser chooseRead_;                 // for the records read that runs
+    TWriteProgress lastWrite_;
+    std::function<void()> follow_;             // of the command that ended, until the views know
+    TResult<> ended_ = TDone{};                // how it ended, for OperationEnded
     std::unique_ptr<TRecordStore> readAside_;  // a whole read waiting for the choice
     TOwnerPrompt workerPrompt_{runner_, ctx_.Prompt};
     // Last: it goes first, waiting for a running work that uses the rest.
     TOperationRunner runner_;
 };
 
+template <typename R>
+bool TDeskSession::Run(TDeskCommand<R> command, TFollow<R> follow) {
+    // Held here until the end, read only once the worker has ended.
+    auto result = std::make_shared<std::optional<TResult<R>>>();
+    auto work = [result, work = std::move(command.Work)](TOperationHost& host) {
+        result->emplace(work(host));
+    };
+    auto settle = [result](OperationEnd end) -> TResult<> {
+        if (!*result) result->emplace(TResult<R>::EndOf(Unfinished(end)));
+        return (*result)->Ok() ? TResult<>(TDone{}) : TResult<>::EndOf(**result);
+    };
+    auto adopt = [result, adopt = std::move(command.Adopt)] {
+        if (adopt) adopt(**result);
+    };
+    auto followed = [result, follow = std::move(follow)] {
+        if (follow) follow(**result);
+    };
+    return Launch({command.Name, command.Device, command.HoldsProject, command.Stop,
+                   command.StoppedText, std::move(work), std::move(settle), std::move(adopt),
+                   std::move(followed)});
+}
+
 }  // namespace velkor
 
-Q_DECLARE_METATYPE(velkor::TOperationOutcome)
+Q_DECLARE_METATYPE(velkor::TResult<>)

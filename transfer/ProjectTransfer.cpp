@@ -112,11 +112,19 @@ void ShowReadProject(const TProjectTransferContext& c, TProjectDocument& documen
 
 }  // namespace
 
-TProjectRead ReadDeviceProject(const TProjectTransferContext& c, const TProject& current) {
-    TProjectRead read;
-    read.Session =
-        c.Session.Run([&](TFix64& link) { read.Project = ReadProject(c, link, current); });
-    if (read.Session != SessionResult::Done) read.Project.reset();
+namespace {
+
+TResult<> RunSession(const TProjectTransferContext& c, const TDeviceSession::Work& work) {
+    return c.Host ? c.Session.Run(*c.Host, work) : c.Session.Run(work);
+}
+
+}  // namespace
+
+TResult<TReadProject> ReadDeviceProject(const TProjectTransferContext& c, const TProject& current) {
+    TReadProject read;
+    const TResult<> run =
+        RunSession(c, [&](TFix64& link) { read = ReadProject(c, link, current); });
+    if (!run.Ok()) return TResult<TReadProject>::EndOf(run);
     return read;
 }
 
@@ -124,27 +132,24 @@ void AdoptDeviceProject(const TProjectTransferContext& c, TProjectDocument& docu
                         const TProject& read) {
     document.Project() = read;
     document.ReadFromDevice(c.Codec);
-    c.Session.Show(c.Session.Translate("The project was successfully read"));
     ShowReadProject(c, document);
 }
 
-ProjectTransferResult ReadProjectFromDevice(const TProjectTransferContext& c,
-                                            TProjectDocument& document) {
-    ProjectTransferResult result;
-    const TProjectRead read = ReadDeviceProject(c, document.Project());
-    result.Session = read.Session;
-    if (!read.Project) return result;
-    AdoptDeviceProject(c, document, *read.Project);
-    result.Transferred = true;
-    return result;
+TResult<bool> ReadProjectFromDevice(const TProjectTransferContext& c, TProjectDocument& document) {
+    TResult<TReadProject> read = ReadDeviceProject(c, document.Project());
+    if (!read.Ok()) return TResult<bool>::EndOf(read);
+    if (!read.Value()) return false;
+    AdoptDeviceProject(c, document, *read.Value());
+    c.Session.Show(c.Session.Translate("The project was successfully read"));
+    return true;
 }
 
-ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
-                                         const TProject& project) {
-    ProjectTransferResult result;
-    result.Branches = BranchCount(project);
+TResult<bool> WriteDeviceProject(const TProjectTransferContext& c, const TProject& project,
+                                 TWriteProgress& progress) {
+    progress = {};
+    progress.Branches = BranchCount(project);
     std::uint32_t written = 0;
-    result.Session = c.Session.Run([&](TFix64& link) {
+    const TResult<> run = RunSession(c, [&](TFix64& link) {
         ReadConfig(c, link);
         const bool overwrite =
             !c.AskOverwrite ||
@@ -157,7 +162,7 @@ ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
         c.Session.Show(c.Session.TranslateEllipsis("Writing config"));
         c.Config.SetProjectIndex(0);
         c.Config.SetProjectCount(1);
-        result.Begun = true;
+        progress.Begun = true;
         WriteDeviceConfig(link, c.Config, c.Codec);
         c.Session.Show(c.Session.TranslateEllipsis("Writing project"));
         // The pieces are written from a copy of their own.
@@ -166,25 +171,28 @@ ProjectTransferResult WriteDeviceProject(const TProjectTransferContext& c,
                          reinterpret_cast<const std::uint8_t*>(copy.get()),
                          std::uint16_t(ProjectHeaderSize));
         MovePieces(c, link, *copy, Direction::Write, &written);
-        result.Transferred = true;
+        progress.Whole = true;
     });
     // A branch counts once all its bytes were acknowledged.
-    result.BranchesWritten = int(written / BranchSize);
-    return result;
+    progress.BranchesWritten = int(written / BranchSize);
+    if (!run.Ok()) return TResult<bool>::EndOf(run);
+    return progress.Whole;
 }
 
 void AdoptWrittenProject(const TProjectTransferContext& c, TProjectDocument& document) {
     document.SavedToDevice(c.Codec);
-    c.Session.Show(c.Session.Translate("The project was successfully written"));
 }
 
-ProjectTransferResult SaveProjectToDevice(const TProjectTransferContext& c,
-                                          TProjectDocument& document) {
-    ProjectTransferResult result = WriteDeviceProject(c, document.Project());
-    if (result.Transferred) AdoptWrittenProject(c, document);
+TResult<bool> SaveProjectToDevice(const TProjectTransferContext& c, TProjectDocument& document) {
+    TWriteProgress progress;
+    TResult<bool> written = WriteDeviceProject(c, document.Project(), progress);
+    if (written.Ok() && written.Value()) {
+        AdoptWrittenProject(c, document);
+        c.Session.Show(c.Session.Translate("The project was successfully written"));
+    }
     c.Views.RefreshTree();
     c.Views.UpdateCommands();
-    return result;
+    return written;
 }
 
 }  // namespace velkor

@@ -68,8 +68,9 @@ std::vector<std::uint8_t> ReadStream(const TRecordTransferContext& c, TFix64& li
     return stream;
 }
 
-// What the store had no room for, or empty.
-QString LeftOutNote(const TDeviceSession& session, const RecordReadResult& read) {
+}  // namespace
+
+QString RecordsLeftOutNote(const TDeviceSession& session, const RecordReadResult& read) {
     QStringList notes;
     if (read.HeadersLeftOut > 0)
         notes << session.TranslateFormat("Only the first %s records were read",
@@ -80,15 +81,14 @@ QString LeftOutNote(const TDeviceSession& session, const RecordReadResult& read)
     return notes.join(QStringLiteral(" - "));
 }
 
-}  // namespace
-
-TRecordRead ReadRecordArea(const TRecordTransferContext& c) {
+TResult<TRecordRead> ReadRecordArea(const TRecordTransferContext& c) {
     TRecordRead read;
-    read.Result.Session = c.Session.Run([&](TFix64& link) {
+    const auto work = [&](TFix64& link) {
         const std::vector<std::uint8_t> stream = ReadStream(c, link);
         read.Parse = ParseRecordStream(stream, c.Codec);
-    });
-    if (read.Result.Session != SessionResult::Done) return read;
+    };
+    const TResult<> run = c.Host ? c.Session.Run(*c.Host, work) : c.Session.Run(work);
+    if (!run.Ok()) return TResult<TRecordRead>::EndOf(run);
     read.Result.Records = read.Parse.Store.RecordCount();
     read.Result.Samples = read.Parse.Store.SampleCount();
     read.Result.HeadersLeftOut = read.Parse.HeadersLeftOut;
@@ -98,33 +98,35 @@ TRecordRead ReadRecordArea(const TRecordTransferContext& c) {
 
 void AdoptRecords(const TRecordTransferContext& c, TRecordRead& read) {
     if (read.Result.Records == 0) {
-        c.Session.Show(QString());
         c.Prompt.Message(c.Session.Translate("There are no records in device"),
                          c.Session.Translate("Records"), PromptIcon::Information,
                          {PromptButton::Ok});
         return;
     }
     c.Store = std::move(read.Parse.Store);
-    c.Session.Show(LeftOutNote(c.Session, read.Result));
 }
 
-RecordReadResult ReadRecords(const TRecordTransferContext& c) {
-    TRecordRead read = ReadRecordArea(c);
-    if (read.Result.Session == SessionResult::Done) AdoptRecords(c, read);
-    return read.Result;
+TResult<RecordReadResult> ReadRecords(const TRecordTransferContext& c) {
+    TResult<TRecordRead> read = ReadRecordArea(c);
+    if (!read.Ok()) return TResult<RecordReadResult>::EndOf(read);
+    // Said before the question, so that no stale progress stands behind it.
+    c.Session.Show(read->Result.Records == 0 ? QString()
+                                             : RecordsLeftOutNote(c.Session, read->Result));
+    AdoptRecords(c, read.Value());
+    return read->Result;
 }
 
-RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& c,
-                                       const RecordChooser& choose) {
-    RecordReadResult result = ReadRecords(c);
-    if (result.Records == 0 || !choose || !choose(c.Store)) return result;
-    result.Chosen = true;
-    c.Session.Show(ChosenRecordStatus(c.Session, result));
+TResult<RecordReadResult> ReadRecordsFromDevice(const TRecordTransferContext& c,
+                                                const RecordChooser& choose) {
+    TResult<RecordReadResult> result = ReadRecords(c);
+    if (!result.Ok() || result->Records == 0 || !choose || !choose(c.Store)) return result;
+    result->Chosen = true;
+    c.Session.Show(ChosenRecordStatus(c.Session, result.Value()));
     return result;
 }
 
 QString ChosenRecordStatus(const TDeviceSession& session, const RecordReadResult& read) {
-    const QString note = LeftOutNote(session, read);
+    const QString note = RecordsLeftOutNote(session, read);
     return session.Translate("The record was successfully read") +
            (note.isEmpty() ? QString() : QStringLiteral(" - ") + note);
 }

@@ -33,10 +33,11 @@ struct TRecordTransferContext {
     TRecordStore& Store;
     // The progress status and an event round come at least this often.
     std::chrono::milliseconds ProgressInterval{100};
+    // Where the session's texts and turns go; none: the device session's own host.
+    TOperationHost* Host = nullptr;
 };
 
 struct RecordReadResult {
-    SessionResult Session = SessionResult::Failed;
     // Records found by a read that ran to its end; with none the store is
     // unchanged and "There are no records in device" was shown.
     int Records = 0;
@@ -55,24 +56,27 @@ using RecordChooser = std::function<bool(TRecordStore& store)>;
 // The read alone: status "Reading records..." with the share of the area
 // read, then the store replaced (the last record current). Without records,
 // after a failure or a stop, the store stays exactly as it was.
-RecordReadResult ReadRecords(const TRecordTransferContext& context);
+TResult<RecordReadResult> ReadRecords(const TRecordTransferContext& context);
 
 // The halves of ReadRecords, for a program that reads on a worker thread:
 // the read and parse alone, which leave the store untouched; then, on the
 // thread that owns the store and only for a read that ran to its end, the
-// store replaced or "There are no records in device" said.
+// store replaced or "There are no records in device" said. What the store
+// had no room for is the caller's to say (RecordsLeftOutNote).
 struct TRecordRead {
     RecordReadResult Result;
     TRecordStreamParse Parse;
 };
-TRecordRead ReadRecordArea(const TRecordTransferContext& context);
+TResult<TRecordRead> ReadRecordArea(const TRecordTransferContext& context);
 void AdoptRecords(const TRecordTransferContext& context, TRecordRead& read);
 
 // The menu command: ReadRecords, then the choice of one record and the
 // status "The record was successfully read". True in Chosen when the caller
 // is to show the chosen record.
-RecordReadResult ReadRecordsFromDevice(const TRecordTransferContext& context,
-                                       const RecordChooser& choose);
+TResult<RecordReadResult> ReadRecordsFromDevice(const TRecordTransferContext& context,
+                                                const RecordChooser& choose);
+// What the store had no room for, or empty.
+QString RecordsLeftOutNote(const TDeviceSession& session, const RecordReadResult& read);
 // The status after a record was chosen from a read: "The record was
 // successfully read", with what the store had no room for.
 QString ChosenRecordStatus(const TDeviceSession& session, const RecordReadResult& read);

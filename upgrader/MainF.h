@@ -52,8 +52,6 @@ class TMainF : public QWidget {
     QPushButton* CancelButton = nullptr;  // shown while an upgrade runs
 
     bool UpgradeRunning() const { return runner_.Busy(); }
-    // Keeps the window's events flowing until the running upgrade has ended.
-    void WaitForUpgrade() { runner_.WaitForEnd(); }
 
     void ShowStatus(const QString& text);
     void ShowProgress(int percent);

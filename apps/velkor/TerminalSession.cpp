@@ -1,6 +1,6 @@
 #include "apps/velkor/TerminalSession.h"
 
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace velkor::cli {
@@ -15,16 +15,9 @@ constexpr int InterruptPollMs = 20;
 TTerminalSession::TTerminalSession(int language, bool yes, const QString& cacheFolder)
     : prompt_(yes, std::cerr), session_({valves_, config_, codec_, prompt_, device_, cacheFolder}) {
     codec_.DeviceLanguage = std::uint16_t(language);
-    status_.ShowCausesOf(device_);
-    // The failure comes from the worker while its status is still queued:
-    // the cause is queued behind it, so that it stays on the line below.
-    device_.FailureShown = [this, print = device_.FailureShown](const TFailure& failure) {
-        if (QThread::currentThread() == session_.thread())
-            print(failure);
-        else
-            QMetaObject::invokeMethod(
-                &session_, [print, failure] { print(failure); }, Qt::QueuedConnection);
-    };
+    // The cause of an instrument's failure on the line below its status.
+    QObject::connect(&session_, &TDeskSession::DeviceFailed, &session_,
+                     [this](const TFailure& failure) { status_.ShowCause(failure); });
     QObject::connect(&session_, &TDeskSession::Status, &session_,
                      [this](const QString& text, StatusKind kind) {
                          if (quiet_ || (failuresOnly_ && kind != StatusKind::Failure)) return;
@@ -32,17 +25,24 @@ TTerminalSession::TTerminalSession(int language, bool yes, const QString& cacheF
                      });
 }
 
-const TOperationOutcome& TTerminalSession::Run(const std::function<bool(TDeskSession&)>& start) {
+bool TTerminalSession::Await(const std::function<bool()>& start) {
     QTimer interrupts;
     interrupts.setInterval(InterruptPollMs);
     QObject::connect(&interrupts, &QTimer::timeout, &session_, [this] {
         if (TTerminalStatus::Interrupted()) session_.Cancel(/*confirmed=*/true);
     });
-    if (start(session_)) {
-        interrupts.start();
-        session_.WaitForEnd();
-    }
-    return session_.LastOutcome();
+    QEventLoop loop;
+    // Queued: the command's follow runs before the loop is left.
+    QObject::connect(
+        &session_, &TDeskSession::BusyChanged, &loop,
+        [&loop](bool busy) {
+            if (!busy) loop.quit();
+        },
+        Qt::QueuedConnection);
+    if (!start()) return false;
+    interrupts.start();
+    loop.exec();
+    return true;
 }
 
 }  // namespace velkor::cli

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "apps/velkor/TerminalPrompt.h"
 #include "device/DeviceConfig.h"
@@ -29,22 +30,35 @@ class TTerminalSession {
     // Only the failures' statuses: a verb that prints its result on stdout.
     void FailuresOnly() { failuresOnly_ = true; }
 
-    // Starts one command of the session (false: refused), keeps the events
-    // flowing until it ended and gives its outcome. Ctrl-C stops reads at
-    // once and writes between whole pieces, without a question.
-    const TOperationOutcome& Run(const std::function<bool(TDeskSession&)>& start);
+    // Starts one command of the session, handing start the follow to pass
+    // on; keeps the events flowing until it ended (a loop of its own: there
+    // is no window to continue in) and gives its result, a refused start as
+    // a failure. Ctrl-C stops reads at once and writes between whole
+    // pieces, without a question.
+    template <typename R>
+    TResult<R> Run(const std::function<bool(TDeskSession&, TFollow<R>)>& start) {
+        std::optional<TResult<R>> result;
+        const bool started = Await(
+            [&] { return start(session_, [&result](const TResult<R>& end) { result = end; }); });
+        if (!started || !result)
+            return DeviceFailure(DeviceFailureCode::Busy, QStringLiteral("another command runs"));
+        return *result;
+    }
 
     TDeskSession& Session() { return session_; }
     TDeviceTextCodec& Codec() { return codec_; }
     TValveDatabase& Valves() { return valves_; }
 
   private:
+    // Starts, then waits until the session is idle again; false when refused.
+    bool Await(const std::function<bool()>& start);
+
     TDeviceTextCodec codec_;
     TValveDatabase valves_{codec_};
     DeviceConfig config_;
     TTerminalPrompt prompt_;
     TTerminalStatus status_;
-    TDeviceSession device_{status_};
+    TDeviceSession device_;
     TDeskSession session_;
     bool quiet_ = false;
     bool failuresOnly_ = false;

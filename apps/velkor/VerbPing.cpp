@@ -15,7 +15,9 @@ int Ping(const Args& args) {
     TTerminalSession t(0);
     // The answer is the result, on stdout; a failure goes to stderr.
     t.FailuresOnly();
-    if (t.Run([](TDeskSession& s) { return s.TestConnection(); }).Session != SessionResult::Done)
+    if (!t.Run<TConnectionTest>([](TDeskSession& s, auto follow) {
+              return s.TestConnection(follow);
+          }).Ok())
         return FailureStatus;
     std::cout << device_text::Connected;
     if (const auto& firmware = t.Session().FirmwareVersion())

@@ -27,7 +27,9 @@ int Pull(const Args& given) {
     const int language = TakeInstrumentLanguage(args);
     const QString path = FileArgument(args, "project pull");
     TTerminalSession t(language);
-    if (!t.Run([](TDeskSession& s) { return s.ReadProject(); }).Transferred) return 1;
+    const TResult<bool> read =
+        t.Run<bool>([](TDeskSession& s, auto follow) { return s.ReadProject(follow); });
+    if (!read.Ok() || !read.Value()) return 1;
     if (StoppedBeforeSave()) return FailureStatus;
     const TFailure saved = WriteProjectFile(t.Session().Document().Project(), path, t.Codec());
     if (saved.Failed()) return Fail(TerminalMessage(saved));
@@ -45,10 +47,10 @@ int Push(const Args& given) {
     const TFailure opened = t.Session().OpenProjectFile(path);
     if (opened.Failed()) return Fail(TerminalMessage(opened));
     WarnAboutBranchesLeftOut(path, t.Session().BranchesInOpenedFile());
-    const TOperationOutcome& written = t.Run([](TDeskSession& s) { return s.WriteProject(); });
-    if (written.Session == SessionResult::Done && !written.Transferred)
-        std::cerr << "Nothing was written" << std::endl;
-    if (!written.Transferred) return FailureStatus;
+    const TResult<bool> written =
+        t.Run<bool>([](TDeskSession& s, auto follow) { return s.WriteProject(true, follow); });
+    if (written.Ok() && !written.Value()) std::cerr << "Nothing was written" << std::endl;
+    if (!written.Ok() || !written.Value()) return FailureStatus;
     FinishWhatComes();
     return 0;
 }

@@ -39,14 +39,14 @@ namespace {
 // records) go to standard error.
 struct DeviceRecords {
     TTerminalSession terminal;
-    TRecordStore& store = terminal.Session().Records();
+    const TRecordStore& store = terminal.Session().Records();
 
     explicit DeviceRecords(int language) : terminal(language) {}
     // True when records were read.
     bool Read() {
-        const TOperationOutcome& read =
-            terminal.Run([](TDeskSession& s) { return s.ReadRecords(); });
-        return read.Session == SessionResult::Done && read.Records.Records > 0;
+        const TResult<RecordReadResult> read = terminal.Run<RecordReadResult>(
+            [](TDeskSession& s, auto follow) { return s.ReadRecords({}, follow); });
+        return read.Ok() && read->Records > 0;
     }
 };
 
@@ -87,13 +87,13 @@ int Pull(const Args& given) {
     DeviceRecords device(TakeLanguage(args));
     const QString path = FileArgument(args, "records pull");
     if (!device.Read()) return 1;
-    if (!device.store.SelectRecord(index)) {
+    if (!device.terminal.Session().SelectRecord(index)) {
         std::cerr << "velkor: there is no record " << index << "; the instrument holds "
                   << device.store.RecordCount() << " (from 0)" << std::endl;
         return 1;
     }
     if (StoppedBeforeSave()) return FailureStatus;
-    const TFailure written = WriteRecordFile(device.store, path);
+    const TFailure written = device.terminal.Session().SaveRecordFile(path);
     if (written.Failed()) return Fail(TerminalMessage(written));
     FinishWhatComes();
     std::cout << QDir::toNativeSeparators(path).toStdString() << " written" << std::endl;

@@ -221,13 +221,13 @@ int ProjectHandover(const Args& args) {
     const int pages = HandoverPageCount(
         HandoverInputOf(session.Document().Project(), terminal.Codec(), terminal.Valves(), options),
         HandoverPageSize());
-    const TOperationOutcome& written =
-        terminal.Run([&](TDeskSession& s) { return s.WriteHandoverReport(pdf, options); });
-    if (written.Failure.Failed()) {
-        std::cerr << "velkor: " << Printable(TerminalMessage(written.Failure)) << std::endl;
+    const TResult<> written = terminal.Run<TDone>(
+        [&](TDeskSession& s, auto follow) { return s.WriteHandoverReport(pdf, options, follow); });
+    if (written.Failed()) {
+        std::cerr << "velkor: " << Printable(TerminalMessage(written.Failure())) << std::endl;
         return 1;
     }
-    if (!written.Transferred) return 1;  // stopped
+    if (!written.Ok()) return 1;  // stopped
     FinishWhatComes();
     std::cout << Printable(QDir::toNativeSeparators(pdf)) << " written, " << pages
               << (pages == 1 ? " page" : " pages") << std::endl;

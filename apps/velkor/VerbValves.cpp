@@ -42,11 +42,12 @@ int Valves(const Args& given) {
     TTerminalSession t(language, false, folder);
     TValveDatabase& database = t.Valves();
     if (read) {
-        const TOperationOutcome& outcome = t.Run([](TDeskSession& s) { return s.ReadValves(); });
+        const TResult<ValveReadResult> outcome = t.Run<ValveReadResult>(
+            [](TDeskSession& s, auto follow) { return s.ReadValves(follow); });
         if (database.CacheError.Failed())
             std::fprintf(stderr, "velkor: %s\n",
                          TerminalMessage(database.CacheError).toUtf8().constData());
-        if (outcome.Valves.Session != SessionResult::Done || !outcome.Valves.CacheWritten) return 1;
+        if (!outcome.Ok() || !outcome->CacheWritten) return 1;
         FinishWhatComes();
     } else if (!database.LoadValveCache(folder)) {
         std::fprintf(stderr,

@@ -32,11 +32,12 @@ int Import(const Args& given) {
     TTerminalSession terminal(0);
     if (!LoadValves(terminal, cache)) return 1;
     // Through the desk session, as the window runs it; Ctrl-C stops it.
-    const TOperationOutcome& imported = terminal.Run([&](TDeskSession& session) {
-        return session.ImportWorkbook(workbook, TWorkbookSettings{});
-    });
-    if (imported.Failure.Failed()) return Fail(TerminalMessage(imported.Failure));
-    if (!imported.Transferred) return 1;
+    const TResult<TWorkbookImport> imported =
+        terminal.Run<TWorkbookImport>([&](TDeskSession& session, auto follow) {
+            return session.ImportWorkbook(workbook, TWorkbookSettings{}, follow);
+        });
+    if (imported.Failed()) return Fail(TerminalMessage(imported.Failure()));
+    if (!imported.Ok()) return 1;
     if (StoppedBeforeSave()) return FailureStatus;
     const TProject& project = terminal.Session().Document().Project();
     const TFailure saved = WriteProjectFile(project, out, terminal.Codec());
@@ -64,10 +65,10 @@ int Export(const Args& given) {
     const TFailure read = session.OpenProjectFile(project);
     if (read.Failed()) return Fail(TerminalMessage(read));
     WarnAboutBranchesLeftOut(project, session.BranchesInOpenedFile());
-    const TOperationOutcome& exported =
-        terminal.Run([&](TDeskSession& s) { return s.ExportWorkbook(workbook, settings); });
-    if (exported.Failure.Failed()) return Fail(TerminalMessage(exported.Failure));
-    if (!exported.Transferred) return 1;
+    const TResult<> exported = terminal.Run<TDone>(
+        [&](TDeskSession& s, auto follow) { return s.ExportWorkbook(workbook, settings, follow); });
+    if (exported.Failed()) return Fail(TerminalMessage(exported.Failure()));
+    if (!exported.Ok()) return 1;
     FinishWhatComes();
     std::printf("%s written: %d lines\n", QDir::toNativeSeparators(workbook).toUtf8().constData(),
                 BranchCount(session.Document().Project()));

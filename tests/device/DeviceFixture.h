@@ -12,7 +12,7 @@
 
 namespace velkor::test {
 
-class RecordingStatus : public TDeviceStatus {
+class RecordingStatus : public TOperationHost {
   public:
     QStringList Texts;
     QList<StatusKind> Kinds;

@@ -34,7 +34,7 @@ TEST(DeviceConfig, ReadLimitsProjectsAndSwitchesTheTextLanguage) {
         DeviceConfig config;
         const auto result =
             device.Session.Run([&](TFix64& link) { ReadDeviceConfig(link, config, device.Codec); });
-        ASSERT_EQ(result, SessionResult::Done);
+        ASSERT_TRUE(result.Ok());
         EXPECT_EQ(config.ProjectIndex(), 0);
         EXPECT_EQ(config.ProjectCount(), c.wantCount);
         EXPECT_EQ(device.Codec.DeviceLanguage, 9);
@@ -75,7 +75,7 @@ TEST(DeviceConfig, FailedReadKeepsWhatCameBeforeTheFailure) {
         config.Bytes.fill(0xEE);
         const auto result =
             device.Session.Run([&](TFix64& link) { ReadDeviceConfig(link, config, device.Codec); });
-        EXPECT_EQ(result, SessionResult::Failed);
+        EXPECT_TRUE(result.Failed());
         EXPECT_EQ(config.Bytes[0], c.firstByte);
         EXPECT_EQ(config.Bytes[99], 0xEE);
         EXPECT_NE(config.ProjectIndex(), 0) << "not limited after a failed read";

@@ -25,8 +25,8 @@ TEST(FirmwareVersion, ReadFromTheImageAnUpgradeStaged) {
     test::EmulatedDevice device;
     std::optional<QString> version = QString("not read");
     const auto read = [&] {
-        EXPECT_EQ(device.Session.Run([&](TFix64& link) { version = ReadFirmwareVersion(link); }),
-                  SessionResult::Done);
+        EXPECT_TRUE(
+            device.Session.Run([&](TFix64& link) { version = ReadFirmwareVersion(link); }).Ok());
     };
     read();
     EXPECT_EQ(version, std::nullopt);  // erased flash: never upgraded

@@ -11,7 +11,7 @@ using test::RecordingStatus;
 
 TEST(TestConnection, WorkingInstrumentShowsSendingThenConnected) {
     EmulatedDevice device;
-    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
+    EXPECT_TRUE(TestConnection(device.Session).Ok());
     EXPECT_EQ(device.Status.Texts,
               QStringList({"", "Sending...", "Device is connected to USB interface"}));
     EXPECT_FALSE(device.Session.Busy());
@@ -23,34 +23,34 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
         const char* name;
         bool simulator;
         std::vector<std::string> faults;
-        SessionResult result;
-        QString status;
-        QString cause;  // what the failure's cause says
+        bool ok;
+        QString status;  // shown, or the failure's text with "!"
+        QString cause;   // what the failure's cause says
     };
     const Case cases[] = {
-        {"working", true, {}, SessionResult::Done, "Device is connected to USB interface", ""},
+        {"working", true, {}, true, "Device is connected to USB interface", ""},
         {"absent",
          false,
          {},
-         SessionResult::Failed,
+         false,
          "Device is not connected!",
          "Device not reply: the instrument could not be opened: no simulator answers at"},
         {"silent",
          true,
          {"--no-reply"},
-         SessionResult::Failed,
+         false,
          "Device is not responding!",
          "Device not reply: nothing came back within 250 ms"},
         {"garbled",
          true,
          {"--bad-check"},
-         SessionResult::Failed,
+         false,
          "Device is not responding!",
          "Error CRC: the reply's check byte is 0x"},
         {"vanishing",
          true,
          {"--vanish-after", "0"},
-         SessionResult::Failed,
+         false,
          "Device is not responding!",
          "Device not reply: the simulator closed the connection, as an unplugged instrument"},
     };
@@ -63,13 +63,16 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
             "sim:" + (sim ? sim->SocketPath() : (nowhere / "none.sock").string()));
         RecordingStatus status;
         TDeviceSession session(status);
-        QStringList causesShown;
-        session.FailureShown = [&](const TFailure& f) { causesShown << f.Detail; };
-        EXPECT_EQ(TestConnection(session), c.result);
-        EXPECT_EQ(status.Last(), c.status);
-        const TFailure& failure = session.LastFailure();
-        EXPECT_EQ(failure.Failed(), !c.cause.isEmpty());
-        if (failure.Failed()) {
+        const TResult<TConnectionTest> test = TestConnection(session);
+        EXPECT_EQ(test.Ok(), c.ok);
+        EXPECT_EQ(test.Failed(), !c.cause.isEmpty());
+        if (test.Ok()) {
+            EXPECT_EQ(status.Last(), c.status);
+        }
+        // The session shows no failure of its own: the one above it says so.
+        EXPECT_FALSE(status.Kinds.contains(StatusKind::Failure));
+        if (test.Failed()) {
+            const TFailure& failure = test.Failure();
             EXPECT_EQ(failure.Code, c.simulator ? DeviceFailureCode::NotResponding
                                                 : DeviceFailureCode::NotConnected);
             // The status shown is the failure's text.
@@ -78,47 +81,48 @@ TEST(TestConnection, FailuresOverTheSimulatorLink) {
             QString cause = failure.Detail;
             EXPECT_TRUE(cause.remove("the request could not be sent: ").startsWith(c.cause))
                 << failure.Detail.toStdString();
-            EXPECT_EQ(causesShown, QStringList{failure.Detail});
         }
         if (c.faults.size() == 2) continue;  // a vanished instrument stays away
         // The link was closed: a second test starts from scratch alike.
-        EXPECT_EQ(TestConnection(session), c.result);
-        EXPECT_EQ(status.Last(), c.status);
+        const TResult<TConnectionTest> again = TestConnection(session);
+        EXPECT_EQ(again.Ok(), c.ok);
+        if (again.Failed()) {
+            EXPECT_EQ(QString::fromLatin1(again.Failure().Text) + "!", c.status);
+        }
     }
 }
 
 TEST(DeviceSession, SecondSessionIsRefusedWhileOneRuns) {
     EmulatedDevice device;
-    SessionResult inner = SessionResult::Done;
+    TResult<> inner = TDone{};
     int innerRuns = 0;
     bool closed = false;
-    const SessionResult outer = device.Session.Run([&](TFix64& link) {
+    const TResult<> outer = device.Session.Run([&](TFix64& link) {
         EXPECT_TRUE(device.Session.Busy());
         inner = device.Session.Run([&](TFix64&) { ++innerRuns; }, [&] { closed = true; });
         link.Ping();  // the first session's link still works
     });
-    EXPECT_EQ(outer, SessionResult::Done);
-    EXPECT_EQ(inner, SessionResult::Refused);
+    EXPECT_TRUE(outer.Ok());
+    ASSERT_TRUE(inner.Failed());
+    EXPECT_EQ(inner.Failure().Code, DeviceFailureCode::Busy);
     EXPECT_EQ(innerRuns, 0);
     EXPECT_FALSE(closed);
     EXPECT_FALSE(device.Session.Busy());
-    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
+    EXPECT_TRUE(TestConnection(device.Session).Ok());
 }
 
-TEST(DeviceSession, AnyExceptionBecomesTheStatusAndClosingStepsStillRun) {
+TEST(DeviceSession, AnyExceptionBecomesTheFailureAndClosingStepsStillRun) {
     EmulatedDevice device;
     bool closed = false;
-    const SessionResult result = device.Session.Run(
+    const TResult<> result = device.Session.Run(
         [](TFix64&) { throw std::runtime_error("anything"); }, [&] { closed = true; });
-    EXPECT_EQ(result, SessionResult::Failed);
+    ASSERT_TRUE(result.Failed());
     EXPECT_TRUE(closed);
-    EXPECT_EQ(device.Status.Last(), "Device is not responding!");
-    EXPECT_EQ(device.Status.Kinds.back(), StatusKind::Failure);
-    ASSERT_TRUE(device.Session.LastFailure().Failed());
-    EXPECT_EQ(device.Session.LastFailure().Detail, "anything");
-    // A session that works clears the failure before it.
-    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done);
-    EXPECT_FALSE(device.Session.LastFailure().Failed());
+    EXPECT_EQ(result.Failure().Code, DeviceFailureCode::NotResponding);
+    EXPECT_STREQ(result.Failure().Text, "Device is not responding");
+    EXPECT_EQ(result.Failure().Detail, "anything");
+    EXPECT_FALSE(device.Status.Kinds.contains(StatusKind::Failure));
+    EXPECT_TRUE(TestConnection(device.Session).Ok());
 }
 
 TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {
@@ -131,7 +135,7 @@ TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {
         closed = false;
         const std::uint64_t before = device.Emulator.ExchangeCount();
         device.Status.OnEvents = [&] { device.Session.RequestStop(); };
-        const SessionResult result = device.Session.Run(
+        const TResult<> result = device.Session.Run(
             [&](TFix64& link) {
                 std::uint8_t buffer[104];
                 if (duringEvents)
@@ -141,13 +145,13 @@ TEST(DeviceSession, StopRequestedByTheHostEndsTheWorkWithoutAFailureStatus) {
                 link.ReadEeprom(0, buffer, std::uint16_t(sizeof buffer));
             },
             [&] { closed = true; });
-        EXPECT_EQ(result, SessionResult::Stopped);
+        EXPECT_TRUE(result.Stopped());
         EXPECT_EQ(device.Emulator.ExchangeCount() - before, duringEvents ? 0u : 1u);
         EXPECT_TRUE(closed);
         EXPECT_FALSE(device.Status.Kinds.contains(StatusKind::Failure));
     }
     device.Status.OnEvents = nullptr;
-    EXPECT_EQ(TestConnection(device.Session), SessionResult::Done) << "the next session runs";
+    EXPECT_TRUE(TestConnection(device.Session).Ok()) << "the next session runs";
 }
 
 TEST(DeviceSession, DecorationsFollowTheTranslation) {
@@ -169,7 +173,7 @@ TEST(TestConnection, SlowReplyKeepsTheHostRunning) {
     const test::DeviceEnvironment env("sim:" + sim.SocketPath());
     RecordingStatus status;
     TDeviceSession session(status);
-    EXPECT_EQ(TestConnection(session), SessionResult::Done);
+    EXPECT_TRUE(TestConnection(session).Ok());
     EXPECT_GE(status.EventRounds, 3);
 }
 

@@ -22,17 +22,17 @@ struct ValveReading : ::testing::Test {
     QString folder = QString::fromStdString(dir.Path().string());
     TValveDatabase database{device.Codec};
 
-    ValveReadResult Read() { return ReadValveDatabase(device.Session, database, folder); }
+    TResult<ValveReadResult> Read() { return ReadValveDatabase(device.Session, database, folder); }
     bool CacheExists(const char* name) const { return QFile::exists(QDir(folder).filePath(name)); }
 };
 
 TEST_F(ValveReading, ShowsEveryStepAndWritesBothCacheFiles) {
     test::WriteValveDatabase(device.Emulator,
                              {{"Alpha", {{"A1"}, {"A2"}}}, {"Beta", {{"B1", 15}}}});
-    const ValveReadResult result = Read();
-    EXPECT_EQ(result.Session, SessionResult::Done);
-    EXPECT_TRUE(result.CacheWritten);
-    EXPECT_FALSE(result.Cut);
+    const TResult<ValveReadResult> result = Read();
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result->CacheWritten);
+    EXPECT_FALSE(result->Cut);
     EXPECT_EQ(device.Status.Texts,
               QStringList({"", "Reading manufacturers...", "Number of manufacturers: 2",
                            "Reading manufacturer names...", "Manufacturers were read",
@@ -62,9 +62,9 @@ TEST_F(ValveReading, TableStaysAsReadAndOnlyNamesBeyondTheManufacturersAreZero) 
     std::array<std::uint8_t, TValveDatabase::TableSize> table{};
     device.Emulator.Flash().Read(memory_map::ManufacturerTableAddress, table);
 
-    const ValveReadResult result = Read();
-    ASSERT_TRUE(result.CacheWritten);
-    EXPECT_FALSE(result.Cut);
+    const TResult<ValveReadResult> result = Read();
+    ASSERT_TRUE(result.Ok() && result->CacheWritten);
+    EXPECT_FALSE(result->Cut);
     EXPECT_EQ(database.ManufacturerTable, table);
     EXPECT_EQ(database.ValveCount(), 3);
     QFile cache(QDir(folder).filePath("manufacturers.bin"));
@@ -78,7 +78,7 @@ TEST_F(ValveReading, TableStaysAsReadAndOnlyNamesBeyondTheManufacturersAreZero) 
 
 TEST_F(ValveReading, OnlyOneCacheFilePresentCountsAsNone) {
     test::WriteValveDatabase(device.Emulator, {{"Alpha", {{"A1"}}}});
-    ASSERT_TRUE(Read().CacheWritten);
+    ASSERT_TRUE(Read()->CacheWritten);
     for (const char* removed : {"valves.bin", "manufacturers.bin"}) {
         SCOPED_TRACE(removed);
         test::TempDir other;
@@ -94,7 +94,7 @@ TEST_F(ValveReading, OnlyOneCacheFilePresentCountsAsNone) {
 
 TEST_F(ValveReading, ShortCacheFileIsRefusedAndLeavesTheTablesAlone) {
     test::WriteValveDatabase(device.Emulator, {{"Alpha", {{"A1"}}}});
-    ASSERT_TRUE(Read().CacheWritten);
+    ASSERT_TRUE(Read()->CacheWritten);
     QFile valves(QDir(folder).filePath("valves.bin"));
     ASSERT_TRUE(valves.resize(1000));
     TValveDatabase loaded(device.Codec);
@@ -110,10 +110,9 @@ TEST_F(ValveReading, FailureMidReadKeepsTablesAndWritesNoCache) {
     database.ManufacturerTable[1] = 5;
     const auto before = database.ManufacturerTable;
     device.Emulator.Faults.vanishAfter = 15;
-    const ValveReadResult result = Read();
-    EXPECT_EQ(result.Session, SessionResult::Failed);
-    EXPECT_FALSE(result.CacheWritten);
-    EXPECT_EQ(device.Status.Last(), "Device is not responding!");
+    const TResult<ValveReadResult> result = Read();
+    ASSERT_TRUE(result.Failed());
+    EXPECT_STREQ(result.Failure().Text, "Device is not responding");
     EXPECT_EQ(database.ManufacturerTable, before);
     EXPECT_FALSE(CacheExists("manufacturers.bin"));
     EXPECT_FALSE(CacheExists("valves.bin"));
@@ -140,9 +139,9 @@ TEST_F(ValveReading, MoreThanTheTablesHoldIsCutAndSaidSo) {
         test::EmulatedDevice fresh;
         test::WriteValveDatabase(fresh.Emulator, c.makers, c.announced);
         TValveDatabase db(fresh.Codec);
-        const ValveReadResult result = ReadValveDatabase(fresh.Session, db, folder);
-        EXPECT_EQ(result.Session, SessionResult::Done);
-        EXPECT_TRUE(result.Cut);
+        const TResult<ValveReadResult> result = ReadValveDatabase(fresh.Session, db, folder);
+        ASSERT_TRUE(result.Ok());
+        EXPECT_TRUE(result->Cut);
         EXPECT_EQ(db.ManufacturerCount(), c.wantMakers);
         EXPECT_EQ(db.ValveCount(), c.wantValves);
         EXPECT_TRUE(
@@ -200,12 +199,11 @@ TEST_F(ValveLookups, PresettingDependsOnTheValveKind) {
     }
 }
 
-TEST_F(ValveLookups, SelectValveMakesItCurrent) {
-    EXPECT_EQ(db.SelectValve(1, 3), 84);
-    EXPECT_EQ(db.CurrentValveIndex, 84);
-    EXPECT_EQ(db.CurrentValve.Bytes, db.Valves[84].Bytes);
-    EXPECT_EQ(db.SelectValve(1, 28), 109);  // beyond the valves read
-    EXPECT_EQ(db.CurrentValve.Bytes, TValve{}.Bytes);
+TEST_F(ValveLookups, ATypeOfAManufacturerNamesItsValve) {
+    EXPECT_EQ(db.ValveIndexOf(1, 3), 84);
+    EXPECT_EQ(db.ValveAt(84).Bytes, db.Valves[84].Bytes);
+    EXPECT_EQ(db.ValveIndexOf(1, 28), 109);  // beyond the valves read
+    EXPECT_EQ(db.ValveAt(109).Bytes, TValve{}.Bytes);
     EXPECT_EQ(db.ValveTypeNames(1).size(), 28);
     EXPECT_EQ(db.ValveTypeNames(1).front(), "V81");
     EXPECT_TRUE(db.ValveTypeNames(2).isEmpty());
@@ -276,13 +274,13 @@ TEST(ValveCache, PairIsAllOrNothingWhereverTheSaveStops) {
 TEST_F(ValveReading, CacheTheDiskRefusesKeepsTheOldPairAndSaysWhy) {
     test::WriteValveDatabase(device.Emulator, {{"New", {{"N1"}}}});
     ASSERT_TRUE(OneMaker(device.Codec, "Old").WriteValveCache(folder));
-    ValveReadResult result;
+    TResult<ValveReadResult> result = ValveReadResult{};
     {
         test::FileSizeLimit limit(200);
         result = Read();
     }
-    EXPECT_EQ(result.Session, SessionResult::Done);
-    EXPECT_FALSE(result.CacheWritten);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_FALSE(result->CacheWritten);
     EXPECT_EQ(database.CacheError.Code, FileErrorCode::WriteFailed);
     EXPECT_EQ(database.CacheError.Path, QDir(folder).filePath("manufacturers.bin"));
     EXPECT_EQ(device.Status.Last(), "The valve cache files could not be written!");

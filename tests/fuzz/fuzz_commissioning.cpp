@@ -215,8 +215,9 @@ void CheckReport(const TProject& project, const TToleranceBand& band) {
     input.Band = band;
     input.Engineer = QStringLiteral("Jana Nováková");
     const QString path = fuzz::ScratchPath(QStringLiteral("handover.pdf"));
-    TFailure error;
-    Check(WriteHandoverReport(input, path, error), "the report is written", TerminalMessage(error));
+    const TResult<> written = WriteHandoverReport(input, path);
+    Check(written.Ok(), "the report is written",
+          written.Failed() ? TerminalMessage(written.Failure()) : QString());
     const QByteArray pdf = fuzz::ReadWholeFile(path);
     Check(pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF"), "the report is a whole PDF",
           QString::number(pdf.size()) + QStringLiteral(" bytes"));
@@ -236,9 +237,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static TDeviceTextCodec codec;
     static TValveDatabase valves(codec);
     const auto empty = std::make_unique<TProject>();
-    TFailure error;
-    WriteHandoverReport(THandoverInput(*empty, codec, valves), fuzz::ScratchPath("warm.pdf"),
-                        error);
+    (void)WriteHandoverReport(THandoverInput(*empty, codec, valves), fuzz::ScratchPath("warm.pdf"));
     return 0;
 }
 

@@ -256,15 +256,15 @@ void ValveRead(Rig& rig) {
     const TValveDatabase before = db;
     const QString cache = fuzz::ScratchPath("valves");
     QDir().mkpath(cache);
-    const ValveReadResult result = ReadValveDatabase(rig.Session, db, cache);
-    if (result.Session != SessionResult::Done) {
+    const TResult<ValveReadResult> result = ReadValveDatabase(rig.Session, db, cache);
+    if (!result.Ok()) {
         Check(db.ManufacturerTable == before.ManufacturerTable &&
                   db.ManufacturerNames == before.ManufacturerNames,
               "a failed valve read leaves the tables as they were");
         return;
     }
     Check(db.ValveCount() <= TValveDatabase::MaxValves, "the valves read fit the table");
-    Check(result.CacheWritten, "the cache of a valve read is written");
+    Check(result->CacheWritten, "the cache of a valve read is written");
     TValveDatabase cached(rig.Codec);
     Check(cached.LoadValveCache(cache), "the cache of a valve read loads");
     Check(cached.ManufacturerTable == db.ManufacturerTable, "the cache holds what was read");
@@ -272,8 +272,8 @@ void ValveRead(Rig& rig) {
 
 bool Pull(Rig& rig) {
     auto before = std::make_unique<TProject>(rig.Document.Project());
-    const ProjectTransferResult result = ReadProjectFromDevice(rig.Context(), rig.Document);
-    if (!result.Transferred) {
+    const TResult<bool> result = ReadProjectFromDevice(rig.Context(), rig.Document);
+    if (!result.Ok() || !result.Value()) {
         Check(SameProject(*before, rig.Document.Project()),
               "a failed pull leaves the project as it was");
         return false;
@@ -283,8 +283,8 @@ bool Pull(Rig& rig) {
 }
 
 void Push(Rig& rig) {
-    const ProjectTransferResult result = SaveProjectToDevice(rig.Context(), rig.Document);
-    if (!result.Transferred) return;
+    const TResult<bool> result = SaveProjectToDevice(rig.Context(), rig.Document);
+    if (!result.Ok() || !result.Value()) return;
     // The instrument executed every request, whatever the replies said.
     const TProject& project = rig.Document.Project();
     const std::size_t length = ProjectHeaderSize + std::size_t(BranchCount(project)) * BranchSize;
@@ -313,7 +313,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rig rig(replies);
     switch (Command(data[0] % int(Command::Count))) {
         case Command::Test:
-            Check(TestConnection(rig.Session) != SessionResult::Refused, "a session runs");
+            const TResult<TConnectionTest> test = TestConnection(rig.Session);
+            Check(!test.Failed() || test.Failure().Code != DeviceFailureCode::Busy,
+                  "a session runs");
             break;
         case Command::ValveRead:
             ValveRead(rig);

@@ -51,7 +51,7 @@ void Seed(const QString& harness, const QString& name, const QByteArray& bytes) 
     }
 }
 
-class QuietStatus : public TDeviceStatus {
+class QuietStatus : public TOperationHost {
   public:
     void ShowStatus(const QString&, StatusKind) override {}
     void Pause(int) override {}
@@ -132,7 +132,8 @@ void ValveCacheSeed(Instrument& instrument) {
     TValveDatabase db(codec);
     const QString folder = QDir::temp().filePath("velkor-seed-valves");
     QDir().mkpath(folder);
-    if (!ReadValveDatabase(instrument.Session, db, folder).CacheWritten) std::exit(1);
+    const TResult<ValveReadResult> read = ReadValveDatabase(instrument.Session, db, folder);
+    if (!read.Ok() || !read->CacheWritten) std::exit(1);
     QByteArray bytes = ReadFile(folder + "/" + TValveDatabase::ManufacturersFile);
     // The first valves are enough; the harness fills the rest as erased flash.
     constexpr int Valves = 40;

@@ -44,9 +44,10 @@ int main(int argc, char** argv) {
     riser.Samples[40].Flow = "n/a";  // a sample without a value
     input.Records.push_back(riser);
     input.Records.push_back(test::SiteRecord("Boiler room", 2100, 10, 31000, 2650));
-    TFailure error;
-    if (!WriteHandoverReport(input, QString::fromLocal8Bit(argv[1]), error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(TerminalMessage(error)));
+    const TResult<> written = WriteHandoverReport(input, QString::fromLocal8Bit(argv[1]));
+    if (!written.Ok()) {
+        if (written.Failed())
+            std::fprintf(stderr, "%s\n", qPrintable(TerminalMessage(written.Failure())));
         return 1;
     }
     return 0;

@@ -51,8 +51,9 @@ class HandoverReportTest : public ::testing::Test {
         input.Records = std::move(records);
         if (adjust) adjust(input);
         pages = HandoverPageCount(input, HandoverPageSize());
-        TFailure error;
-        EXPECT_TRUE(WriteHandoverReport(input, pdf, error)) << TerminalMessage(error).toStdString();
+        const TResult<> written = WriteHandoverReport(input, pdf);
+        EXPECT_TRUE(written.Ok())
+            << (written.Failed() ? TerminalMessage(written.Failure()) : "").toStdString();
         const auto info = test::ReadPdfInfo(pdf);
         EXPECT_TRUE(info);
         if (info) {
@@ -216,20 +217,20 @@ TEST_F(HandoverReportTest, FailedSaveKeepsTheOldFile) {
         QFile file(pdf);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         file.close();
-        TFailure error;
-        EXPECT_FALSE(WriteHandoverReport(input, pdf, error, nullptr, c.Fault));
-        EXPECT_EQ(error.Code, c.Code);
-        EXPECT_EQ(error.Path, pdf);
+        const TResult<> written = WriteHandoverReport(input, pdf, nullptr, c.Fault);
+        ASSERT_TRUE(written.Failed());
+        EXPECT_EQ(written.Failure().Code, c.Code);
+        EXPECT_EQ(written.Failure().Path, pdf);
         EXPECT_EQ(Contents(pdf), old);
         EXPECT_EQ(QDir(PathOf(dir, "")).entryList(QDir::Files), QStringList{"handover.pdf"});
     }
     // The system call itself failing, below every buffer.
-    TFailure error;
+    TResult<> written = TDone{};
     {
         test::FileSizeLimit limit(4096);
-        EXPECT_FALSE(WriteHandoverReport(input, pdf, error));
+        written = WriteHandoverReport(input, pdf);
     }
-    EXPECT_TRUE(error.Failed());
+    EXPECT_TRUE(written.Failed());
     EXPECT_EQ(Contents(pdf), old);
 }
 
@@ -252,9 +253,8 @@ TEST_F(HandoverReportTest, ProgressEveryPageAndAStopWritesNothing) {
     THandoverInput input(*project, codec, valves);
     input.Records.push_back(test::SiteRecord("Riser A", 50));
     const int total = HandoverPageCount(input, HandoverPageSize());
-    TFailure error;
     StoppingHost host(-1);
-    ASSERT_TRUE(WriteHandoverReport(input, pdf, error, &host));
+    ASSERT_TRUE(WriteHandoverReport(input, pdf, &host).Ok());
     EXPECT_EQ(host.turns, total + 1);  // a turn a page and one before the file is replaced
     ASSERT_FALSE(host.progress.empty());
     EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
@@ -262,7 +262,7 @@ TEST_F(HandoverReportTest, ProgressEveryPageAndAStopWritesNothing) {
 
     const QByteArray old = Contents(pdf);
     StoppingHost stopping(2);
-    EXPECT_THROW(WriteHandoverReport(input, pdf, error, &stopping), OperationStopped);
+    EXPECT_TRUE(WriteHandoverReport(input, pdf, &stopping).Stopped());
     EXPECT_EQ(stopping.turns, 2);
     EXPECT_EQ(Contents(pdf), old);
 }
@@ -451,9 +451,9 @@ TEST_F(HandoverReportTest, RecordFilesAreReadAsTheirPagesAreDrawn) {
     damaged.close();
     THandoverInput input(*project, codec, valves);
     input.Records = {north, HandoverRecordFile(damaged.fileName()), south};
-    TFailure error;
-    EXPECT_FALSE(WriteHandoverReport(input, pdf, error));
-    EXPECT_EQ(error.Path, damaged.fileName());
+    const TResult<> written = WriteHandoverReport(input, pdf);
+    ASSERT_TRUE(written.Failed());
+    EXPECT_EQ(written.Failure().Path, damaged.fileName());
     EXPECT_EQ(Contents(pdf), old);
 }
 

@@ -53,6 +53,10 @@ void SaveBox(QWidget& owner, const ShownPrompt& shown, QMessageBox::StandardButt
 
 // The operations' pictures, in English, Czech and Russian: About with the
 // instrument plugged in, the record chooser as it opens, and a write the
+// Until the session's operation has ended; a write of many branches at the
+// instrument's pace takes a while.
+void WaitIdle(test::TTestMainF& win) { (void)test::Ended(win.Desk(), 120000); }
+
 // instrument broke off (run the simulator with --vanish-after) with the
 // status and the offer to write again.
 int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPrompt& prompt,
@@ -60,7 +64,7 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
     TInstrumentIndicator indicator;
     win.WatchInstrument(indicator);
     win.actReadProjectExecute();
-    win.Desk().WaitForEnd();
+    WaitIdle(win);
     for (const auto& [language, name] :
          {std::pair{0, "en"}, std::pair{1, "cs"}, std::pair{5, "ru"}}) {
         languages.SetCurrentLanguage(language);
@@ -89,7 +93,7 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
             if (busy) Save(win, out + "confirm_locked.png");
         });
     win.Desk().ExportWorkbook(out + "none.xlsx", win.Settings().Workbook);
-    win.Desk().WaitForEnd();
+    WaitIdle(win);
     QObject::disconnect(shot);
     win.diaCancelClick();
     // A project of 120 branches: its write takes nine pieces.
@@ -105,7 +109,7 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::No);   // write again: not in the picture
     win.actSaveProjectV780Execute();
-    win.Desk().WaitForEnd();
+    WaitIdle(win);
     Save(win, out + "write_failed.png");
     if (prompt.Shown().size() < 2) return 2;
     for (const auto& [language, name] :
@@ -113,8 +117,7 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
         languages.SetCurrentLanguage(language);
         win.ApplyLanguage();
         ShownPrompt again = prompt.Shown()[1];
-        TOperationOutcome outcome = win.Desk().LastOutcome();
-        again.text = win.Desk().HeldBranchesText(outcome) + QStringLiteral(". ") +
+        again.text = win.Desk().HeldBranchesText() + QStringLiteral(". ") +
                      Translate("Write the project again?");
         again.title = Translate("Saving project");
         SaveBox(win, again, QMessageBox::Yes | QMessageBox::No,
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && QString(argv[2]) == "operations")
         return ShootOperations(win, languages, prompt, out);
     win.actReadProjectExecute();
-    win.Desk().WaitForEnd();
+    WaitIdle(win);
     win.PrjTree->topLevelItem(0)->child(2)->setExpanded(true);
 
     for (const auto& [language, name] :

@@ -545,6 +545,10 @@ TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
         {"Esc", Path("new.pdf"), [&] { QTest::keyClick(win.get(), Qt::Key_Escape); }, false},
         {"close", pdf, [&] { win->close(); }, true},
     };
+    TResult<> ended = TDone{};
+    const QObject listener;
+    QObject::connect(&win->Desk(), &TDeskSession::OperationEnded, &listener,
+                     [&ended](const TResult<>& end) { ended = end; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.Clear();
@@ -562,7 +566,7 @@ TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
         gate->Release();
         Finish();
         QCoreApplication::processEvents();  // the close that waited for the end
-        EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
+        EXPECT_TRUE(ended.Stopped());
         EXPECT_EQ(win->StatusText(), "Stopped - nothing was changed");
         EXPECT_EQ(Contents(pdf), "the report of last week");
         EXPECT_FALSE(QFile::exists(Path("new.pdf")));

@@ -22,6 +22,20 @@ namespace {
 
 using StartTest = MainWindowTest;
 
+// The start sequence to its end: at once with the cache there, after the
+// valve database was read from the instrument without it.
+StartOutcome StartToItsEnd(TTestMainF& win) {
+    std::optional<StartOutcome> end;
+    QObject context;
+    QObject::connect(&win, &TMainF::Started, &context, [&end] { end = StartOutcome::Ready; });
+    QObject::connect(&win, &TMainF::Terminated, &context,
+                     [&end] { end = StartOutcome::Terminate; });
+    const StartOutcome first = win.TimerStartTimer();
+    if (first != StartOutcome::Reading) return first;
+    EXPECT_TRUE(test::WaitUntil([&end] { return end.has_value(); }, "the start to end"));
+    return end.value_or(StartOutcome::Reading);
+}
+
 TEST_F(StartTest, FirstStartUsesDefaultsAndWritesOnlyTheSevenKeys) {
     Start();
     EXPECT_EQ(units.FlowUnit, 1);
@@ -153,7 +167,7 @@ TEST_F(StartTest, CacheWithoutInstrumentStartsQuietlyWithANewProject) {
 }
 
 TEST_F(StartTest, NoCacheAndNoInstrumentEndsTheProgram) {
-    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Terminate);
+    EXPECT_EQ(StartToItsEnd(*win), StartOutcome::Terminate);
     EXPECT_EQ(prompt.ShownTexts(),
               (QStringList{"Connect device and press Ok", "Application will be terminated"}));
     EXPECT_EQ(prompt.Shown()[0].title, "Reading Valves from device");
@@ -165,13 +179,13 @@ TEST_F(StartTest, NoCacheAndNoInstrumentEndsTheProgram) {
 TEST_F(StartTest, OnlyOneCacheFileCountsAsNoCache) {
     WriteCache();
     QFile::remove(Path("valves.bin"));
-    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Terminate);
+    EXPECT_EQ(StartToItsEnd(*win), StartOutcome::Terminate);
 }
 
 TEST_F(StartTest, NoCacheReadsTheDatabaseFromTheInstrument) {
     instrument = true;
     WriteValveDatabase(emulator, DemoMakers());
-    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+    EXPECT_EQ(StartToItsEnd(*win), StartOutcome::Ready);
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Connect device and press Ok"});
     EXPECT_TRUE(QFile::exists(Path("valves.bin")));
     EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
@@ -183,7 +197,7 @@ TEST_F(StartTest, ACacheThatCannotBeWrittenDoesNotEndTheProgram) {
     instrument = true;
     WriteValveDatabase(emulator, DemoMakers());
     ASSERT_TRUE(QDir(Path("")).mkpath("valves.bin"));
-    EXPECT_EQ(win->TimerStartTimer(), StartOutcome::Ready);
+    EXPECT_EQ(StartToItsEnd(*win), StartOutcome::Ready);
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"Connect device and press Ok"});
     EXPECT_EQ(win->diaBranchManufacturer->count(), 2);
     EXPECT_EQ(win->StatusText(), "The valve cache files could not be written!");

@@ -69,15 +69,7 @@ TEST(OperationRunner, CompletedWorkHandsOverAfterEveryStatusArrived) {
             textsAtDone = seen.texts;
         }));
     EXPECT_TRUE(runner.Busy());
-    // The runner's own wait, ended by a watchdog past the deadline.
-    bool late = false;
-    QTimer::singleShot(test::WaitMs, &runner, [&] {
-        late = true;
-        emit runner.BusyChanged(false);
-    });
-    runner.WaitForEnd();
-    ASSERT_FALSE(late) << "waited " << test::WaitMs << " ms for the operation to end";
-    EXPECT_FALSE(runner.Busy());
+    ASSERT_TRUE(Ended(runner));
     EXPECT_EQ(seen.end, OperationEnd::Completed);
     EXPECT_EQ(textsAtDone, QStringList{QStringLiteral("counted")});
     EXPECT_EQ(seen.progress, (QList<int>{20, 40, 60, 80, 100}));

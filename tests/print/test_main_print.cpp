@@ -35,6 +35,7 @@ TEST_F(MainPrintTest, PrintPreviewsTheProjectReportAndPrintsItWithTheSettingsMar
     prompt.Script(PromptButton::Ok);
     PreviewAnswer answer(*win->TiskF, Qt::Key_Return);
     win->mPrint->trigger();
+    Finish();  // built on the session's worker, then previewed
 
     ASSERT_TRUE(answer.Shown());
     TReport expected;
@@ -75,6 +76,7 @@ TEST_F(MainPrintTest, TheRecordsWindowReportsInTheSamePreview) {
     prompt.Script(PromptButton::Ok);
     PreviewAnswer answer(*win->TiskF, Qt::Key_Return);
     records->diaPrint->trigger();
+    Finish();
     ASSERT_TRUE(answer.Shown());
     EXPECT_EQ(answer.Owner(), records);
     EXPECT_TRUE(QFile::exists(PdfPath()));

@@ -74,8 +74,12 @@ class RecordsWindowTest : public ::testing::Test {
     TRecordsF win{{store, units, prompt, events, &session}};
 
     void SetUp() override {
+    // How the last operation ended, as the views hear it.
+    TResult<> lastEnd = TDone{};
         units.PressureUnit = Kpa;
         units.FlowUnit = LitresPerHour;
+        QObject::connect(&session, &TDeskSession::OperationEnded, &session,
+                         [this](const TResult<>& end) { lastEnd = end; });
         win.show();
         QCoreApplication::processEvents();
     }
@@ -538,7 +542,7 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
         c.stop();
         hold->Gate->Release();
         ASSERT_TRUE(test::Ended(session));
-        EXPECT_EQ(session.LastOutcome().Session, SessionResult::Stopped);
+        EXPECT_TRUE(lastEnd.Stopped());
         EXPECT_EQ(offered, 0);
         EXPECT_EQ(store.Headers(), before.Headers());
         EXPECT_EQ(store.Samples(), before.Samples());
@@ -555,7 +559,7 @@ TEST_F(RecordsWindowTest, AStoppedReadLeavesTheStoreAndTheRecordShown) {
 
         ASSERT_TRUE(session.TestConnection());
         ASSERT_TRUE(test::Ended(session));
-        EXPECT_EQ(session.LastOutcome().Session, SessionResult::Done);
+        EXPECT_TRUE(lastEnd.Ok());
     }
 }
 
@@ -578,7 +582,7 @@ TEST_F(RecordsWindowTest, ACloseQuestionTheReadOutlivesClosesItselfAndTheWindow)
     ASSERT_TRUE(hold->Gate->Reached());
     win.close();
     EXPECT_EQ(prompt.Withdrawn(), 1);
-    EXPECT_EQ(session.LastOutcome().Session, SessionResult::Done);
+    EXPECT_TRUE(lastEnd.Ok());
     EXPECT_EQ(offered, 0);
     EXPECT_TRUE(test::WaitUntil([this] { return !win.isVisible(); }, "the window to close"));
 }

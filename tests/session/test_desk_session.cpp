@@ -60,15 +60,23 @@ class DeskSessionTest : public ::testing::Test {
     TDeskSession session{{valves, config, codec, prompt, device, CacheFolder()}};
     QStringList statuses;
 
+    // How the last operation ended, as every view hears it.
+    TResult<> lastEnd = TDone{};
     void SetUp() override {
         QObject::connect(&session, &TDeskSession::Status, &session,
                          [this](const QString& text, StatusKind) { statuses << text; });
     }
+        QObject::connect(&session, &TDeskSession::OperationEnded, &session,
+                         [this](const TResult<>& end) { lastEnd = end; });
 
     QString CacheFolder() const { return QString::fromStdString(dir.Path().string()); }
 
-    TOperationOutcome Finish(bool started) {
-        EXPECT_TRUE(started);
+    // Starts the command with a follow of the test's, waits for its end and
+    // gives the result the follow got.
+    template <typename R, typename Start>
+    TResult<R> Finish(Start start) {
+        std::optional<TResult<R>> end;
+        EXPECT_TRUE(start([&end](const TResult<R>& result) { end = result; }));
         EXPECT_TRUE(session.Busy());
         if (const std::optional<bool> confirmed = std::exchange(cancelConfirmed, std::nullopt)) {
             EXPECT_TRUE(hold->Gate->Reached());
@@ -76,7 +84,24 @@ class DeskSessionTest : public ::testing::Test {
             hold->Gate->Release();
         }
         EXPECT_TRUE(Ended(session));
-        return session.LastOutcome();
+        EXPECT_TRUE(end.has_value()) << "the follow ran";
+        return end.value_or(TFailure{});
+    }
+    TResult<ValveReadResult> FinishReadValves() {
+        return Finish<ValveReadResult>([this](auto follow) { return session.ReadValves(follow); });
+    }
+    TResult<bool> FinishReadProject() {
+        return Finish<bool>([this](auto follow) { return session.ReadProject(follow); });
+    }
+    TResult<bool> FinishWriteProject(bool askOverwrite = true) {
+        return Finish<bool>([this, askOverwrite](auto follow) {
+            return session.WriteProject(askOverwrite, follow);
+        });
+    }
+    TResult<RecordReadResult> FinishReadRecords(RecordChooser choose = {}) {
+        return Finish<RecordReadResult>([this, &choose](auto follow) {
+            return session.ReadRecords(std::move(choose), follow);
+        });
     }
 
     // The next operation is held at the instrument's reply number read (from
@@ -90,8 +115,9 @@ class DeskSessionTest : public ::testing::Test {
 
     // The instrument answers the command after an operation.
     void ExpectInstrumentAnswers() {
-        const TOperationOutcome test = Finish(session.TestConnection());
-        EXPECT_EQ(test.Session, SessionResult::Done);
+        const TResult<TConnectionTest> test =
+            Finish<TConnectionTest>([this](auto follow) { return session.TestConnection(follow); });
+        EXPECT_TRUE(test.Ok());
         EXPECT_EQ(statuses.value(statuses.size() - 1), "Device is connected to USB interface");
     }
 
@@ -157,9 +183,8 @@ TEST_F(DeskSessionTest, AWholeValveReadReplacesTheTablesAndWritesTheCache) {
     WriteValveDatabase(emulator, {NumberedMaker("Alpha", 3), NumberedMaker("Beta", 2)});
     int replaced = 0;
     QObject::connect(&session, &TDeskSession::ValvesReplaced, [&] { ++replaced; });
-    const TOperationOutcome read = Finish(session.ReadValves());
-    EXPECT_EQ(read.Session, SessionResult::Done);
-    EXPECT_TRUE(read.Transferred);
+    const TResult<ValveReadResult> read = FinishReadValves();
+    EXPECT_TRUE(read.Ok());
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(valves.ValveCount(), 5);
     EXPECT_EQ(FileBytes(TValveDatabase::ValvesFile).size(), int(TValveDatabase::ValvesFileSize));
@@ -169,16 +194,15 @@ TEST_F(DeskSessionTest, AWholeValveReadReplacesTheTablesAndWritesTheCache) {
 // the instrument answers the next command.
 TEST_F(DeskSessionTest, ACancelledValveReadChangesNeitherTablesNorCache) {
     WriteValveDatabase(emulator, {NumberedMaker("Alpha", 3)});
-    Finish(session.ReadValves());
+    FinishReadValves();
     const QByteArray cachedValves = FileBytes(TValveDatabase::ValvesFile);
     const QByteArray cachedMakers = FileBytes(TValveDatabase::ManufacturersFile);
     ASSERT_FALSE(cachedValves.isEmpty());
 
     WriteValveDatabase(emulator, {NumberedMaker("Gamma", 200), NumberedMaker("Delta", 200)});
     CancelAtRead(200);  // of about 1,200
-    const TOperationOutcome read = Finish(session.ReadValves());
-    EXPECT_EQ(read.Session, SessionResult::Stopped);
-    EXPECT_FALSE(read.Transferred);
+    const TResult<ValveReadResult> read = FinishReadValves();
+    EXPECT_TRUE(read.Stopped());
     EXPECT_EQ(valves.ValveCount(), 3);
     EXPECT_EQ(valves.ManufacturerNameList(), QStringList{"Alpha"});
     EXPECT_EQ(FileBytes(TValveDatabase::ValvesFile), cachedValves);
@@ -205,8 +229,8 @@ TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
     int replaced = 0;
     QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
     CancelAtRead(40);  // of about 90: among the branches
-    const TOperationOutcome read = Finish(session.ReadProject());
-    EXPECT_EQ(read.Session, SessionResult::Stopped);
+    const TResult<bool> read = FinishReadProject();
+    EXPECT_TRUE(read.Stopped());
     EXPECT_EQ(replaced, 0);
     EXPECT_EQ(std::memcmp(before.get(), &session.Document().Project(), sizeof(TProject)), 0);
     EXPECT_TRUE(session.Document().Modified);
@@ -214,8 +238,8 @@ TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
     ExpectInstrumentAnswers();
 
     // Read whole, it replaces the project.
-    const TOperationOutcome whole = Finish(session.ReadProject());
-    EXPECT_TRUE(whole.Transferred);
+    const TResult<bool> whole = FinishReadProject();
+    EXPECT_TRUE(whole.Ok() && whole.Value());
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(BranchCount(session.Document().Project()), 60);
     EXPECT_TRUE(session.Document().DeviceBound);
@@ -227,8 +251,9 @@ TEST_F(DeskSessionTest, ACancelledRecordReadLeavesTheStore) {
     const sim::DemoSummary demo = sim::SeedDemo(emulator);
     int replaced = 0;
     QObject::connect(&session, &TDeskSession::RecordsReplaced, [&] { ++replaced; });
-    const TOperationOutcome whole = Finish(session.ReadRecords());
-    EXPECT_EQ(whole.Records.Records, demo.records);
+    const TResult<RecordReadResult> whole = FinishReadRecords();
+    ASSERT_TRUE(whole.Ok());
+    EXPECT_EQ(whole->Records, demo.records);
     EXPECT_EQ(replaced, 1);
     const int samples = session.Records().SampleCount();
 
@@ -236,8 +261,8 @@ TEST_F(DeskSessionTest, ACancelledRecordReadLeavesTheStore) {
     emulator.Flash().Write(record_area::Start,
                            std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
     CancelAtRead(100);
-    const TOperationOutcome read = Finish(session.ReadRecords());
-    EXPECT_EQ(read.Session, SessionResult::Stopped);
+    const TResult<RecordReadResult> read = FinishReadRecords();
+    EXPECT_TRUE(read.Stopped());
     EXPECT_EQ(replaced, 1);
     EXPECT_EQ(session.Records().RecordCount(), demo.records);
     EXPECT_EQ(session.Records().SampleCount(), samples);
@@ -262,12 +287,12 @@ TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
             return store.SelectRecord(index);
         };
     };
-    Finish(session.ReadRecords(choose(-1)));
+    FinishReadRecords(choose(-1));
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(shown, 0);
 
     ended = false;
-    Finish(session.ReadRecords(choose(1)));
+    FinishReadRecords(choose(1));
     EXPECT_EQ(offered, 2);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(session.Records().CurrentHeader, session.Records().Headers()[1]);
@@ -276,7 +301,7 @@ TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
     emulator.Flash().Write(record_area::Start,
                            std::vector<std::uint8_t>(record_area::ChunkSize * 3000, 0x11));
     CancelAtRead(100);
-    EXPECT_EQ(Finish(session.ReadRecords(choose(0))).Session, SessionResult::Stopped);
+    EXPECT_TRUE(FinishReadRecords(choose(0)).Stopped());
     EXPECT_EQ(offered, 2);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(session.Records().CurrentHeader, session.Records().Headers()[1]);
@@ -294,13 +319,13 @@ TEST_F(DeskSessionTest, ADeclinedChoiceLeavesTheStore) {
     int replaced = 0, shown = 0, offered = 0;
     QObject::connect(&session, &TDeskSession::RecordsReplaced, [&] { ++replaced; });
     QObject::connect(&session, &TDeskSession::RecordShown, [&] { ++shown; });
-    const TOperationOutcome read = Finish(session.ReadRecords([&](TRecordStore& offer) {
+    const TResult<RecordReadResult> read = FinishReadRecords([&](TRecordStore& offer) {
         ++offered;
         EXPECT_GT(offer.RecordCount(), 1);
         offer.SelectRecord(1);  // looked at, then cancelled
         return false;
-    }));
-    EXPECT_EQ(read.Session, SessionResult::Done);
+    });
+    EXPECT_TRUE(read.Ok());
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(replaced + shown, 0);
     EXPECT_EQ(store.Headers(), before.Headers());
@@ -367,7 +392,7 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
         prompt.Script(PromptButton::Yes);  // overwrite
         prompt.Script(stop ? PromptButton::Yes : PromptButton::No);
         CancelAtRead(50);  // of about 95: among the five pieces
-        const TOperationOutcome write = Finish(session.WriteProject());
+        const TResult<bool> write = FinishWriteProject();
 
         ASSERT_EQ(prompt.ShownTexts().size(), 2);
         EXPECT_EQ(prompt.ShownTexts()[1],
@@ -378,19 +403,18 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
         std::uint32_t same = 0;
         while (same < length && held[same] == sent[same]) ++same;
         if (stop) {
-            EXPECT_EQ(write.Session, SessionResult::Stopped);
-            EXPECT_TRUE(write.InstrumentIncomplete);
+            EXPECT_TRUE(write.Stopped());
+            EXPECT_TRUE(session.LastWrite().Incomplete());
             EXPECT_GT(same, 0u);
             EXPECT_LT(same, length);
             EXPECT_EQ(same % TransferPieceSize, 0u) << same;
             // Whole branches only: a piece ends inside a branch.
-            EXPECT_EQ(write.Branches, Branches);
-            EXPECT_EQ(write.BranchesWritten, int(same / BranchSize));
+            EXPECT_EQ(session.LastWrite().Branches, Branches);
+            EXPECT_EQ(session.LastWrite().BranchesWritten, int(same / BranchSize));
             EXPECT_EQ(statuses.last(), HeldText("Writing stopped - the instrument holds", same));
             EXPECT_TRUE(session.Document().Modified);
         } else {
-            EXPECT_EQ(write.Session, SessionResult::Done);
-            EXPECT_TRUE(write.Transferred);
+            EXPECT_TRUE(write.Ok() && write.Value());
             EXPECT_EQ(same, length);
             EXPECT_EQ(statuses.last(), "The project was successfully written");
             EXPECT_FALSE(session.Document().Modified);
@@ -408,10 +432,10 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     session.Document().Changed();
     prompt.Script(PromptButton::Yes);  // overwrite
     CancelAtRead(50, /*confirmed=*/true);
-    const TOperationOutcome write = Finish(session.WriteProject());
+    const TResult<bool> write = FinishWriteProject();
     EXPECT_EQ(prompt.ShownTexts().size(), 1);  // the overwrite question only
-    EXPECT_EQ(write.Session, SessionResult::Stopped);
-    EXPECT_TRUE(write.InstrumentIncomplete);
+    EXPECT_TRUE(write.Stopped());
+    EXPECT_TRUE(session.LastWrite().Incomplete());
     std::vector<std::uint8_t> held(length);
     emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
     const auto* sent =
@@ -426,7 +450,7 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::No);   // go on
     CancelAtRead(50);
-    EXPECT_TRUE(Finish(session.WriteProject()).Transferred);
+    EXPECT_TRUE(FinishWriteProject().Ok());
     EXPECT_EQ(prompt.ShownTexts().size(), 2);
     ExpectInstrumentAnswers();
 }
@@ -437,19 +461,19 @@ TEST_F(DeskSessionTest, AWriteThatFailsHalfwayNamesTheInstrumentsState) {
     session.Document().Changed();
     prompt.Script(PromptButton::Yes);  // overwrite
     emulator.Faults.vanishAfter = 40;
-    const TOperationOutcome write = Finish(session.WriteProject());
-    EXPECT_EQ(write.Session, SessionResult::Failed);
-    EXPECT_TRUE(write.InstrumentIncomplete);
+    const TResult<bool> write = FinishWriteProject();
+    EXPECT_TRUE(write.Failed());
+    EXPECT_TRUE(session.LastWrite().Incomplete());
     const std::uint32_t same = SameBytes(session.Document().Project());
     EXPECT_GT(same, BranchSize);
-    EXPECT_EQ(write.BranchesWritten, int(same / BranchSize));
+    EXPECT_EQ(session.LastWrite().BranchesWritten, int(same / BranchSize));
     EXPECT_EQ(statuses.last(), HeldText("Device is not responding! The instrument holds", same));
     EXPECT_TRUE(session.Document().Modified);
     emulator.Faults.vanishAfter.reset();
     // Written again as the user chose after the failure: no second overwrite question.
     prompt.Clear();
-    const TOperationOutcome again = Finish(session.WriteProject(/*askOverwrite=*/false));
-    EXPECT_TRUE(again.Transferred);
+    const TResult<bool> again = FinishWriteProject(/*askOverwrite=*/false);
+    EXPECT_TRUE(again.Ok() && again.Value());
     EXPECT_TRUE(prompt.Shown().isEmpty());
     EXPECT_EQ(SameBytes(session.Document().Project()), 60 * BranchSize);
     ExpectInstrumentAnswers();
@@ -464,13 +488,13 @@ TEST_F(DeskSessionTest, TheOwnersThreadStaysLiveAndAnswersTheQuestions) {
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] { ticksWhileBusy += session.Busy(); });
     timer.start();
-    Finish(session.ReadValves());
+    FinishReadValves();
     EXPECT_GT(ticksWhileBusy, 2);
 
     emulator.Eeprom().Write(memory_map::ConfigAddress, std::vector<std::uint8_t>(100, 0));
-    const TOperationOutcome read = Finish(session.ReadProject());
-    EXPECT_EQ(read.Session, SessionResult::Done);
-    EXPECT_FALSE(read.Transferred);
+    const TResult<bool> read = FinishReadProject();
+    ASSERT_TRUE(read.Ok());
+    EXPECT_FALSE(read.Value());
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no projects in device"});
     EXPECT_EQ(prompt.askedOn, QList<QThread*>{QCoreApplication::instance()->thread()});
 }
@@ -480,16 +504,20 @@ TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
     ASSERT_TRUE(session.ReadValves());
     EXPECT_FALSE(session.TestConnection());
     EXPECT_FALSE(session.ReadProject());
-    EXPECT_EQ(session.Running(), DeskCommand::ReadValves);
+    EXPECT_EQ(session.Running(), "Read valves");
     ASSERT_TRUE(Ended(session));
 
     instrument = false;
-    const TOperationOutcome test = Finish(session.TestConnection());
-    EXPECT_EQ(test.Session, SessionResult::Failed);
-    EXPECT_EQ(test.Failure.Code, DeviceFailureCode::NotConnected);
-    EXPECT_STREQ(test.Failure.Text, "Device is not connected");
+    const TResult<TConnectionTest> test =
+        Finish<TConnectionTest>([this](auto follow) { return session.TestConnection(follow); });
+    ASSERT_TRUE(test.Failed());
+    EXPECT_EQ(test.Failure().Code, DeviceFailureCode::NotConnected);
+    EXPECT_STREQ(test.Failure().Text, "Device is not connected");
     EXPECT_EQ(statuses.last(), "Device is not connected!");
-    EXPECT_FALSE(test.Failure.Detail.isEmpty()) << "the cause travels with the status";
+    EXPECT_FALSE(test.Failure().Detail.isEmpty()) << "the cause travels with the status";
+    // Every view hears the same end, with its cause.
+    ASSERT_TRUE(lastEnd.Failed());
+    EXPECT_EQ(lastEnd.Failure().Detail, test.Failure().Detail);
 }
 
 // File work stopped while it is held (the import waiting for the workbook's
@@ -521,15 +549,14 @@ TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
     };
     const struct {
         const char* name;
-        DeskCommand command;
+        const char* command;
         std::function<bool()> start;
         std::function<::testing::AssertionResult()> reached;
         std::function<void()> release;
     } cases[] = {
-        {"import", DeskCommand::ImportWorkbook,
-         [&] { return session.ImportWorkbook(workbook, {}); }, [&] { return held.Reached(); },
-         [&] { held.Release(); }},
-        {"report", DeskCommand::HandoverReport,
+        {"import", "Import workbook", [&] { return session.ImportWorkbook(workbook, {}); },
+         [&] { return held.Reached(); }, [&] { held.Release(); }},
+        {"report", "Commissioning report",
          [&] { return session.WriteHandoverReport(report, options); },
          [&] { return gate->Reached(); }, [&] { gate->Release(); }},
     };
@@ -537,13 +564,11 @@ TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.start());
         ASSERT_TRUE(c.reached());
+        EXPECT_EQ(session.Running(), c.command);
         session.Cancel();
         c.release();
         ASSERT_TRUE(Ended(session));
-        const TOperationOutcome& outcome = session.LastOutcome();
-        EXPECT_EQ(outcome.Command, c.command);
-        EXPECT_EQ(outcome.Session, SessionResult::Stopped);
-        EXPECT_FALSE(outcome.Transferred);
+        EXPECT_TRUE(lastEnd.Stopped());
         EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
         EXPECT_EQ(document.DocumentName, name);
         EXPECT_TRUE(document.Modified);
@@ -553,8 +578,9 @@ TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
 
     const QString site = CacheFolder() + "/Site.xlsx";
     ASSERT_TRUE(QFile::copy(calculator, site));
-    const TOperationOutcome whole = Finish(session.ImportWorkbook(site, {}));
-    EXPECT_TRUE(whole.Transferred);
+    const TResult<TWorkbookImport> whole = Finish<TWorkbookImport>(
+        [&](auto follow) { return session.ImportWorkbook(site, {}, follow); });
+    EXPECT_TRUE(whole.Ok());
     EXPECT_TRUE(IsLocked(document.Project()));
     EXPECT_EQ(document.DocumentName, CacheFolder() + "/Site.proj");
 }

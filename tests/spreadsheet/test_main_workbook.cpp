@@ -283,6 +283,10 @@ TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
          [&] { return WaitUntil([&] { return QFile::exists(converting); }, "LibreOffice"); },
          [] {}},
     };
+    TResult<> ended = TDone{};
+    const QObject listener;
+    QObject::connect(&win->Desk(), &TDeskSession::OperationEnded, &listener,
+                     [&ended](const TResult<>& end) { ended = end; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.Clear();
@@ -295,9 +299,8 @@ TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
         win->CancelButton->click();
         c.release();
         Finish();
-        EXPECT_EQ(win->Desk().LastOutcome().Session, SessionResult::Stopped);
-        EXPECT_FALSE(win->Desk().LastOutcome().Failure.Failed());  // a stop is no failure
-        EXPECT_EQ(prompt.Shown().size(), 1);                       // the file dialog only
+        EXPECT_TRUE(ended.Stopped());         // a stop is no failure
+        EXPECT_EQ(prompt.Shown().size(), 1);  // the file dialog only
         EXPECT_EQ(win->StatusText(),
                   "The exchange with " + c.path + " was stopped. Nothing was changed.");
         EXPECT_EQ(std::memcmp(&Project(), before.get(), sizeof(TProject)), 0);

@@ -89,9 +89,9 @@ TEST_F(ProjectTransfer, ReadReplacesTheProjectAndMakesItDeviceBound) {
     Announce(3);  // more than one counts as one
     Store(InstrumentProject("Plant room", 2, 2));
     MakeLocalProject();
-    const ProjectTransferResult result = ReadProjectFromDevice(context, document);
-    EXPECT_EQ(result.Session, SessionResult::Done);
-    EXPECT_TRUE(result.Transferred);
+    const TResult<bool> result = ReadProjectFromDevice(context, document);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_TRUE(result.Value());
     EXPECT_EQ(document.Project().Branch_Count, 2);
     EXPECT_EQ(BranchName(document.Project().Branches[1], device.Codec), "Branch 1");
     EXPECT_EQ(double(document.Project().Branches[1].Final_Flow), 106.0);
@@ -114,7 +114,7 @@ TEST_F(ProjectTransfer, ControlBytesInNamesReadAsQuestionMarksAndSurviveTheFile)
     std::memcpy(p.bytes.data() + ProjectHeaderSize, "\tRiser\r1\0", 9);
     std::memcpy(p.bytes.data() + ProjectHeaderSize + BranchSize, "\n\n\n\0", 4);
     Store(p);
-    ASSERT_TRUE(ReadProjectFromDevice(context, document).Transferred);
+    ASSERT_TRUE(ReadProjectFromDevice(context, document).Value());
     EXPECT_EQ(document.DocumentName, "Velkor 10: Plant?room");
     EXPECT_EQ(BranchName(document.Project().Branches[0], device.Codec), "?Riser?1");
     EXPECT_EQ(BranchName(document.Project().Branches[1], device.Codec), "???");
@@ -141,9 +141,9 @@ TEST_F(ProjectTransfer, NoProjectsInTheInstrumentLeavesEverythingAsItWas) {
         MakeLocalProject();
         prompt.Clear();
         const auto before = std::make_unique<TProject>(document.Project());
-        const ProjectTransferResult result = ReadProjectFromDevice(context, document);
-        EXPECT_EQ(result.Session, SessionResult::Done);
-        EXPECT_FALSE(result.Transferred);
+        const TResult<bool> result = ReadProjectFromDevice(context, document);
+        ASSERT_TRUE(result.Ok());
+        EXPECT_FALSE(result.Value());
         ASSERT_EQ(prompt.Shown().size(), 1);
         EXPECT_EQ(prompt.Shown()[0].text, "There are no projects in device");
         EXPECT_EQ(prompt.Shown()[0].title, "Projects");
@@ -172,8 +172,8 @@ TEST_F(ProjectTransfer, BranchCountIsLimitedToTheTable) {
         block.SetProjectCount(1);
         fresh.Emulator.Eeprom().Write(memory_map::ConfigAddress, block.Bytes);
         const TProjectTransferContext ctx{fresh.Session, cfg, fresh.Codec, noPrompt, noViews};
-        const ProjectTransferResult result = ReadProjectFromDevice(ctx, doc);
-        EXPECT_TRUE(result.Transferred);
+        const TResult<bool> result = ReadProjectFromDevice(ctx, doc);
+        EXPECT_TRUE(result.Ok() && result.Value());
         EXPECT_EQ(doc.Project().Branch_Count, c.expected);
         EXPECT_EQ(doc.DocumentName, "Velkor 10: Count");
         EXPECT_EQ(fresh.Status.Last(), "The project was successfully read");
@@ -225,12 +225,12 @@ TEST_F(ProjectTransfer, RoundTripKeepsEveryCarriedByte) {
     const InstrumentProject original("Round trip", 30, 30);
     Store(original);
     const auto configBefore = Eeprom(memory_map::ConfigAddress, DeviceConfig::Size);
-    ASSERT_TRUE(ReadProjectFromDevice(context, document).Transferred);
+    ASSERT_TRUE(ReadProjectFromDevice(context, document).Value());
 
     device.Emulator.Eeprom().Fill(memory_map::ProjectSlotAddress, original.bytes.size(), 0);
     prompt.Script(PromptButton::Yes);
-    const ProjectTransferResult saved = SaveProjectToDevice(context, document);
-    EXPECT_TRUE(saved.Transferred);
+    const TResult<bool> saved = SaveProjectToDevice(context, document);
+    EXPECT_TRUE(saved.Ok() && saved.Value());
     EXPECT_EQ(device.Status.Last(), "The project was successfully written");
 
     EXPECT_EQ(Eeprom(memory_map::ProjectSlotAddress, original.bytes.size()), original.bytes);
@@ -251,9 +251,9 @@ TEST_F(ProjectTransfer, SaveAsksFirstAndNoWritesNothingButRefreshes) {
     MakeLocalProject();
     const auto configBefore = Eeprom(memory_map::ConfigAddress, DeviceConfig::Size);
     prompt.Script(PromptButton::No);
-    const ProjectTransferResult result = SaveProjectToDevice(context, document);
-    EXPECT_EQ(result.Session, SessionResult::Done);
-    EXPECT_FALSE(result.Transferred);
+    const TResult<bool> result = SaveProjectToDevice(context, document);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_FALSE(result.Value());
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(prompt.Shown()[0].text, "Do you want to overwrite the project  Velkor 10?");
     EXPECT_EQ(prompt.Shown()[0].title, "Saving project");
@@ -269,7 +269,7 @@ TEST_F(ProjectTransfer, SaveSetsTheDocumentState) {
     Announce(0);
     MakeLocalProject();
     prompt.Script(PromptButton::Yes);
-    ASSERT_TRUE(SaveProjectToDevice(context, document).Transferred);
+    ASSERT_TRUE(SaveProjectToDevice(context, document).Value());
     EXPECT_EQ(document.DocumentName, "Velkor 10: Local");
     EXPECT_FALSE(document.Modified);
     EXPECT_FALSE(document.HasFile);
@@ -280,7 +280,7 @@ TEST_F(ProjectTransfer, SaveToAnInstrumentWithoutProjectsAnnouncesTheOneWritten)
     Announce(0);
     MakeLocalProject();
     prompt.Script(PromptButton::Yes);
-    ASSERT_TRUE(SaveProjectToDevice(context, document).Transferred);
+    ASSERT_TRUE(SaveProjectToDevice(context, document).Value());
     DeviceConfig written;
     const auto block = Eeprom(memory_map::ConfigAddress, DeviceConfig::Size);
     std::copy(block.begin(), block.end(), written.Bytes.begin());
@@ -289,7 +289,7 @@ TEST_F(ProjectTransfer, SaveToAnInstrumentWithoutProjectsAnnouncesTheOneWritten)
 
     // The instrument now offers the project to the next read.
     document.ResetProject();
-    ASSERT_TRUE(ReadProjectFromDevice(context, document).Transferred);
+    ASSERT_TRUE(ReadProjectFromDevice(context, document).Value());
     EXPECT_EQ(document.DocumentName, "Velkor 10: Local");
     EXPECT_EQ(BranchCount(document.Project()), 1);
 }
@@ -313,11 +313,11 @@ TEST_F(ProjectTransfer, InstrumentVanishingLeavesProjectAndStateAsTheyWere) {
         const auto before = std::make_unique<TProject>(document.Project());
         device.Emulator.Faults.vanishAfter = c.vanishAfter;
         prompt.Script(PromptButton::Yes);
-        const ProjectTransferResult result = c.save ? SaveProjectToDevice(context, document)
-                                                    : ReadProjectFromDevice(context, document);
+        const TResult<bool> result = c.save ? SaveProjectToDevice(context, document)
+                                            : ReadProjectFromDevice(context, document);
         device.Emulator.Faults.vanishAfter.reset();
-        EXPECT_EQ(result.Session, SessionResult::Failed);
-        EXPECT_EQ(device.Status.Last(), "Device is not responding!");
+        ASSERT_TRUE(result.Failed());
+        EXPECT_STREQ(result.Failure().Text, "Device is not responding");
         EXPECT_EQ(std::memcmp(before.get(), &document.Project(), sizeof(TProject)), 0);
         EXPECT_EQ(document.DocumentName, "/tmp/local.proj");
         EXPECT_TRUE(document.Modified);

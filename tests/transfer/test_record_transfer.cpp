@@ -309,9 +309,9 @@ class RecordTransfer : public ::testing::Test {
 
 TEST_F(RecordTransfer, ErasedAreaIsOneExchangeAndLeavesTheStoreAlone) {
     Store(TRecordStreamBuilder());
-    const RecordReadResult read = ReadRecords(context);
-    EXPECT_EQ(read.Session, SessionResult::Done);
-    EXPECT_EQ(read.Records, 0);
+    const TResult<RecordReadResult> read = ReadRecords(context);
+    ASSERT_TRUE(read.Ok());
+    EXPECT_EQ(read->Records, 0);
     EXPECT_EQ(Exchanges(), 1u);
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no records in device"});
     ASSERT_EQ(prompt.Shown().size(), 1);
@@ -322,12 +322,12 @@ TEST_F(RecordTransfer, ErasedAreaIsOneExchangeAndLeavesTheStoreAlone) {
 TEST_F(RecordTransfer, OnlySamplesCountAsNoRecords) {
     Store(TRecordStreamBuilder().Samples(5));
     bool asked = false;
-    const RecordReadResult read = ReadRecordsFromDevice(context, [&](TRecordStore&) {
+    const TResult<RecordReadResult> read = ReadRecordsFromDevice(context, [&](TRecordStore&) {
         asked = true;
         return true;
     });
-    EXPECT_EQ(read.Records, 0);
-    EXPECT_FALSE(read.Chosen);
+    EXPECT_EQ(read->Records, 0);
+    EXPECT_FALSE(read->Chosen);
     EXPECT_FALSE(asked);
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no records in device"});
     ExpectSameStore(store, ShownStore());
@@ -336,13 +336,13 @@ TEST_F(RecordTransfer, OnlySamplesCountAsNoRecords) {
 TEST_F(RecordTransfer, ReadStopsAtTheFirstErasedChunk) {
     // One header and three samples: 110 bytes, three chunks, then erased flash.
     Store(TRecordStreamBuilder().Header().Samples(3));
-    const RecordReadResult read = ReadRecords(context);
-    EXPECT_EQ(read.Session, SessionResult::Done);
+    const TResult<RecordReadResult> read = ReadRecords(context);
+    ASSERT_TRUE(read.Ok());
     // And a dozen reads that look for the end first, for the progress.
     EXPECT_GE(Exchanges(), 4u);
     EXPECT_LE(Exchanges(), 4u + ProbeReads);
-    EXPECT_EQ(read.Records, 1);
-    EXPECT_EQ(read.Samples, 3);
+    EXPECT_EQ(read->Records, 1);
+    EXPECT_EQ(read->Samples, 3);
     EXPECT_EQ(store.RecordCount(), 1);
     EXPECT_EQ(RecordIndexes(store), (std::vector<int>{0, 0, 0}));
     EXPECT_TRUE(prompt.Shown().isEmpty());
@@ -354,8 +354,8 @@ TEST_F(RecordTransfer, ErasedBytesInsideAChunkDoNotEndTheRead) {
     TRecordStreamBuilder stream;
     stream.Header().Bytes(std::vector<std::uint8_t>(52 - 68 % 52 + 5, 0xFF)).Header();
     Store(stream);
-    const RecordReadResult read = ReadRecords(context);
-    EXPECT_EQ(read.Records, 2);
+    const TResult<RecordReadResult> read = ReadRecords(context);
+    EXPECT_EQ(read->Records, 2);
 }
 
 TEST_F(RecordTransfer, FullAreaIsReadToItsLimitAndCutToTheStoresRoom) {
@@ -363,13 +363,13 @@ TEST_F(RecordTransfer, FullAreaIsReadToItsLimitAndCutToTheStoresRoom) {
     const std::size_t area = record_area::End - record_area::Start;
     const int samples = int((area - record_stream::HeaderSize) / record_stream::SampleSize);
     Store(TRecordStreamBuilder().Header().Samples(samples));
-    const RecordReadResult read = ReadRecords(context);
-    EXPECT_EQ(read.Session, SessionResult::Done);
+    const TResult<RecordReadResult> read = ReadRecords(context);
+    ASSERT_TRUE(read.Ok());
     EXPECT_GE(Exchanges(), std::uint64_t(record_area::MaxChunks));
     EXPECT_LE(Exchanges(), std::uint64_t(record_area::MaxChunks) + ProbeReads);
-    EXPECT_EQ(read.Records, 1);
+    EXPECT_EQ(read->Records, 1);
     EXPECT_EQ(store.SampleCount(), MaxSamples);
-    EXPECT_EQ(read.SamplesLeftOut, samples - MaxSamples);
+    EXPECT_EQ(read->SamplesLeftOut, samples - MaxSamples);
     EXPECT_EQ(device.Status.Last(), "Only the first 21001 samples were read");
 }
 
@@ -415,10 +415,10 @@ TEST_F(RecordTransfer, FailedOrStoppedReadLeavesTheStoreAsItWas) {
     {
         SCOPED_TRACE("the instrument vanishes");
         device.Emulator.Faults.vanishAfter = 5;
-        const RecordReadResult read = ReadRecords(context);
+        const TResult<RecordReadResult> read = ReadRecords(context);
         device.Emulator.Faults.vanishAfter.reset();
-        EXPECT_EQ(read.Session, SessionResult::Failed);
-        EXPECT_EQ(device.Status.Last(), "Device is not responding!");
+        ASSERT_TRUE(read.Failed());
+        EXPECT_STREQ(read.Failure().Text, "Device is not responding");
         ExpectSameStore(store, ShownStore());
     }
     {
@@ -428,8 +428,8 @@ TEST_F(RecordTransfer, FailedOrStoppedReadLeavesTheStoreAsItWas) {
         device.Status.OnEvents = [this, &rounds] {
             if (++rounds == 3) device.Session.RequestStop();
         };
-        const RecordReadResult read = ReadRecords(context);
-        EXPECT_EQ(read.Session, SessionResult::Stopped);
+        const TResult<RecordReadResult> read = ReadRecords(context);
+        EXPECT_TRUE(read.Stopped());
         ExpectSameStore(store, ShownStore());
     }
     EXPECT_TRUE(prompt.Shown().isEmpty());
@@ -440,11 +440,11 @@ TEST_F(RecordTransfer, TheChosenRecordBecomesCurrent) {
     a.Name = "A";
     b.Name = "B";
     Store(TRecordStreamBuilder().Header(a).Samples(2).Header(b).Samples(1));
-    const RecordReadResult chosen = ReadRecordsFromDevice(context, [](TRecordStore& s) {
+    const TResult<RecordReadResult> chosen = ReadRecordsFromDevice(context, [](TRecordStore& s) {
         EXPECT_EQ(s.RecordCount(), 2);
         return s.SelectRecord(0);
     });
-    EXPECT_TRUE(chosen.Chosen);
+    EXPECT_TRUE(chosen->Chosen);
     EXPECT_EQ(store.CurrentRecord, 0);
     EXPECT_EQ(store.CurrentHeader.Description, "A");
     EXPECT_EQ(store.CurrentSamples().size(), 2u);
@@ -452,9 +452,9 @@ TEST_F(RecordTransfer, TheChosenRecordBecomesCurrent) {
 
     // Cancelled: the new records stay, the last one current.
     store = ShownStore();
-    const RecordReadResult cancelled =
+    const TResult<RecordReadResult> cancelled =
         ReadRecordsFromDevice(context, [](TRecordStore&) { return false; });
-    EXPECT_FALSE(cancelled.Chosen);
+    EXPECT_FALSE(cancelled->Chosen);
     EXPECT_EQ(Descriptions(store), (std::vector<QString>{"A", "B"}));
     EXPECT_EQ(store.CurrentRecord, 1);
     EXPECT_EQ(store.CurrentHeader.Description, "B");
@@ -464,7 +464,7 @@ TEST_F(RecordTransfer, TheChosenRecordBecomesCurrent) {
 TEST_F(RecordTransfer, DemoRecordsIncludeACzechName) {
     sim::SeedDemo(device.Emulator);
     device.Codec.DeviceLanguage = 3;  // the name is read in its own language all the same
-    ASSERT_EQ(ReadRecords(context).Records, 4);
+    ASSERT_EQ(ReadRecords(context)->Records, 4);
     EXPECT_EQ(Descriptions(store).back(), QStringLiteral("Staré čerpadlo"));
     EXPECT_EQ(store.Headers().back().Valve_Manufacturer, "");
 }
