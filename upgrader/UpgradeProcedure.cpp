@@ -48,7 +48,6 @@ UpgradeResult TUpgradeProcedure::Run() {
         RunPasses(*link, result);
     } catch (const OperationStopped&) {
         result.stopped = true;
-        result.failure = UpgradeFailure(UpgradeFailureCode::Stopped, procedure_text::Stopped);
     } catch (const ProcedureFailure& e) {
         result.failure = UpgradeFailure(e.code, e.text);
     } catch (const ScriptError& e) {

@@ -31,21 +31,21 @@ enum class UpgradeFailureCode {
     NotConnected,  // no instrument to open
     NotFound,      // the instrument did not answer the connection check
     Link,          // the link (or the system) failed while the passes ran
-    Stopped,
 };
 constexpr FailureDomain DomainOf(UpgradeFailureCode) { return FailureDomain::Upgrade; }
 
 TFailure UpgradeFailure(UpgradeFailureCode code, const QString& detail);
 
 struct UpgradeResult {
-    bool stopped = false;     // MayStop or the host ended it
+    // MayStop or the host ended it: what the user asked for, no failure.
+    bool stopped = false;
     bool programmed = false;  // command 200 was sent
     // An erase or block was sent: unless the upgrade succeeded, the
     // instrument's firmware is incomplete and must be upgraded again.
     bool flashChanged = false;
     TFailure failure;
 
-    bool succeeded() const { return !failure.Failed(); }
+    bool succeeded() const { return !stopped && !failure.Failed(); }
 };
 
 struct Progress {

@@ -26,6 +26,10 @@ int Flash(const Args& arguments) {
         upgrade::TUpgradeProcedure procedure(*script, status);
         result = procedure.Run();
     }
+    if (result.stopped) {
+        std::cerr << upgrade::procedure_text::Stopped << "\n";
+        return 1;
+    }
     if (!result.succeeded()) {
         std::cerr << TerminalMessage(result.failure).toStdString() << "\n";
         return 1;

@@ -198,8 +198,8 @@ TEST(UpgradeAgainstSimulator, StopRequestEndsTheRunAtABlockBoundary) {
     TUpgradeProcedure procedure(script.Device(), host);
     const UpgradeResult result = procedure.Run();
     EXPECT_TRUE(result.stopped);
-    EXPECT_EQ(result.failure.Code, UpgradeFailureCode::Stopped);
-    EXPECT_EQ(result.failure.Detail, procedure_text::Stopped);
+    EXPECT_FALSE(result.succeeded());
+    EXPECT_FALSE(result.failure.Failed()) << "a stop is no failure";
     EXPECT_EQ(ProgramCount(sim), 0);
 }
 
@@ -291,7 +291,8 @@ TEST(UpgradeExchanges, CloseDuringTheScriptCheckStopsBeforeTheInstrument) {
     host.Stop = true;
     TUpgradeProcedure procedure(script.Device(), host);
     procedure.MakeDriver = [&] { return std::make_unique<sim::TEmulatorDriver>(emulator); };
-    EXPECT_EQ(procedure.Run().failure.Code, UpgradeFailureCode::Stopped);
+    const UpgradeResult result = procedure.Run();
+    EXPECT_TRUE(result.stopped && !result.failure.Failed());
     EXPECT_EQ(emulator.ExchangeCount(), 0u);
 }
 
