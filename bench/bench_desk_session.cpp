@@ -21,6 +21,7 @@
 #include "lang/ProgramEvents.h"
 #include "mainwin/MainF.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
 #include "units/Units.h"
@@ -82,20 +83,20 @@ class GapWatch {
     int ticks_ = 0;
 };
 
-void FillProject(TMainF& win) {
 // The window's events flow until the session's operation has ended.
 void WaitIdle(const TDeskSession& desk) {
     while (desk.Busy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 }
 
-    TProject& project = win.Project();
+void FillProject(TMainF& win) {
+    TProject& project = test::WritableDocument(win.Desk()).Project();
     for (int i = 0; i < MaxBranches; ++i) {
         InsertBranch(project, i - 1);
         InitBranch(project, i);
         project.Branches[i].Request_Flow = 100.0 + i;
     }
-    win.Document().Untitled = false;
-    win.Document().Changed();
+    test::WritableDocument(win.Desk()).Untitled = false;
+    test::WritableDocument(win.Desk()).Changed();
     win.RefreshTree();
     win.UpdateCommands();
 }
@@ -107,10 +108,10 @@ void MeasureWrite(TMainF& win, TScriptedPrompt& prompt) {
     QElapsedTimer total;
     total.start();
     watch.Start();
-    win.actSaveProjectV780Execute();
     TResult<> end = TDone{};
     const auto heard = QObject::connect(&win.Desk(), &TDeskSession::OperationEnded, &win,
                                         [&end](const TResult<>& ended) { end = ended; });
+    win.actSaveProjectV780Execute();
     WaitIdle(win.Desk());
     QApplication::processEvents();
     watch.Stop();
@@ -135,10 +136,10 @@ void MeasureCancel(TMainF& win) {
             win.Desk().Cancel();
             delete once;
         });
-        win.actReadValvesExecute();
         TResult<> end = TDone{};
         const auto watch = QObject::connect(&win.Desk(), &TDeskSession::OperationEnded, &win,
                                             [&end](const TResult<>& ended) { end = ended; });
+        win.actReadValvesExecute();
         WaitIdle(win.Desk());
         QObject::disconnect(watch);
         if (!end.Stopped()) std::abort();

@@ -24,6 +24,7 @@
 #include "mainwin/MainF.h"
 #include "project/ProjectFile.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
 #include "tests/support/TempDir.h"
 #include "units/Units.h"
 
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     TMainF win(o.Context(folder));
     win.show();
     win.TimerStartTimer();
-    FillProject(win.Project(), o.codec);
+    FillProject(test::WritableDocument(win.Desk()).Project(), o.codec);
     constexpr int Runs = 11;
     std::vector<double> trees;
     trees.reserve(Runs);

@@ -98,7 +98,6 @@ bool TValveDatabase::LoadValveCache(const QString& folder) {
     std::copy_n(manufacturers.begin(), TableSize, ManufacturerTable.begin());
     std::copy_n(manufacturers.begin() + TableSize, NamesSize, ManufacturerNames.begin());
     Valves = std::move(valves);
-    SetCurrentValve(CurrentValveIndex);
     return true;
 }
 
@@ -169,17 +168,6 @@ bool TValveDatabase::HasPresetting(int index) const {
 
 int TValveDatabase::ValveIndexOf(int manufacturer, int typePosition) const {
     return FirstValveOf(manufacturer) + typePosition;
-}
-
-int TValveDatabase::SelectValve(int manufacturer, int typePosition) {
-    const int index = ValveIndexOf(manufacturer, typePosition);
-    SetCurrentValve(index);
-    return index;
-}
-
-void TValveDatabase::SetCurrentValve(int index) {
-    CurrentValveIndex = index;
-    CurrentValve = Valid(index) ? Valves[index] : TValve{};
 }
 
 QStringList TValveDatabase::ManufacturerNameList() const {

@@ -105,16 +105,10 @@ class TValveDatabase {
     int ValveIndexOf(int manufacturer, int typePosition) const;
     // The valve's record; an empty one (no presetting range) for an index at or beyond V.
     TValve ValveAt(int index) const { return Valid(index) ? Valves[std::size_t(index)] : TValve{}; }
-    // ValveIndexOf, and makes it the current valve.
-    int SelectValve(int manufacturer, int typePosition);
-    void SetCurrentValve(int index);
 
     // What the manufacturer and valve-type lists of the branch page show.
     QStringList ManufacturerNameList() const;
     QStringList ValveTypeNames(int manufacturer) const;
-
-    int CurrentValveIndex = 0;
-    TValve CurrentValve;
 
     // Cuts the tables to what they have room for: at most 16 manufacturers
     // and 1000 valves. True when something was cut.

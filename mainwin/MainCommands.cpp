@@ -14,7 +14,6 @@
 #include "lang/Lang.h"
 #include "lang/ProgramEvents.h"
 #include "mainwin/MainF.h"
-#include "mainwin/ProjectSteps.h"
 #include "prompt/Prompt.h"
 #include "units/Units.h"
 
@@ -78,13 +77,7 @@ bool TMainF::AskToSave() {
 
 void TMainF::actNewPrjExecute() {
     if (!AskToSave()) return;
-    doc_.ResetProject();
-    ForgetSteps();
-    RefreshTree();
-    InitBranch(doc_.Project(), 0);
-    ShowBranchPage(0);
-    ShowProjectPage();
-    UpdateCommands();
+    desk_->NewProject();
     PageEdit->setCurrentWidget(TabPrj);
     SetStatus(Translate("New project"));
 }
@@ -117,7 +110,7 @@ void TMainF::ShowWholeProject() {
     RefreshTree();
     if (BranchCount(doc_.Project()) > 0) {
         ShowBranchPage(0);
-        doc_.CurrentBranch = 0;
+        desk_->SetCurrentBranch(0);
     }
     ShowProjectPage();
     UpdateCommands();
@@ -163,18 +156,13 @@ bool TMainF::SaveAs() {
 
 void TMainF::actAddBranchExecute() {
     if (IsLocked(doc_.Project())) return;
-    if (BranchCount(doc_.Project()) >= MaxBranches) {
-        ctx_.Prompt.Inform(Translate("Cannot add branch (maximum 1500 branches)"),
-                           Translate("Error"), PromptIcon::Error);
+    const bool full = BranchCount(doc_.Project()) >= MaxBranches;
+    if (const TEditRefusal refused = editor_.BeginAddBranch(doc_.CurrentBranch, ShownBranch())) {
+        if (full) ctx_.Prompt.Inform(refused->Message, Translate("Error"), PromptIcon::Error);
         return;
     }
-    pendingAdd_ = std::make_unique<TProjectSnapshot>(Snapshot());
-    doc_.CurrentBranch = InsertBranch(doc_.Project(), doc_.CurrentBranch);
-    InitBranch(doc_.Project(), doc_.CurrentBranch);
-    doc_.Changed();
     PageEdit->setCurrentWidget(TabBranch);
     FillingPages = true;
-    RefreshTree();
     ShowBranchPage(doc_.CurrentBranch);
     diaBranchName->clear();
     ShowBranchConfirm();
@@ -184,72 +172,36 @@ void TMainF::actAddBranchExecute() {
 }
 
 void TMainF::actDeleteBranchExecute() {
-    TProject& project = doc_.Project();
-    int& current = doc_.CurrentBranch;
-    if (IsLocked(project)) return;
-    std::optional<TProjectSnapshot> deleted;
-    QString name;
-    if (current >= 0 && current < BranchCount(project) &&
+    const int current = doc_.CurrentBranch;
+    if (IsLocked(doc_.Project())) return;
+    if (current >= 0 && current < BranchCount(doc_.Project()) &&
         ctx_.Prompt.AskYesNo(
             TranslateFormat("Delete the branch %s?",
-                            u'"' + BranchName(project.Branches[current], ctx_.Codec) + u'"'),
+                            u'"' + BranchName(doc_.Project().Branches[current], ctx_.Codec) + u'"'),
             Translate("Delete the branch"))) {
+        editor_.DeleteBranch(current);
         SetStatus(Translate("Deleting the branch..."));
-        deleted = Snapshot();
-        deleted->CurrentBranch = current;  // undo shows the branch back
-        name = BranchName(project.Branches[current], ctx_.Codec);
-        RemoveBranch(project, current);
-        doc_.Changed();
-        StampLastChange(project);
-        RefreshTree();
+        return;
     }
-    if (BranchCount(project) > 0) {
-        current = std::min(current, BranchCount(project) - 1);
-        ShowBranchPage(current);
-    } else {
-        current = 0;
+    if (BranchCount(doc_.Project()) > 0)
+        ShowBranchPage(std::min(current, BranchCount(doc_.Project()) - 1));
+    else
         ShowProjectPage();
-    }
-    if (deleted) PushStep(*deleted, "delete branch %s", name);
     UpdateCommands();
 }
 
-void TMainF::actMoveBranchUpExecute() {
-    int& current = doc_.CurrentBranch;
+void TMainF::MoveBranch(int by) {
     if (IsLocked(doc_.Project())) return;
-    if (current <= 0 || current >= BranchCount(doc_.Project())) {
-        SetStatus(Translate("Cannot move branch"));
+    if (const TEditRefusal refused = editor_.MoveBranch(doc_.CurrentBranch, by)) {
+        SetStatus(refused->Message);
         return;
     }
-    SetStatus(Translate("Moving branch up"));
-    const TProjectSnapshot before = Snapshot();
-    SwapBranches(doc_.Project(), current, current - 1);
-    --current;
-    doc_.Changed();
-    StampLastChange(doc_.Project());
-    RefreshTree();
-    PushStep(before, "move branch %s up", BranchName(doc_.Project().Branches[current], ctx_.Codec));
-    UpdateCommands();
+    SetStatus(Translate(by < 0 ? "Moving branch up" : "Moving branch down"));
 }
 
-void TMainF::actMoveBranchDownExecute() {
-    int& current = doc_.CurrentBranch;
-    if (IsLocked(doc_.Project())) return;
-    if (current < 0 || current + 1 >= BranchCount(doc_.Project())) {
-        SetStatus(Translate("Cannot move branch"));
-        return;
-    }
-    SetStatus(Translate("Moving branch down"));
-    const TProjectSnapshot before = Snapshot();
-    SwapBranches(doc_.Project(), current, current + 1);
-    doc_.Changed();
-    StampLastChange(doc_.Project());
-    ++current;
-    RefreshTree();
-    PushStep(before, "move branch %s down",
-             BranchName(doc_.Project().Branches[current], ctx_.Codec));
-    UpdateCommands();
-}
+void TMainF::actMoveBranchUpExecute() { MoveBranch(-1); }
+
+void TMainF::actMoveBranchDownExecute() { MoveBranch(1); }
 
 void TMainF::actUnitsExecute() {
     int flow = ctx_.Units.FlowUnit;

@@ -38,7 +38,7 @@ void TMainF::ConnectDesk() {
     connect(desk_.get(), &TDeskSession::ValvesReplaced, this, &TMainF::FillManufacturers);
     connect(desk_.get(), &TDeskSession::ProjectReplaced, this, &TMainF::FollowProjectReplaced);
     // A write changes the document's state only: the title and the commands.
-    connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::FollowSaved);
+    connect(desk_.get(), &TDeskSession::ProjectChanged, this, &TMainF::UpdateCommands);
 }
 
 void TMainF::FollowBusy(bool busy) {
@@ -77,7 +77,6 @@ void TMainF::FollowProjectReplaced() {
     NewBranchPending = false;
     diaSaveChangesPrj->hide();
     diaSaveChangesBranch->hide();
-    ForgetSteps();
     RefreshTree();
     if (BranchCount(doc_.Project()) > 0) ShowBranchPage(0);
     ShowProjectPage();

@@ -30,7 +30,6 @@
 #include "lang/ProgramEvents.h"
 #include "mainwin/CommissioningDialog.h"
 #include "mainwin/Logo.h"
-#include "mainwin/ProjectSteps.h"
 #include "mainwin/VerdictIcons.h"
 #include "output/PageSetup.h"
 #include "prompt/OperationBar.h"
@@ -104,6 +103,7 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
           TDeskContext{ctx_.Valves, ctx_.Config, ctx_.Codec, ctx_.Prompt, ctx_.Session,
                        ctx_.CacheFolder.isEmpty() ? QStringLiteral(".") : ctx_.CacheFolder})),
       doc_(desk_->Document()),
+      editor_(desk_->Editor()),
       records_(desk_->Records()) {
     connect(&ctx_.Events, &TProgramEvents::UnitsChanged, this, &TMainF::FollowUnits);
     connect(&ctx_.Events, &TProgramEvents::LanguageChanged, this, &TMainF::FollowLanguage);
@@ -164,8 +164,8 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
 }
 
 TMainF::~TMainF() {
-    // The stack clears itself as the window's child, after the window is gone.
-    undo_->disconnect(this);
+    // The session outlives the window's widgets: no redraw once they are gone.
+    editor_.disconnect(this);
 }
 
 void TMainF::StartLater() { TimerStart->start(); }

@@ -40,7 +40,6 @@ class QTabWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QUndoStack;
 class QWidget;
 
 namespace velkor {
@@ -57,7 +56,6 @@ class TTiskF;
 class TUnits;
 class TUserGuideF;
 class TValveDatabase;
-struct TProjectSnapshot;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TMainContext {
@@ -122,8 +120,8 @@ class TMainF : public QMainWindow {
     // The menus, one row per menu, item, heading and separator (MenuTable.cpp).
     static std::span<const TMenuRow> MenuTable();
 
-    TProjectDocument& Document() { return doc_; }
-    TProject& Project() { return doc_.Project(); }
+    const TProjectDocument& Document() const { return doc_; }
+    const TProject& Project() const { return doc_.Project(); }
     const TSettings& Settings() const { return ctx_.Settings; }
     TSettings& Settings() { return ctx_.Settings; }
     QString StatusText() const;
@@ -197,7 +195,7 @@ class TMainF : public QMainWindow {
     void actOpenRecordFileExecute();
     void actImportXLSExecute();
     void actExportXLS2Execute();
-    TRecordStore& Records() { return records_; }
+    const TRecordStore& Records() const { return records_; }
     TRecordsF* RecordsWindow() const { return recordsWindow_; }
     void UsbTestButtonClick();
     void mSetupPageClick();
@@ -327,19 +325,15 @@ class TMainF : public QMainWindow {
   private:
     TMainContext ctx_;
     std::unique_ptr<TDeskSession> desk_;
-    TProjectDocument& doc_;
+    const TProjectDocument& doc_;
+    // The editor of the session's project: every change goes through it.
+    TProjectEditor& editor_;
     // The records read, shown by the records window.
-    TRecordStore& records_;
+    const TRecordStore& records_;
     TRecordsF* recordsWindow_ = nullptr;
     // One icon per verdict, shared by every line that shows it.
     std::array<QIcon, FlowVerdictCount> verdictIcons_;
     std::array<QIcon, ProjectVerdictCount> projectVerdictIcons_;
-    // The steps of the project's changes; cleared when the project is replaced.
-    QUndoStack* undo_ = nullptr;
-    // The project before Add branch, until the new branch is confirmed or cancelled.
-    std::unique_ptr<TProjectSnapshot> pendingAdd_;
-    // The project before the import that runs, for its undo step.
-    std::unique_ptr<TProjectSnapshot> importBefore_;
     QShortcut* cancelKey_ = nullptr;  // Esc while an operation runs
     bool closeAfterSession_ = false;
     // The close question about a running operation shows; it was withdrawn
@@ -370,7 +364,6 @@ class TMainF : public QMainWindow {
     TValueRow AddValueRow(QGridLayout* grid, int row);
     // The rows of the branch values, in the order of BranchFields.
     std::array<TValueRow*, BranchFieldCount> ValueRows();
-    bool CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& value);
     QFrame* BuildConfirmPanel(QLabel*& text, QPushButton*& cancel, QPushButton*& ok);
     // The menus from their table (MainMenus.cpp).
     void BuildMenus();
@@ -395,9 +388,13 @@ class TMainF : public QMainWindow {
     void WarnUnstorable(const QString& name);
     void diaBranchManufacturerChange(int position);
     void diaBranchTypeChange(int position);
-    bool StoreBranchPage(TBranch& branch);
+    // What the branch page's fields say, for the editor to check.
+    TBranchInput BranchPageInput() const;
+    // The valve the page's lists name: the branch's until the user picks another.
+    int pageValve_ = 0;
     bool ConfirmLocked();
-    bool Fail(QWidget* field, const char* message);
+    // Shows why the editor refused a page's confirm, with the cursor on its field.
+    void ShowRefusal(const TInputRefusal& refusal);
     void FinishBranchConfirm();
     void UpdateTreeLock();
     void ShowSelectionText();
@@ -428,17 +425,13 @@ class TMainF : public QMainWindow {
     void BuildUndo();
     // The branch the pages show, -1 on the project page.
     int ShownBranch() const;
-    TProjectSnapshot Snapshot() const;
-    // Records the change just made since before as one step named what (with name for "%s").
-    void PushStep(const TProjectSnapshot& before, const char* what, const QString& name = {},
-                  bool replacesProject = false);
-    void ForgetSteps();
-    void SyncModified();
-    void FollowSaved();
+    // Undo or redo may be taken: no page holds edits and no operation runs.
     bool StepAvailable(bool redo) const;
     // Undo and Redo name the step they would take.
     void UpdateUndoCaptions();
     void ShowStepResult(int branch);
+    // Move up (-1) or down (+1), as one step.
+    void MoveBranch(int by);
     // Selects the branch's line in the tree, or the project's for -1, without a selection event.
     void SelectTreeLine(int branch);
     void RegisterRecordCommands();

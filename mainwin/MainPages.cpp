@@ -16,7 +16,6 @@
 #include "lang/Mnemonics.h"
 #include "lang/QtTranslations.h"
 #include "mainwin/MainF.h"
-#include "mainwin/ProjectSteps.h"
 #include "prompt/Prompt.h"
 #include "units/Units.h"
 
@@ -67,11 +66,6 @@ void RestoreTreeState(QTreeWidget* tree, const TTreeState& state) {
     }
     if (selected) tree->setCurrentItem(selected);
 }
-
-// The order in which the branch page checks its values.
-constexpr std::array<BranchFieldIndex, BranchFieldCount> ValidationOrder{
-    InitialPressureField, FinalPressureField,     RequestFlowField,    InitialFlowField,
-    FinalFlowField,       InitialPresettingField, FinalPresettingField};
 
 }  // namespace
 
@@ -133,12 +127,15 @@ void TMainF::SelectTreeLine(int branch) {
     QTreeWidgetItem* root = PrjTree->topLevelItem(0);
     if (!root) return;
     QTreeWidgetItem* line = branch >= 0 ? root->child(HeaderLines + branch) : nullptr;
+    // A detail line of the branch stays selected: it stands for the branch.
+    const QList<QTreeWidgetItem*> selected = PrjTree->selectedItems();
+    if (line && !selected.isEmpty() && selected.front()->parent() == line) return;
     const QSignalBlocker block(PrjTree);
     PrjTree->setCurrentItem(line ? line : root);
 }
 
 void TMainF::PrjTreeChange() {
-    doc_.CurrentBranch = 0;
+    desk_->SetCurrentBranch(0);
     const QList<QTreeWidgetItem*> selected = PrjTree->selectedItems();
     if (selected.isEmpty()) return;
     QTreeWidgetItem* node = selected.first();
@@ -173,10 +170,10 @@ void TMainF::ShowBranchPage(int index) {
     desk_->SetCurrentBranch(index);
     const QScopedValueRollback filling(FillingPages, true);
     const TBranch& b = doc_.Project().Branches[index];
-    TValveDatabase& valves = ctx_.Valves;
+    const TValveDatabase& valves = ctx_.Valves;
     diaBranchName->setText(BranchName(b, ctx_.Codec));
 
-    valves.SetCurrentValve(b.Valve_Index);
+    pageValve_ = b.Valve_Index;
     const bool known = b.Valve_Index < valves.ValveCount();
     const int manufacturer = known ? valves.ManufacturerOfValve(b.Valve_Index) : 0;
     diaBranchManufacturer->setCurrentIndex(manufacturer);
@@ -220,15 +217,15 @@ void TMainF::FillValveTypes(int manufacturer) {
 
 void TMainF::UpdateHints() {
     const TValveDatabase& valves = ctx_.Valves;
-    const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
+    const bool presetting = valves.HasPresetting(pageValve_);
+    const TValve valve = valves.ValveAt(pageValve_);
     // "( low to high )" with the locale's decimal mark and a translated "to".
     const QString to = TranslateSpaced("to");
     const auto hint = [&to](const QString& low, const QString& high) {
         return "( " + low + to + high + " )";
     };
-    const QString range = presetting ? hint(FormatFixed(valves.CurrentValve.Min(), 2),
-                                            FormatFixed(valves.CurrentValve.Max(), 2))
-                                     : QString();
+    const QString range =
+        presetting ? hint(FormatFixed(valve.Min(), 2), FormatFixed(valve.Max(), 2)) : QString();
     for (const TValueRow* row : {&InitialPresetting, &FinalPresetting}) {
         row->Hint->setText(range);
         row->SetVisible(presetting);
@@ -308,32 +305,37 @@ void TMainF::diaBranchManufacturerChange(int position) {
 
 void TMainF::diaBranchTypeChange(int position) {
     if (FillingPages || position < 0) return;
-    ctx_.Valves.SelectValve(diaBranchManufacturer->currentIndex(), position);
+    pageValve_ = ctx_.Valves.ValveIndexOf(diaBranchManufacturer->currentIndex(), position);
     UpdateHints();
     ShowBranchConfirm();
 }
 
-bool TMainF::Fail(QWidget* field, const char* message) {
+void TMainF::ShowRefusal(const TInputRefusal& refusal) {
+    QWidget* field = diaBranchName;
+    switch (refusal.Part) {
+        case BranchInputPart::Name:
+            field = ProjectConfirmPending ? diaProjectName : diaBranchName;
+            break;
+        case BranchInputPart::Manufacturer:
+            field = diaBranchManufacturer;
+            break;
+        case BranchInputPart::Type:
+            field = diaBranchType;
+            break;
+        case BranchInputPart::Value:
+            field = ValueRows()[refusal.Field]->Edit;
+            break;
+    }
     field->setFocus();
-    ctx_.Prompt.Inform(Translate(message), Translate("Error"), PromptIcon::Error);
-    return false;
+    ctx_.Prompt.Inform(refusal.Message, Translate("Error"), PromptIcon::Error);
 }
 
 void TMainF::diaOkClick() {
     if (ConfirmLocked()) return;
-    const QString name = diaProjectName->text();
-    if (name.isEmpty()) {
-        Fail(diaProjectName, "Please fill name");
+    if (const TEditRefusal refused = editor_.ConfirmProject(diaProjectName->text())) {
+        ShowRefusal(*refused);
         return;
     }
-    TProjectSnapshot before = Snapshot();
-    before.CurrentBranch = -1;
-    SetProjectName(doc_.Project(), ctx_.Codec, name);
-    StampLastChange(doc_.Project());
-    RefreshTree();
-    ShowProjectPage();
-    doc_.Changed();
-    PushStep(before, "confirm project %s", ProjectName(doc_.Project(), ctx_.Codec));
     HideProjectConfirm();
     PrjTree->setFocus();
     UpdateCommands();
@@ -346,87 +348,32 @@ void TMainF::diaCancelClick() {
     PrjTree->setFocus();
 }
 
-// Checks every field in the page's fixed order first and stores only when all
-// pass, so a refused confirm leaves the branch as it was.
-bool TMainF::StoreBranchPage(TBranch& b) {
-    const QString name = diaBranchName->text();
-    if (name.isEmpty()) return Fail(diaBranchName, "Please fill name");
-    const int manufacturer = diaBranchManufacturer->currentIndex();
-    if (manufacturer < 0) return Fail(diaBranchManufacturer, "Select manufacturer");
-    const int type = diaBranchType->currentIndex();
-    if (type < 0) return Fail(diaBranchType, "Select type");
-    const auto valve = std::uint16_t(ctx_.Valves.SelectValve(manufacturer, type));
-    UpdateHints();
-
-    std::array<double, BranchFieldCount> values{};
-    for (const BranchFieldIndex index : ValidationOrder)
-        if (!CheckBranchValue(index, b, values[index])) return false;
-    SetBranchName(b, ctx_.Codec, name);
-    b.Valve_Index = valve;
-    for (std::size_t i = 0; i < BranchFieldCount; ++i)
-        SetBranchValue(b, BranchFields[i], values[i]);
-    return true;
-}
-
-// The value a field stands for: the stored one while its text is the one
-// shown, otherwise what the text reads as. False, with the error shown, when
-// the text is no number or out of range.
-bool TMainF::CheckBranchValue(BranchFieldIndex index, const TBranch& b, double& value) {
-    const TBranchField& field = BranchFields[index];
-    const TValueRow& row = *ValueRows()[index];
-    const QString text = row.Edit->text();
-    const TValveDatabase& valves = ctx_.Valves;
-    const bool presetting = valves.HasPresetting(valves.CurrentValveIndex);
-    const bool used = field.Kind != BranchValueKind::Presetting || presetting;
-    if (used && !text.isEmpty() && !ReadNumber(text)) {
-        row.Edit->setFocus();
-        ctx_.Prompt.Inform(TranslateFormat("%s is not a number", Translate(field.Caption)),
-                           Translate("Error"), PromptIcon::Error);
-        return false;
+// A value's text goes to the editor only where the user changed it: the one
+// shown stands for the stored value, which its decimals may round.
+TBranchInput TMainF::BranchPageInput() const {
+    TBranchInput input;
+    input.Name = diaBranchName->text();
+    input.Manufacturer = diaBranchManufacturer->currentIndex();
+    input.Type = diaBranchType->currentIndex();
+    const bool presetting = ctx_.Valves.HasPresetting(pageValve_);
+    const std::array<TValueRow*, BranchFieldCount> rows = const_cast<TMainF*>(this)->ValueRows();
+    for (std::size_t i = 0; i < BranchFieldCount; ++i) {
+        const bool used = BranchFields[i].Kind != BranchValueKind::Presetting || presetting;
+        const QString text = rows[i]->Edit->text();
+        if (!used || text != rows[i]->Shown) input.Values[i] = text;
     }
-    const TUnits& u = ctx_.Units;
-    double typed = 0;
-    switch (field.Kind) {
-        case BranchValueKind::Pressure:
-            typed = u.ParsePressure(text);
-            if (!IsValidPressure(typed)) return Fail(row.Edit, "Please fill valid pressure");
-            break;
-        case BranchValueKind::Flow:
-            typed = u.ParseFlow(text);
-            if (!IsValidFlow(typed)) return Fail(row.Edit, "Please fill valid flow");
-            break;
-        case BranchValueKind::Presetting:
-            typed = presetting && text.isEmpty() ? NoPresetting : ParseNumber(text);
-            if (presetting && !text.isEmpty() &&
-                (typed < valves.CurrentValve.Min() || typed > valves.CurrentValve.Max()))
-                return Fail(row.Edit, "Please fill valid presetting");
-            break;
-    }
-    // A presetting of a valve without one is stored as typed (0 when hidden).
-    value = used && text == row.Shown ? BranchValue(b, field) : typed;
-    return true;
+    return input;
 }
 
 void TMainF::diaBrOkClick() {
     if (ConfirmLocked()) return;
     const int current = doc_.CurrentBranch;
     if (current < 0 || current >= BranchCount(doc_.Project())) return;
-    // A new branch is one step from before it was added.
-    const bool added = NewBranchPending && pendingAdd_;
-    TProjectSnapshot before = added ? std::move(*pendingAdd_) : Snapshot();
-    if (!StoreBranchPage(doc_.Project().Branches[current])) {
-        if (added) *pendingAdd_ = std::move(before);
+    if (const TEditRefusal refused =
+            editor_.ConfirmBranch(current, BranchPageInput(), ctx_.Valves, ctx_.Units)) {
+        ShowRefusal(*refused);
         return;
     }
-    ShowBranchPage(current);
-    StampLastChange(doc_.Project());
-    ShowProjectPage();
-    RefreshTree();
-    ShowBranchPage(current);
-    doc_.Changed();
-    pendingAdd_.reset();
-    PushStep(before, added ? "add branch %s" : "confirm branch %s",
-             BranchName(doc_.Project().Branches[current], ctx_.Codec));
     HideBranchConfirm();
     PrjTree->setFocus();
 }
@@ -457,18 +404,9 @@ bool TMainF::FinishPageEdits() {
 
 void TMainF::diaBrCancelClick() {
     if (ConfirmLocked()) return;
-    if (NewBranchPending && BranchCount(doc_.Project()) > 0) {
-        // The project as it was before Add, to the byte, and its modified mark.
-        if (pendingAdd_)
-            doc_.Project() = *pendingAdd_->Project;
-        else
-            RemoveBranch(doc_.Project(), doc_.CurrentBranch);
-        pendingAdd_.reset();
-        doc_.CurrentBranch = 0;
-        RefreshTree();
+    if (NewBranchPending && editor_.AddPending()) {
         HideBranchConfirm();
-        ShowProjectPage();
-        SyncModified();
+        editor_.CancelAddBranch();
         return;
     }
     ShowBranchPage(doc_.CurrentBranch);

@@ -1,98 +1,35 @@
-// Undo and redo of the changes to the project: every confirmed page, branch
-// added, deleted or moved, and the workbook import, as steps of one stack.
-// The modified mark follows the stack's clean state.
+// Undo and redo of the changes to the project, which the session's editor
+// keeps as steps; the window names them in the Edit menu and redraws the
+// project after every change, whoever made it.
 
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
-#include <QUndoStack>
 
 #include "lang/Lang.h"
 #include "lang/Mnemonics.h"
 #include "mainwin/MainF.h"
-#include "mainwin/ProjectSteps.h"
 
 namespace velkor {
 
-namespace {
-
-const TProjectStep* Step(const QUndoStack& stack, int index) {
-    return index >= 0 && index < stack.count()
-               ? static_cast<const TProjectStep*>(stack.command(index))
-               : nullptr;
-}
-
-}  // namespace
-
 void TMainF::BuildUndo() {
-    undo_ = new QUndoStack(this);
-    connect(undo_, &QUndoStack::cleanChanged, this, [this] { SyncModified(); });
+    connect(&editor_, &TProjectEditor::StepsChanged, this, [this] { UpdateCommands(); });
+    connect(&editor_, &TProjectEditor::Edited, this, &TMainF::ShowStepResult);
 }
 
 int TMainF::ShownBranch() const {
     return PageEdit->currentWidget() == TabBranch ? doc_.CurrentBranch : -1;
 }
 
-TProjectSnapshot TMainF::Snapshot() const {
-    TProjectSnapshot snapshot = TProjectSnapshot::Of(doc_);
-    snapshot.CurrentBranch = ShownBranch();
-    return snapshot;
-}
-
-void TMainF::PushStep(const TProjectSnapshot& before, const char* what, const QString& name,
-                      bool replacesProject) {
-    undo_->push(new TProjectStep(doc_, before, ShownBranch(), what, name, replacesProject));
-    SyncModified();
-}
-
-void TMainF::ForgetSteps() {
-    undo_->clear();
-    pendingAdd_.reset();
-    SyncModified();
-}
-
-void TMainF::SyncModified() {
-    doc_.Modified = !undo_->isClean();
-    UpdateCommands();
-}
-
-// The project was saved, written to the instrument or exported: its name and
-// place hold for every state reached from here without replacing the project.
-void TMainF::FollowSaved() {
-    const TDocumentIdentity identity = TDocumentIdentity::Of(doc_);
-    const int index = undo_->index();
-    for (int i = index - 1; i >= 0; --i)
-        if (auto* step = const_cast<TProjectStep*>(Step(*undo_, i)); step->ReplacesProject()) {
-            step->SetIdentityAfter(identity);
-            break;
-        }
-    for (int i = index; i < undo_->count(); ++i)
-        if (auto* step = const_cast<TProjectStep*>(Step(*undo_, i)); step->ReplacesProject()) {
-            step->SetIdentityBefore(identity);
-            break;
-        }
-    if (doc_.Modified)
-        undo_->resetClean();
-    else
-        undo_->setClean();
-    SyncModified();
-}
-
-// A step may be taken while no page holds edits and no operation runs; an
-// edit step not on a locked project (undoing an import that locked it is fine).
+// A step may be taken while no page holds edits and no operation runs.
 bool TMainF::StepAvailable(bool redo) const {
     if (ProjectConfirmPending || BranchConfirmPending || SessionRunning()) return false;
-    const TProjectStep* step = Step(*undo_, redo ? undo_->index() : undo_->index() - 1);
-    return step && (step->ReplacesProject() || !IsLocked(doc_.Project()));
+    return redo ? editor_.CanRedo() : editor_.CanUndo();
 }
 
 void TMainF::UpdateUndoCaptions() {
-    const TProjectStep* undoStep = Step(*undo_, undo_->index() - 1);
-    const TProjectStep* redoStep = Step(*undo_, undo_->index());
-    const QString undoText =
-        undoStep ? TranslateFormat("Undo %s", undoStep->Caption()) : Translate("Undo");
-    const QString redoText =
-        redoStep ? TranslateFormat("Redo %s", redoStep->Caption()) : Translate("Redo");
+    const QString undoText = editor_.UndoText();
+    const QString redoText = editor_.RedoText();
     if (WithoutMnemonic(mUndo->text()) != undoText || WithoutMnemonic(mRedo->text()) != redoText) {
         mUndo->setText(undoText);
         mRedo->setText(redoText);
@@ -101,34 +38,24 @@ void TMainF::UpdateUndoCaptions() {
 }
 
 void TMainF::actUndoExecute() {
-    if (!StepAvailable(false)) return;
-    const TProjectStep* step = Step(*undo_, undo_->index() - 1);
-    const int branch = step->BranchAfterUndo();
-    undo_->undo();
-    ShowStepResult(branch);
+    if (StepAvailable(false)) editor_.Undo();
 }
 
 void TMainF::actRedoExecute() {
-    if (!StepAvailable(true)) return;
-    const TProjectStep* step = Step(*undo_, undo_->index());
-    const int branch = step->BranchAfterRedo();
-    undo_->redo();
-    ShowStepResult(branch);
+    if (StepAvailable(true)) editor_.Redo();
 }
 
-// The tree, the pages and the marks show the project as the step left it,
+// The tree, the pages and the marks show the project as the change left it,
 // with the branch it touched selected (or the project, for its own page).
 void TMainF::ShowStepResult(int branch) {
     const int count = BranchCount(doc_.Project());
-    if (branch >= count) branch = count - 1;
-    doc_.CurrentBranch = std::max(branch, 0);
     RefreshTree();
     if (count > 0) ShowBranchPage(doc_.CurrentBranch);
     ShowProjectPage();
-    if (branch >= 0) ShowBranchPage(branch);
-    SelectTreeLine(branch);
+    if (branch >= 0 && branch < count) ShowBranchPage(branch);
+    SelectTreeLine(branch < count ? branch : -1);
     ShowSelectionText();  // not what the undone command said
-    SyncModified();
+    UpdateCommands();
 }
 
 }  // namespace velkor

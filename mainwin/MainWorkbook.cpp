@@ -7,7 +7,6 @@
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
 #include "mainwin/MainF.h"
-#include "mainwin/ProjectSteps.h"
 #include "prompt/Prompt.h"
 
 namespace velkor {
@@ -31,19 +30,15 @@ void TMainF::actImportXLSExecute() {
 }
 
 bool TMainF::ImportWorkbookPath(const QString& path) {
-    // The project before it, for the import's undo step; the session holds
-    // the project until the import ended.
-    auto before = std::make_shared<TProjectSnapshot>(Snapshot());
-    return desk_->ImportWorkbook(path, ctx_.Settings.Workbook,
-                                 [this, path, before](const TResult<TWorkbookImport>& imported) {
-                                     if (!FollowWorkbookEnd(imported, path)) return;
-                                     PushStep(*before, "import workbook", QString(), true);
-                                     // A note (cells read as empty) stays beside the success.
-                                     const QString done =
-                                         Translate("The project was successfully imported.");
-                                     const QString& note = imported->Note;
-                                     SetStatus(note.isEmpty() ? done : done + u' ' + note);
-                                 });
+    // The session makes the import one undo step.
+    return desk_->ImportWorkbook(
+        path, ctx_.Settings.Workbook, [this, path](const TResult<TWorkbookImport>& imported) {
+            if (!FollowWorkbookEnd(imported, path)) return;
+            // A note (cells read as empty) stays beside the success.
+            const QString done = Translate("The project was successfully imported.");
+            const QString& note = imported->Note;
+            SetStatus(note.isEmpty() ? done : done + u' ' + note);
+        });
 }
 
 void TMainF::actExportXLS2Execute() {
@@ -59,8 +54,8 @@ void TMainF::actExportXLS2Execute() {
 }
 
 // A failure is shown and a stop said; true for an exchange that succeeded,
-// with the whole project shown. An export has marked the document already
-// (ProjectChanged).
+// with the whole project shown. An import is one undo step already, an
+// export has marked the document (ProjectChanged).
 template <typename R>
 bool TMainF::FollowWorkbookEnd(const TResult<R>& end, const QString& path) {
     // A stop is what the user asked for: said in the status bar, no error.

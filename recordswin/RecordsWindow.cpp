@@ -525,12 +525,12 @@ void TRecordsF::actSaveRecExecute() {
         FileFilter("V780 Records", QStringLiteral("*.r780")));
     if (!path || path->isEmpty()) return;
     if (QFileInfo(*path).suffix().isEmpty()) *path += QStringLiteral(".r780");
-    const TFailure written = WriteRecordFile(ctx_.Store, *path);
+    const TFailure written =
+        ctx_.Session ? ctx_.Session->SaveRecordFile(*path) : WriteRecordFile(ctx_.Store, *path);
     if (written.Failed()) {
         SetStatus(FailureMessage(written));
         return;
     }
-    if (ctx_.Session) ctx_.Session->RecordSavedAs(*path);
     SetStatus(TranslateFormat("%s was written", *path));
     emit RecordFileUsed(*path);
 }

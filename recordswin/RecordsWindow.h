@@ -42,7 +42,7 @@ struct TOperationOutcome;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TRecordsContext {
-    TRecordStore& Store;
+    const TRecordStore& Store;
     TUnits& Units;
     TPrompt& Prompt;
     TProgramEvents& Events;

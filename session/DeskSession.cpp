@@ -43,6 +43,9 @@ THandoverInput HandoverInputOf(const TProject& project, const TDeviceTextCodec& 
 TDeskSession::TDeskSession(TDeskContext context, QObject* parent)
     : QObject(parent), ctx_(std::move(context)) {
     qRegisterMetaType<TResult<>>();
+    // The editor hears first: the views that follow see its steps already.
+    connect(this, &TDeskSession::ProjectReplaced, &editor_, &TProjectEditor::Restart);
+    connect(this, &TDeskSession::ProjectChanged, &editor_, &TProjectEditor::Saved);
     connect(&runner_, &TOperationRunner::Status, this, &TDeskSession::Status);
     connect(&runner_, &TOperationRunner::Progress, this, &TDeskSession::Progress);
     // The end follows the end of Busy: a view, and the command's starter
@@ -130,6 +133,12 @@ TFailure TDeskSession::OpenProjectFile(const QString& path) {
     return read;
 }
 
+void TDeskSession::NewProject() {
+    document_.ResetProject();
+    InitBranch(document_.Project(), 0);
+    emit ProjectReplaced();
+}
+
 TFailure TDeskSession::SaveProjectFile() {
     TFailure written = document_.WriteProjectFile(document_.DocumentName, ctx_.Codec);
     if (!written.Failed()) emit ProjectChanged();
@@ -151,6 +160,18 @@ TFailure TDeskSession::OpenRecordFile(const QString& path) {
     emit Status(Translate("Done"), StatusKind::Step);
     emit RecordShown();
     return read;
+}
+
+bool TDeskSession::SelectRecord(int index) {
+    if (!records_.SelectRecord(index)) return false;
+    emit RecordShown();
+    return true;
+}
+
+TFailure TDeskSession::SaveRecordFile(const QString& path) {
+    TFailure written = WriteRecordFile(records_, path);
+    if (!written.Failed()) recordFile_ = path;
+    return written;
 }
 
 void TDeskSession::SetCurrentBranch(int branch) {
@@ -372,9 +393,7 @@ bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& 
                                  },
                                  .Adopt =
                                      [this, path, project](TResult<TWorkbookImport>& imported) {
-                                         if (!imported.Ok()) return;
-                                         document_.Project() = *project;
-                                         document_.ImportedFromWorkbook(path);
+                                         if (imported.Ok()) editor_.ReplaceByImport(*project, path);
                                      }},
                                 std::move(follow));
 }

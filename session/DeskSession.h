@@ -26,11 +26,16 @@
 #include "records/RecordFile.h"
 #include "records/Records.h"
 #include "session/OwnerPrompt.h"
+#include "session/ProjectEditor.h"
 #include "spreadsheet/WorkbookSettings.h"
 #include "transfer/ProjectTransfer.h"
 #include "transfer/RecordTransfer.h"
 
 namespace velkor {
+
+namespace test {
+struct TSessionAccess;
+}
 
 class DeviceConfig;
 class TDeviceTextCodec;
@@ -99,8 +104,11 @@ class TDeskSession : public QObject {
     explicit TDeskSession(TDeskContext context, QObject* parent = nullptr);
     ~TDeskSession() override;
 
-    TProjectDocument& Document() { return document_; }
-    TRecordStore& Records() { return records_; }
+    // The project is changed only through the editor and the commands below.
+    const TProjectDocument& Document() const { return document_; }
+    TProjectEditor& Editor() { return editor_; }
+    const TProjectEditor& Editor() const { return editor_; }
+    const TRecordStore& Records() const { return records_; }
     // Every record of the last whole read from the instrument, with its
     // samples, whatever record files were opened since: what a report offers.
     const TRecordStore& InstrumentRecords() const { return instrumentRecords_; }
@@ -114,6 +122,8 @@ class TDeskSession : public QObject {
     // the project only when the whole file was read (ProjectReplaced); Save
     // writes the document's own file, SaveAs a new one (ProjectChanged).
     TFailure OpenProjectFile(const QString& path);
+    // File > New: an empty project with one empty branch entry (ProjectReplaced).
+    void NewProject();
     // The <Branch> elements of the file last opened, those beyond the
     // project's table too.
     int BranchesInOpenedFile() const { return branchesInFile_; }
@@ -125,7 +135,10 @@ class TDeskSession : public QObject {
     // The record file the store was read from or last saved to; empty for
     // records from the instrument. Outputs made from the record never replace it.
     const QString& RecordFile() const { return recordFile_; }
-    void RecordSavedAs(const QString& path) { recordFile_ = path; }
+    // Makes the store's record current; false when there is none at index.
+    bool SelectRecord(int index);
+    // Writes the shown record to a record file, which then is RecordFile().
+    TFailure SaveRecordFile(const QString& path);
 
     // The branch the pages show; CurrentBranchChanged when another one is.
     int CurrentBranch() const { return document_.CurrentBranch; }
@@ -209,6 +222,8 @@ class TDeskSession : public QObject {
     void DeviceFailed(const velkor::TFailure& failure);
 
   private:
+    friend struct test::TSessionAccess;  // a test's project or records, set up directly
+
     // The runner's part of Run: the work wrapped; on the session's thread
     // the end settled (how it ended, for every command alike), the command's
     // result taken in (Adopt), and later the starter's follow (Follow).
@@ -239,6 +254,7 @@ class TDeskSession : public QObject {
 
     TDeskContext ctx_;
     TProjectDocument document_;
+    TProjectEditor editor_{document_, ctx_.Codec, [this] { return ProjectHeld(); }};
     TRecordStore records_;
     QString recordFile_;
     int branchesInFile_ = 0;

@@ -42,8 +42,10 @@ void CheckLookups(TValveDatabase& db) {
         Check(db.ValveTypeNames(m).size() == db.ValveCountOf(m), "a type list has every valve");
         db.Manufacturer(m);
         for (int t : {-1, 0, db.ValveCountOf(m) - 1, db.ValveCountOf(m)}) {
-            const int index = db.SelectValve(m, t);
-            Check(db.CurrentValveIndex == index, "a selected valve becomes the current one");
+            const int index = db.ValveIndexOf(m, t);
+            const bool held = index >= 0 && index < db.ValveCount();
+            Check(held || db.ValveAt(index).Bytes == TValve{}.Bytes,
+                  "a valve beyond the database reads as none");
         }
     }
     Check(sum == db.ValveCount(), "the manufacturers' valves add up to the valve count");
@@ -73,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TDeviceTextCodec codec;
     codec.DeviceLanguage = size > 0 ? data[size - 1] % 16 : 0;
     TValveDatabase db(codec);
-    db.CurrentValveIndex = 5;
     const bool loaded = db.LoadValveCache(folder);
     Check(loaded == sized, "a cache pair of the right sizes loads");
     if (!loaded) return 0;

@@ -24,32 +24,13 @@
 #include "tests/mainwin/TestMainF.h"
 #include "tests/session/PacedDriver.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 #include "tests/units/QStringPrinter.h"
 #include "units/Units.h"
 
 namespace velkor::test {
-
-// Two makers: "Alpha" with a 0..6 presetting valve and a valve without
-// presetting, "Beta" with three presetting valves.
-inline std::vector<MakerSpec> DemoMakers() {
-    return {{"Alpha", {{"A-Preset", 0, 0.0f, 6.0f}, {"A-Plain", 2, 0.0f, 0.0f}}},
-            {"Beta", {{"B-One", 1, 1.0f, 8.0f}, {"B-Two", 1, 0.5f, 4.0f}, {"B-Three", 4}}}};
-}
-
-inline void FillDatabase(TValveDatabase& db, const std::vector<MakerSpec>& makers) {
-    db.ManufacturerTable.fill(0);
-    db.ManufacturerNames.fill(0);
-    db.ManufacturerTable[0] = std::uint8_t(makers.size());
-    int v = 0;
-    for (std::size_t m = 0; m < makers.size(); ++m) {
-        db.ManufacturerTable[1 + m] = std::uint8_t(makers[m].valves.size());
-        PutText(db.ManufacturerNames.data() + 16 * m, 16, makers[m].name);
-        for (const ValveSpec& entry : makers[m].valves)
-            db.Valves[v++] = MakeValve(makers[m].name, entry);
-    }
-}
 
 class MainWindowTest : public ::testing::Test {
   protected:
@@ -113,7 +94,7 @@ class MainWindowTest : public ::testing::Test {
         prompt.Clear();
     }
 
-    TProject& Project() { return win->Project(); }
+    TProject& Project() { return WritableDocument(win->Desk()).Project(); }
 
     // Device commands return at once; this waits for the one running to end.
     void Finish() { ASSERT_TRUE(Ended(win->Desk())); }

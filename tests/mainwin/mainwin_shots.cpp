@@ -19,6 +19,8 @@
 #include "recordswin/RecordOpen.h"
 #include "tests/mainwin/TestMainF.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
+#include "tests/support/Wait.h"
 #include "units/Units.h"
 
 using namespace velkor;
@@ -51,12 +53,12 @@ void SaveBox(QWidget& owner, const ShownPrompt& shown, QMessageBox::StandardButt
     Save(box, file);
 }
 
-// The operations' pictures, in English, Czech and Russian: About with the
-// instrument plugged in, the record chooser as it opens, and a write the
 // Until the session's operation has ended; a write of many branches at the
 // instrument's pace takes a while.
 void WaitIdle(test::TTestMainF& win) { (void)test::Ended(win.Desk(), 120000); }
 
+// The operations' pictures, in English, Czech and Russian: About with the
+// instrument plugged in, the record chooser as it opens, and a write the
 // instrument broke off (run the simulator with --vanish-after) with the
 // status and the offer to write again.
 int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPrompt& prompt,
@@ -97,13 +99,13 @@ int ShootOperations(test::TTestMainF& win, TLanguages& languages, TScriptedPromp
     QObject::disconnect(shot);
     win.diaCancelClick();
     // A project of 120 branches: its write takes nine pieces.
-    TProject& project = win.Project();
+    TProject& project = test::WritableDocument(win.Desk()).Project();
     const int demo = std::max(1, BranchCount(project));
     while (BranchCount(project) < 120) {
         const int at = InsertBranch(project, BranchCount(project) - 1);
         project.Branches[at] = project.Branches[at % demo];
     }
-    win.Document().Changed();
+    test::WritableDocument(win.Desk()).Changed();
     win.RefreshTree();
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite

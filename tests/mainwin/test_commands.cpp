@@ -164,7 +164,7 @@ TEST_F(CommandsTest, SaveAsThenSaveAndOpenKeepEveryValue) {
     EXPECT_EQ(win->windowTitle(), "Velkor 10 User Software - " + path);
     EXPECT_FALSE(win->mSave->isEnabled());
 
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     win->UpdateCommands();
     EXPECT_TRUE(win->mSave->isEnabled());
     EXPECT_TRUE(win->windowTitle().endsWith("*"));
@@ -195,7 +195,7 @@ TEST_F(CommandsTest, InstrumentSaveAndWorkbookExportNeedATitledProject) {
 
 TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
     MakeBranches(1);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     const QString bad = Path("missing-folder/p.proj");
     prompt.Script(std::optional<QString>(bad));
     win->actSaveAsExecute();
@@ -208,8 +208,8 @@ TEST_F(CommandsTest, SaveThatCannotWriteKeepsTheProjectModified) {
 
     // A file project whose file became unwritable.
     const QString path = SaveAsFile("p.proj");
-    win->Document().Changed();
-    win->Document().DocumentName = bad;
+    WritableDocument(win->Desk()).Changed();
+    WritableDocument(win->Desk()).DocumentName = bad;
     win->actMoveBranchUpExecute();  // leaves a status text of its own
     prompt.Clear();
     win->actSaveExecute();
@@ -235,7 +235,7 @@ TEST_F(CommandsTest, SaveOntoADiskThatRefusesTheBytesKeepsTheOldFileAndModified)
     };
     win->actLanguageExecute();
     SetProjectName(Project(), codec, "Changed");
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
     {
         FileSizeLimit limit(200);
@@ -282,7 +282,7 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     // A file project: Yes saves to the same file.
     MakeBranches(1);
     const QString path = SaveAsFile("ask.proj");
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
     prompt.Script(PromptButton::Yes);
     win->actNewPrjExecute();
@@ -294,9 +294,9 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     EXPECT_EQ(BranchCount(reread), 1);
 
     // An instrument project without a file: only the instrument question.
-    win->Document().DeviceBound = true;
-    win->Document().Untitled = false;
-    win->Document().Changed();
+    WritableDocument(win->Desk()).DeviceBound = true;
+    WritableDocument(win->Desk()).Untitled = false;
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
     prompt.Script(PromptButton::No);
     win->actNewPrjExecute();
@@ -305,7 +305,7 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
     // Untitled: cancelling the question, or the save-as dialog it leads to,
     // abandons the command and keeps the project.
     MakeBranches(1);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
     prompt.Script(PromptButton::Cancel);
     win->actNewPrjExecute();
@@ -326,17 +326,17 @@ TEST_F(CommandsTest, AskToSaveForEachKindOfProject) {
 // refuse; a project with a file offers that file.
 TEST_F(CommandsTest, SaveAsSuggestsANameFileSystemsAccept) {
     MakeBranches(1);
-    win->Document().Untitled = false;
-    win->Document().HasFile = false;
-    win->Document().DeviceBound = true;
-    win->Document().DocumentName = "Velkor 10: Plant/A*B";
+    WritableDocument(win->Desk()).Untitled = false;
+    WritableDocument(win->Desk()).HasFile = false;
+    WritableDocument(win->Desk()).DeviceBound = true;
+    WritableDocument(win->Desk()).DocumentName = "Velkor 10: Plant/A*B";
     win->actSaveAsExecute();
     ASSERT_EQ(prompt.Shown().size(), 1);
     EXPECT_EQ(QFileInfo(prompt.Shown()[0].suggested).fileName(), "Velkor 10_ Plant_A_B");
 
     prompt.Clear();
-    win->Document().HasFile = true;
-    win->Document().DocumentName = "/tmp/a:b.proj";
+    WritableDocument(win->Desk()).HasFile = true;
+    WritableDocument(win->Desk()).DocumentName = "/tmp/a:b.proj";
     win->actSaveAsExecute();
     EXPECT_EQ(prompt.Shown().value(0).suggested, "/tmp/a:b.proj");
 }

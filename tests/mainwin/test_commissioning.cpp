@@ -388,7 +388,7 @@ TEST_F(CommissioningTest, OptionsKeepOnlyAValidBandAndWriteItAtClose) {
         return true;
     };
     win->mCommissioning->trigger();
-    win->Document().Modified = false;
+    WritableDocument(win->Desk()).Modified = false;
     win->CmClose();
     const TCommissioningSettings saved = LoadSettings(Path("velkordesk.ini")).Commissioning;
     EXPECT_EQ(saved.Band.LowerPercent, -5);
@@ -580,7 +580,7 @@ TEST_F(HandoverCommandTest, CancelStopsTheReportAndKeepsTheOldFile) {
 
 // Not "Velkor 10_ Site_2.pdf": the project's own name, made safe for a file.
 TEST_F(HandoverCommandTest, AProjectFromTheInstrumentSuggestsItsName) {
-    TProjectDocument& document = win->Document();
+    TProjectDocument& document = WritableDocument(win->Desk());
     document.HasFile = false;
     document.DeviceBound = true;
     document.DocumentName = "Velkor 10: Site/2";

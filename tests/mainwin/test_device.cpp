@@ -305,7 +305,7 @@ TEST_F(DeviceCommandsTest, CancelDuringAWriteLocksLittleAndSaysWhatTheInstrument
     win->actReadProjectExecute();
     Finish();
     MakeBranches(48);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite
     prompt.Script(PromptButton::Yes);  // stop, leaving the instrument's project incomplete
@@ -353,7 +353,7 @@ TEST_F(DeviceCommandsTest, AFailedWriteSaysWhatTheInstrumentHoldsAndOffersToWrit
     win->actReadProjectExecute();
     Finish();
     MakeBranches(48);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     const int branches = BranchCount(Project());
     prompt.Clear();
     prompt.Script(PromptButton::Yes);  // overwrite

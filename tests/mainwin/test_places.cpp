@@ -126,7 +126,7 @@ TEST_F(PlacesTest, ChoosingARecentEntryAsksTheSaveQuestionOrDropsAGoneFileWithAN
     const QString kept = SaveAs(Path("kept.proj"));
     const QString gone = SaveAs(Path("gone.proj"));
     QFile::remove(gone);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Clear();
 
     ChooseRecent(win->mRecentProjects, gone);
@@ -157,7 +157,7 @@ TEST_F(PlacesTest, EachKindOfDroppedFileGoesThroughItsCommand) {
         file.write("not a workbook");
     }
     SetProjectName(Project(), codec, "Unsaved");
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
 
     // A cancelled save question leaves the project as it is.
     for (const QString& path : {project, workbook}) {

@@ -206,7 +206,7 @@ TEST_F(StartTest, ACacheThatCannotBeWrittenDoesNotEndTheProgram) {
 TEST_F(StartTest, ClosingAModifiedUntitledProjectStaysOpenWhenTheSaveIsCancelled) {
     Start();
     MakeBranches(1);
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Script(PromptButton::Yes);
     prompt.Script(std::optional<QString>{});  // save-as dialog cancelled
     win->show();

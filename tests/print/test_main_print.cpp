@@ -69,7 +69,7 @@ TEST_F(MainPrintTest, SetupPrinterAsksForThePrinterOnly) {
 // printer choice, one place on the screen for every report.
 TEST_F(MainPrintTest, TheRecordsWindowReportsInTheSamePreview) {
     Start();
-    FillRecord(win->Records(), 5);
+    FillRecord(WritableRecords(win->Desk()), 5);
     TRecordsF* records = win->RecordsWindow();
     records->ShowRecord();
     records->ShowModal();

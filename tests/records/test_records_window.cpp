@@ -34,6 +34,7 @@
 #include "tests/session/PacedDriver.h"
 #include "tests/support/AccessibleNames.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 #include "units/Units.h"
@@ -68,18 +69,18 @@ class RecordsWindowTest : public ::testing::Test {
                               return std::make_unique<test::PacedDriver>(emulator, hold);
                           }};
     TDeskSession session{{valves, config, codec, prompt, device, Path("")}};
-    TRecordStore& store = session.Records();
+    TRecordStore& store = test::WritableRecords(session);
     TUnits units;
     TProgramEvents events;
     TRecordsF win{{store, units, prompt, events, &session}};
-
-    void SetUp() override {
     // How the last operation ended, as the views hear it.
     TResult<> lastEnd = TDone{};
-        units.PressureUnit = Kpa;
-        units.FlowUnit = LitresPerHour;
+
+    void SetUp() override {
         QObject::connect(&session, &TDeskSession::OperationEnded, &session,
                          [this](const TResult<>& end) { lastEnd = end; });
+        units.PressureUnit = Kpa;
+        units.FlowUnit = LitresPerHour;
         win.show();
         QCoreApplication::processEvents();
     }

@@ -26,6 +26,7 @@
 #include "tests/session/PacedDriver.h"
 #include "tests/support/HeldFile.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "tests/support/SessionAccess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Wait.h"
 
@@ -59,15 +60,15 @@ class DeskSessionTest : public ::testing::Test {
                           }};
     TDeskSession session{{valves, config, codec, prompt, device, CacheFolder()}};
     QStringList statuses;
-
     // How the last operation ended, as every view hears it.
     TResult<> lastEnd = TDone{};
+
     void SetUp() override {
         QObject::connect(&session, &TDeskSession::Status, &session,
                          [this](const QString& text, StatusKind) { statuses << text; });
-    }
         QObject::connect(&session, &TDeskSession::OperationEnded, &session,
                          [this](const TResult<>& end) { lastEnd = end; });
+    }
 
     QString CacheFolder() const { return QString::fromStdString(dir.Path().string()); }
 
@@ -155,7 +156,7 @@ TEST_F(DeskSessionTest, FileCommandsReplaceOrSaveOnlyWhenWhole) {
     int replaced = 0, changed = 0;
     QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
     QObject::connect(&session, &TDeskSession::ProjectChanged, [&] { ++changed; });
-    TProjectDocument& document = session.Document();
+    TProjectDocument& document = WritableDocument(session);
     MakeProject(document.Project(), 3, 2.0);
     document.Changed();
     const QString saved = CacheFolder() + "/three.proj";
@@ -223,26 +224,26 @@ TEST_F(DeskSessionTest, ACancelledProjectReadLeavesTheProjectAndItsState) {
     seeded.Eeprom().Read(memory_map::ConfigAddress, configBlock);
     emulator.Eeprom().Write(memory_map::ConfigAddress, configBlock);
 
-    MakeProject(session.Document().Project(), 2, 1.0);
-    session.Document().Changed();
-    const auto before = std::make_unique<TProject>(session.Document().Project());
+    MakeProject(WritableDocument(session).Project(), 2, 1.0);
+    WritableDocument(session).Changed();
+    const auto before = std::make_unique<TProject>(WritableDocument(session).Project());
     int replaced = 0;
     QObject::connect(&session, &TDeskSession::ProjectReplaced, [&] { ++replaced; });
     CancelAtRead(40);  // of about 90: among the branches
     const TResult<bool> read = FinishReadProject();
     EXPECT_TRUE(read.Stopped());
     EXPECT_EQ(replaced, 0);
-    EXPECT_EQ(std::memcmp(before.get(), &session.Document().Project(), sizeof(TProject)), 0);
-    EXPECT_TRUE(session.Document().Modified);
-    EXPECT_FALSE(session.Document().DeviceBound);
+    EXPECT_EQ(std::memcmp(before.get(), &WritableDocument(session).Project(), sizeof(TProject)), 0);
+    EXPECT_TRUE(WritableDocument(session).Modified);
+    EXPECT_FALSE(WritableDocument(session).DeviceBound);
     ExpectInstrumentAnswers();
 
     // Read whole, it replaces the project.
     const TResult<bool> whole = FinishReadProject();
     EXPECT_TRUE(whole.Ok() && whole.Value());
     EXPECT_EQ(replaced, 1);
-    EXPECT_EQ(BranchCount(session.Document().Project()), 60);
-    EXPECT_TRUE(session.Document().DeviceBound);
+    EXPECT_EQ(BranchCount(WritableDocument(session).Project()), 60);
+    EXPECT_TRUE(WritableDocument(session).DeviceBound);
 }
 
 // A records read stopped halfway leaves the store as it was; read whole, it
@@ -310,7 +311,7 @@ TEST_F(DeskSessionTest, ARecordReadOffersItsRecordsOnceEnded) {
 // A declined choice after a whole read leaves the store as it was, so that
 // Save as writes the record the views still show.
 TEST_F(DeskSessionTest, ADeclinedChoiceLeavesTheStore) {
-    TRecordStore& store = session.Records();
+    TRecordStore& store = WritableRecords(session);
     store.AddHeader({"Shown", "Maker", "DN20", "2.00", 0, 0, 20});
     store.AddSample({0, "05.03.2011", "10:00:00", "1000", "100"});
     store.SelectRecord(0);
@@ -349,7 +350,7 @@ TEST_F(DeskSessionTest, RecordFilesAndTheBranchShownAreAnnounced) {
     QObject::connect(&session, &TDeskSession::RecordShown, [&] { ++shown; });
     QObject::connect(&session, &TDeskSession::CurrentBranchChanged,
                      [&](int branch) { branches << branch; });
-    TRecordStore& store = session.Records();
+    TRecordStore& store = WritableRecords(session);
     store.AddHeader({"Riser", "Maker", "DN20", "2.00", 0, 0, 20});
     store.AddSample({0, "05.03.2011", "10:00:00", "1000", "100"});
     store.SelectRecord(0);
@@ -384,9 +385,9 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
         SCOPED_TRACE(stop);
         emulator.Eeprom().Write(memory_map::BranchTableAddress,
                                 std::vector<std::uint8_t>(length, 0xFF));
-        TProject& project = session.Document().Project();
+        TProject& project = WritableDocument(session).Project();
         MakeProject(project, Branches, stop ? 3.0 : 4.0);
-        session.Document().Changed();
+        WritableDocument(session).Changed();
         prompt.Clear();
         statuses.clear();
         prompt.Script(PromptButton::Yes);  // overwrite
@@ -412,12 +413,12 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
             EXPECT_EQ(session.LastWrite().Branches, Branches);
             EXPECT_EQ(session.LastWrite().BranchesWritten, int(same / BranchSize));
             EXPECT_EQ(statuses.last(), HeldText("Writing stopped - the instrument holds", same));
-            EXPECT_TRUE(session.Document().Modified);
+            EXPECT_TRUE(WritableDocument(session).Modified);
         } else {
             EXPECT_TRUE(write.Ok() && write.Value());
             EXPECT_EQ(same, length);
             EXPECT_EQ(statuses.last(), "The project was successfully written");
-            EXPECT_FALSE(session.Document().Modified);
+            EXPECT_FALSE(WritableDocument(session).Modified);
         }
         ExpectInstrumentAnswers();
     }
@@ -428,8 +429,8 @@ TEST_F(DeskSessionTest, ACancelledWriteStopsBetweenWholePiecesAfterAsking) {
 TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     constexpr int Branches = 60;
     const std::uint32_t length = Branches * BranchSize;
-    MakeProject(session.Document().Project(), Branches, 6.0);
-    session.Document().Changed();
+    MakeProject(WritableDocument(session).Project(), Branches, 6.0);
+    WritableDocument(session).Changed();
     prompt.Script(PromptButton::Yes);  // overwrite
     CancelAtRead(50, /*confirmed=*/true);
     const TResult<bool> write = FinishWriteProject();
@@ -439,7 +440,7 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
     std::vector<std::uint8_t> held(length);
     emulator.Eeprom().Read(memory_map::BranchTableAddress, held);
     const auto* sent =
-        reinterpret_cast<const std::uint8_t*>(session.Document().Project().Branches.data());
+        reinterpret_cast<const std::uint8_t*>(WritableDocument(session).Project().Branches.data());
     std::uint32_t same = 0;
     while (same < length && held[same] == sent[same]) ++same;
     EXPECT_LT(same, length);
@@ -457,25 +458,25 @@ TEST_F(DeskSessionTest, AConfirmedCancelStopsAWriteBetweenPiecesWithoutAsking) {
 
 // A write the instrument breaks off (unplugged) says what the instrument holds.
 TEST_F(DeskSessionTest, AWriteThatFailsHalfwayNamesTheInstrumentsState) {
-    MakeProject(session.Document().Project(), 60, 5.0);
-    session.Document().Changed();
+    MakeProject(WritableDocument(session).Project(), 60, 5.0);
+    WritableDocument(session).Changed();
     prompt.Script(PromptButton::Yes);  // overwrite
     emulator.Faults.vanishAfter = 40;
     const TResult<bool> write = FinishWriteProject();
     EXPECT_TRUE(write.Failed());
     EXPECT_TRUE(session.LastWrite().Incomplete());
-    const std::uint32_t same = SameBytes(session.Document().Project());
+    const std::uint32_t same = SameBytes(WritableDocument(session).Project());
     EXPECT_GT(same, BranchSize);
     EXPECT_EQ(session.LastWrite().BranchesWritten, int(same / BranchSize));
     EXPECT_EQ(statuses.last(), HeldText("Device is not responding! The instrument holds", same));
-    EXPECT_TRUE(session.Document().Modified);
+    EXPECT_TRUE(WritableDocument(session).Modified);
     emulator.Faults.vanishAfter.reset();
     // Written again as the user chose after the failure: no second overwrite question.
     prompt.Clear();
     const TResult<bool> again = FinishWriteProject(/*askOverwrite=*/false);
     EXPECT_TRUE(again.Ok() && again.Value());
     EXPECT_TRUE(prompt.Shown().isEmpty());
-    EXPECT_EQ(SameBytes(session.Document().Project()), 60 * BranchSize);
+    EXPECT_EQ(SameBytes(WritableDocument(session).Project()), 60 * BranchSize);
     ExpectInstrumentAnswers();
 }
 
@@ -526,7 +527,7 @@ TEST_F(DeskSessionTest, OneOperationAtATimeAndAFailureKeepsItsCause) {
 // replaces the project.
 TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
     const QString calculator = QStringLiteral(VELKOR_TEST_WORKBOOKS "/calc.xlsx");
-    TProjectDocument& document = session.Document();
+    TProjectDocument& document = WritableDocument(session);
     MakeProject(document.Project(), 2, 1.0);
     document.Changed();
     const auto before = std::make_unique<TProject>(document.Project());
@@ -563,8 +564,8 @@ TEST_F(DeskSessionTest, CancelledFileWorkChangesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.start());
-        ASSERT_TRUE(c.reached());
         EXPECT_EQ(session.Running(), c.command);
+        ASSERT_TRUE(c.reached());
         session.Cancel();
         c.release();
         ASSERT_TRUE(Ended(session));

@@ -100,7 +100,7 @@ TEST_F(MainWorkbook, ImportIsUndoneAndRedoneAsOneStep) {
 
 TEST_F(MainWorkbook, ImportAsksTheSaveQuestionBeforeTheFileDialog) {
     AddBranchEntry("Mine");
-    win->Document().Changed();
+    WritableDocument(win->Desk()).Changed();
     prompt.Script(PromptButton::No);
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
     ASSERT_GE(prompt.Shown().size(), 2);
@@ -127,7 +127,7 @@ TEST_F(MainWorkbook, ACancelOrAFailureLeavesTheProject) {
 TEST_F(MainWorkbook, ExportWritesTheWorkbookOrSaysWhyNot) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
     Project().Branches[0].Final_Flow = 80.04;
-    win->Document().SavedAs(Path("Plant.proj"));
+    WritableDocument(win->Desk()).SavedAs(Path("Plant.proj"));
 
     const QString locked = CopyOf("protected-legacy.xlsx", "Locked.xlsx");
     const QByteArray before = FileBytes(locked);
@@ -175,7 +175,7 @@ class OfficeOnPath {
 // converts, and the .xls is saved as a LibreOffice that converts leaves it.
 TEST_F(MainWorkbook, AnXlsIsSavedByLibreOfficeFromTheWorker) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
-    win->Document().SavedAs(Path("Plant.proj"));
+    WritableDocument(win->Desk()).SavedAs(Path("Plant.proj"));
     // .xls to .xlsx: calc.xlsx; .xlsx to .xls: the package as it is, after a second.
     const OfficeOnPath office(
         Path("office"),
@@ -206,7 +206,7 @@ TEST_F(MainWorkbook, AnXlsIsSavedByLibreOfficeFromTheWorker) {
 // workbook and the project stay.
 TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
-    win->Document().SavedAs(Path("Plant.proj"));
+    WritableDocument(win->Desk()).SavedAs(Path("Plant.proj"));
     const OfficeOnPath office(Path("office"), "#!/bin/sh\nexec sleep 600\n");
     win->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
@@ -257,7 +257,7 @@ TEST_F(MainWorkbook, ALongConversionShowsProgressAndStops) {
 // document and the undo steps as they were; the export leaves the workbook.
 TEST_F(MainWorkbook, ACancelledExchangeChangesNothing) {
     Import(CopyOf("calc.xlsx", "Plant.xlsx"));
-    win->Document().SavedAs(Path("Plant.proj"));
+    WritableDocument(win->Desk()).SavedAs(Path("Plant.proj"));
     const auto before = std::make_unique<TProject>(Project());
     const TProjectDocument& document = win->Document();
     const QString name = document.DocumentName;
