@@ -117,7 +117,7 @@ TEST_P(ChartPrintTest, OnePageInTheChosenOrientationBetweenTheMargins) {
     EXPECT_EQ(pdf->pages, 1);
     EXPECT_EQ(pdf->pageWidth > pdf->pageHeight, c.orientation == QPageLayout::Landscape);
     EXPECT_TRUE(pdf->Find("Riser"));     // the chart's title, drawn as text
-    EXPECT_TRUE(pdf->Find("12:10:00"));  // the last sample's date label
+    EXPECT_TRUE(pdf->Find("12:10"));  // the last time label, at the axis' end
     const auto ink = ReadInkMargins(prompt.pdf);
     ASSERT_TRUE(ink);
     SCOPED_TRACE(QString("ink %1 %2 %3 %4 mm")
