@@ -16,6 +16,12 @@ namespace velkor {
 
 namespace {
 
+// What a stopped write left the instrument with.
+const char* const WriteStoppedIncomplete =
+    "Writing stopped - the instrument holds %s of %s branches of the project";
+const char* const WriteStoppedUnchanged =
+    "Writing stopped - the project in the device was not changed";
+
 // The numbers in the language's own digits grouping, in the order written, then of all.
 QString HeldBranches(const TDeviceSession& device, const char* english,
                      const TWriteProgress& write) {
@@ -294,17 +300,11 @@ bool TDeskSession::WriteProject(bool askOverwrite, TFollow<bool> follow) {
                  const TDeviceSession& device = ctx_.Device;
                  if (written.Stopped()) {
                      if (lastWrite_.Incomplete())
-                         emit Status(HeldBranches(device,
-                                                  "Writing stopped - the instrument holds %s of "
-                                                  "%s branches of the project",
-                                                  lastWrite_) +
-                                         u'!',
-                                     StatusKind::Failure);
-                     else
                          emit Status(
-                             device.Translate("Writing stopped - the project in the device was not "
-                                              "changed"),
-                             StatusKind::Step);
+                             HeldBranches(device, WriteStoppedIncomplete, lastWrite_) + u'!',
+                             StatusKind::Failure);
+                     else
+                         emit Status(device.Translate(WriteStoppedUnchanged), StatusKind::Step);
                      return;
                  }
                  // After the failure's own status.
