@@ -206,7 +206,7 @@ void TMainF::actMoveBranchDownExecute() { MoveBranch(1); }
 void TMainF::actUnitsExecute() {
     int flow = ctx_.Units.FlowUnit;
     int pressure = ctx_.Units.PressureUnit;
-    if (!ChooseUnits || !ChooseUnits(flow, pressure)) return;
+    if (!Dialogs().ChooseUnits || !Dialogs().ChooseUnits(flow, pressure)) return;
     ctx_.Units.FlowUnit = ctx_.Settings.FlowUnit = flow;
     ctx_.Units.PressureUnit = ctx_.Settings.PressureUnit = pressure;
     emit ctx_.Events.UnitsChanged();
@@ -221,7 +221,7 @@ void TMainF::FollowUnits() {
 }
 
 void TMainF::actLanguageExecute() {
-    if (!ChooseLanguage || !ChooseLanguage()) return;
+    if (!Dialogs().ChooseLanguage || !Dialogs().ChooseLanguage()) return;
     ctx_.Settings.Language = ctx_.Languages.CurrentLanguage();
     emit ctx_.Events.LanguageChanged();
 }

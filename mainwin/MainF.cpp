@@ -34,6 +34,7 @@
 #include "output/PageSetup.h"
 #include "prompt/OperationBar.h"
 #include "prompt/WindowPlace.h"
+#include "recordswin/RecordOpen.h"
 #include "units/Selunit.h"
 #include "units/Units.h"
 
@@ -110,30 +111,15 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     if (ctx_.SettingsFile.isEmpty()) ctx_.SettingsFile = DefaultSettingsPath();
     settingsFile_ = std::make_unique<TSettingsFile>(ctx_.SettingsFile);
     if (ctx_.CacheFolder.isEmpty()) ctx_.CacheFolder = QStringLiteral(".");
-    ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
-    ChooseMargins = [this](TPageMargins& margins) { return ChoosePageMargins(this, margins); };
-    ChooseCommissioning = [this](TCommissioningSettings& settings) {
-        return EditCommissioning(this, settings);
-    };
-    PickReportRecords = [this](std::vector<TReportRecordChoice>& choices) {
-        return ChooseReportRecords(this, choices);
-    };
+    if (!ctx_.Dialogs) {
+        ctx_.Dialogs = &realDialogs_;
+        BuildRealDialogs();
+    }
     for (int v = 0; v < FlowVerdictCount; ++v)
         verdictIcons_[v] = VerdictIcon(static_cast<FlowVerdict>(v));
     for (int v = 0; v < ProjectVerdictCount; ++v)
         projectVerdictIcons_[static_cast<std::size_t>(v)] =
             ProjectVerdictIcon(static_cast<ProjectVerdict>(v));
-    // The unit dialog is created with the window and lives as long.
-    auto* unitDialog = new TFUnitSel(this);
-    ChooseUnits = [unitDialog](int& flow, int& pressure) {
-        TUnits chosen;
-        chosen.FlowUnit = flow;
-        chosen.PressureUnit = pressure;
-        if (!unitDialog->Edit(chosen)) return false;
-        flow = chosen.FlowUnit;
-        pressure = chosen.PressureUnit;
-        return true;
-    };
 
     // The desktop's font and size; bold only for captions and headings.
     BuildFrame();
@@ -161,6 +147,30 @@ TMainF::TMainF(TMainContext context, QWidget* parent)
     TimerStart->setInterval(StartDelayMs);
     // The start sequence says Started or Terminated as it ends.
     connect(TimerStart, &QTimer::timeout, this, &TMainF::TimerStartTimer);
+}
+
+void TMainF::BuildRealDialogs() {
+    TDeskDialogs& d = realDialogs_;
+    d.ChooseLanguage = [this] { return SelectLanguage(this, ctx_.Languages); };
+    d.ChooseMargins = [this](TPageMargins& margins) { return ChoosePageMargins(this, margins); };
+    d.ChooseCommissioning = [this](TCommissioningSettings& settings) {
+        return EditCommissioning(this, settings);
+    };
+    d.PickReportRecords = [this](std::vector<TReportRecordChoice>& choices) {
+        return ChooseReportRecords(this, choices);
+    };
+    d.PickRecord = [this](TRecordStore& store) { return ChooseRecord(this, store); };
+    // The unit dialog is created with the window and lives as long.
+    auto* unitDialog = new TFUnitSel(this);
+    d.ChooseUnits = [unitDialog](int& flow, int& pressure) {
+        TUnits chosen;
+        chosen.FlowUnit = flow;
+        chosen.PressureUnit = pressure;
+        if (!unitDialog->Edit(chosen)) return false;
+        flow = chosen.FlowUnit;
+        pressure = chosen.PressureUnit;
+        return true;
+    };
 }
 
 TMainF::~TMainF() {

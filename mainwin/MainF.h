@@ -13,6 +13,7 @@
 
 #include "device/DeviceSession.h"
 #include "mainwin/About.h"
+#include "mainwin/DeskDialogs.h"
 #include "mainwin/DialogFolders.h"
 #include "mainwin/MenuTable.h"
 #include "mainwin/RecentFiles.h"
@@ -70,6 +71,8 @@ struct TMainContext {
     TProgramEvents& Events;
     QString SettingsFile;  // empty: beside the executable
     QString CacheFolder;   // where the valve cache files live; empty: current folder
+    // The answers of the dialogs that are windows of their own; null: the real dialogs.
+    TDeskDialogs* Dialogs = nullptr;
 };
 
 enum class StartOutcome {
@@ -102,20 +105,6 @@ class TMainF : public QMainWindow {
   public:
     explicit TMainF(TMainContext context, QWidget* parent = nullptr);
     ~TMainF() override;
-
-    // The dialogs that are windows of their own; tests replace them.
-    // ChooseLanguage: true when the user confirmed a language (then current).
-    std::function<bool()> ChooseLanguage;
-    // ChooseUnits: true when the user confirmed; the indices hold the choice.
-    std::function<bool(int& flow, int& pressure)> ChooseUnits;
-    // PickRecord: true when the user chose one of the records read (then current).
-    std::function<bool(TRecordStore& store)> PickRecord;
-    // ChooseMargins: true when the user confirmed the page set-up.
-    std::function<bool(TPageMargins& margins)> ChooseMargins;
-    // ChooseCommissioning: true when the user confirmed the band and names.
-    std::function<bool(TCommissioningSettings& settings)> ChooseCommissioning;
-    // PickReportRecords: true when the user confirmed; Checked marks the records to include.
-    std::function<bool(std::vector<TReportRecordChoice>& choices)> PickReportRecords;
 
     // The menus, one row per menu, item, heading and separator (MenuTable.cpp).
     static std::span<const TMenuRow> MenuTable();
@@ -325,6 +314,11 @@ class TMainF : public QMainWindow {
   private:
     TMainContext ctx_;
     std::unique_ptr<TDeskSession> desk_;
+    TDeskDialogs realDialogs_;  // unless the context brings other answers
+    TDeskDialogs& Dialogs() { return *ctx_.Dialogs; }
+    void BuildRealDialogs();
+    // The record chooser's answer; false without one.
+    bool PickRecord(TRecordStore& store);
     const TProjectDocument& doc_;
     // The editor of the session's project: every change goes through it.
     TProjectEditor& editor_;

@@ -38,7 +38,7 @@ bool TMainF::ChooseHandoverRecords(std::vector<THandoverRecord>& records) {
         ReportRecordChoices(folder, desk_->InstrumentRecords());
     // Nothing to choose from: straight on to the file's name.
     if (choices.empty()) return true;
-    if (!PickReportRecords || !PickReportRecords(choices)) return false;
+    if (!Dialogs().PickReportRecords || !Dialogs().PickReportRecords(choices)) return false;
     for (TReportRecordChoice& choice : choices)
         if (choice.Checked && choice.Problem.isEmpty()) records.push_back(std::move(choice.Record));
     return true;

@@ -7,7 +7,6 @@
 #include "mainwin/MainF.h"
 #include "prompt/Prompt.h"
 #include "records/RecordFile.h"
-#include "recordswin/RecordOpen.h"
 #include "recordswin/RecordsWindow.h"
 
 namespace velkor {
@@ -19,7 +18,6 @@ QString RecordFilter() { return FileFilter("Records", QStringLiteral("*.r780"));
 }  // namespace
 
 void TMainF::RegisterRecordCommands() {
-    PickRecord = [this](TRecordStore& store) { return ChooseRecord(this, store); };
     // Created with the main window; it lives as long.
     recordsWindow_ =
         new TRecordsF({records_, ctx_.Units, ctx_.Prompt, ctx_.Events, desk_.get()}, this);
@@ -32,6 +30,10 @@ void TMainF::RegisterRecordCommands() {
         folders_->Remember(FileKind::Record, path);
         NoteRecent(RecentKind::Record, path);
     });
+}
+
+bool TMainF::PickRecord(TRecordStore& store) {
+    return Dialogs().PickRecord && Dialogs().PickRecord(store);
 }
 
 // A whole read offers the records for choosing once it has ended.

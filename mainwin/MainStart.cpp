@@ -157,7 +157,8 @@ void TMainF::AskStopAndClose() {
 
 void TMainF::mSetupPageClick() {
     TPageMargins margins = ctx_.Settings.Margins;
-    if (ChooseMargins && ChooseMargins(margins)) ctx_.Settings.Margins = margins;
+    if (Dialogs().ChooseMargins && Dialogs().ChooseMargins(margins))
+        ctx_.Settings.Margins = margins;
 }
 
 }  // namespace velkor

@@ -102,7 +102,7 @@ void TMainF::SetCommissioningCaptions() {
 
 void TMainF::actCommissioningExecute() {
     TCommissioningSettings chosen = ctx_.Settings.Commissioning;
-    if (!ChooseCommissioning || !ChooseCommissioning(chosen)) return;
+    if (!Dialogs().ChooseCommissioning || !Dialogs().ChooseCommissioning(chosen)) return;
     if (!IsValidBand(chosen.Band)) {
         ctx_.Prompt.Inform(Translate("The tolerance band must hold 0 %"), Translate("Error"),
                            PromptIcon::Error);

@@ -42,6 +42,7 @@ class MainWindowTest : public ::testing::Test {
     TValveDatabase valves{codec};
     DeviceConfig config;
     TScriptedPrompt prompt;
+    TDeskDialogs dialogs;  // the dialogs' answers; unset ones are cancelled
     sim::TEmulator emulator;
     bool instrument = false;  // whether the driver finds the emulator
     std::shared_ptr<TLinkHold> hold = std::make_shared<TLinkHold>();
@@ -62,9 +63,9 @@ class MainWindowTest : public ::testing::Test {
                 return std::make_unique<PacedDriver>(emulator, hold, 0);
             });
         savedSettings = TSettings{};
-        win = std::make_unique<TTestMainF>(
-            TMainContext{languages, codec, units, valves, config, prompt, *session, savedSettings,
-                         events, settings.isEmpty() ? Path("velkordesk.ini") : settings, Path("")});
+        win = std::make_unique<TTestMainF>(TMainContext{
+            languages, codec, units, valves, config, prompt, *session, savedSettings, events,
+            settings.isEmpty() ? Path("velkordesk.ini") : settings, Path(""), &dialogs});
     }
 
     QString Path(const QString& name) const {

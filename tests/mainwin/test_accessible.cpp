@@ -22,7 +22,7 @@ class AccessibleTest : public MainWindowTest {
         SelectBranch(0);
     }
     void SwitchTo(int language) {
-        win->ChooseLanguage = [this, language] {
+        dialogs.ChooseLanguage = [this, language] {
             languages.SetCurrentLanguage(language);
             return true;
         };

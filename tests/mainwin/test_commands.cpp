@@ -229,7 +229,7 @@ TEST_F(CommandsTest, SaveOntoADiskThatRefusesTheBytesKeepsTheOldFileAndModified)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray old = file.readAll();
     file.close();
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech
         return true;
     };
@@ -342,7 +342,7 @@ TEST_F(CommandsTest, SaveAsSuggestsANameFileSystemsAccept) {
 }
 
 TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech
         return true;
     };
@@ -360,7 +360,7 @@ TEST_F(CommandsTest, LanguageSwitchSetsTheTranslatedCaptions) {
     EXPECT_EQ(win->UsbTestButton->text(), "Test USB");
     EXPECT_EQ(codec.DeviceLanguage, 0);
 
-    win->ChooseLanguage = [] { return false; };
+    dialogs.ChooseLanguage = [] { return false; };
     win->actLanguageExecute();
     EXPECT_EQ(WithoutMnemonic(win->mProjects->text()), projects);
 }
@@ -396,7 +396,7 @@ TEST_F(CommandsTest, QuestionsAndFileDialogsSpeakTheChosenLanguage) {
     const QStringList english = StandardButtonTexts();
     EXPECT_TRUE(english.contains("Yes") && english.contains("Cancel"))
         << english.join('|').toStdString();
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech
         return true;
     };
@@ -407,7 +407,7 @@ TEST_F(CommandsTest, QuestionsAndFileDialogsSpeakTheChosenLanguage) {
     EXPECT_FALSE(czech.contains("Yes") || czech.contains("Cancel"))
         << czech.join('|').toStdString();
 
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(0);
         return true;
     };
@@ -420,7 +420,7 @@ TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {
     Project().Branches[0].Request_Flow = 1500;
     win->RefreshTree();
     SelectBranch(0);
-    win->ChooseUnits = [](int& flow, int& pressure) {
+    dialogs.ChooseUnits = [](int& flow, int& pressure) {
         flow = 2;      // m3/h
         pressure = 0;  // Pa
         return true;
@@ -433,7 +433,7 @@ TEST_F(CommandsTest, UnitsDialogRebuildsTreeAndPages) {
     win->CmClose();
     EXPECT_EQ(LoadSettings(Path("velkordesk.ini")).FlowUnit, 2);
 
-    win->ChooseUnits = [](int& flow, int&) {
+    dialogs.ChooseUnits = [](int& flow, int&) {
         flow = 5;
         return false;
     };

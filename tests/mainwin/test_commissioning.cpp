@@ -255,7 +255,7 @@ class CommissioningTest : public MainWindowTest {
 TEST_F(CommissioningTest, TreeMarksEachBranchWithAnIconAndAText) {
     for (const int language : {0, 1}) {  // English, Czech
         SCOPED_TRACE(language);
-        win->ChooseLanguage = [this, language] {
+        dialogs.ChooseLanguage = [this, language] {
             languages.SetCurrentLanguage(language);
             return true;
         };
@@ -348,7 +348,7 @@ TEST_F(CommissioningTest, VerdictsFollowEveryEdit) {
     EXPECT_TRUE(Heard(Root()).endsWith("Balanced"));
 
     // A narrower band from Options: the same flows judged again.
-    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+    dialogs.ChooseCommissioning = [](TCommissioningSettings& s) {
         s.Band = {-1, 1};
         return true;
     };
@@ -372,7 +372,7 @@ TEST_F(CommissioningTest, AProjectOpenedBringsItsVerdicts) {
 }
 
 TEST_F(CommissioningTest, OptionsKeepOnlyAValidBandAndWriteItAtClose) {
-    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+    dialogs.ChooseCommissioning = [](TCommissioningSettings& s) {
         s.Band = {5, 10};  // misses 0 %
         s.Engineer = "Someone";
         return true;
@@ -381,7 +381,7 @@ TEST_F(CommissioningTest, OptionsKeepOnlyAValidBandAndWriteItAtClose) {
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"The tolerance band must hold 0 %"});
     EXPECT_EQ(win->Settings().Commissioning.Engineer, "");
 
-    win->ChooseCommissioning = [](TCommissioningSettings& s) {
+    dialogs.ChooseCommissioning = [](TCommissioningSettings& s) {
         s.Band = {-5, 8};
         s.Engineer = "Jana Horáková";
         s.Company = "Hydronika";
@@ -426,7 +426,7 @@ class HandoverCommandTest : public CommissioningTest {
 
     // Ticks the choices whose label holds one of the names.
     void Tick(const QStringList& names) {
-        win->PickReportRecords = [this, names](std::vector<TReportRecordChoice>& choices) {
+        dialogs.PickReportRecords = [this, names](std::vector<TReportRecordChoice>& choices) {
             offered.clear();
             for (TReportRecordChoice& c : choices) {
                 offered << c.Label.section('\n', 0, 0) + (c.Problem.isEmpty() ? "" : " (bad)");
@@ -451,7 +451,7 @@ class HandoverCommandTest : public CommissioningTest {
 TEST_F(HandoverCommandTest, WritesThePdfWithTheEngineerAndTheTickedRecords) {
     instrument = true;
     const sim::DemoSummary demo = sim::SeedDemo(emulator);
-    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+    dialogs.PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
     win->actReadRecordsExecute();
     Finish();
     win->RecordsWindow()->close();
@@ -592,7 +592,7 @@ TEST_F(HandoverCommandTest, AProjectFromTheInstrumentSuggestsItsName) {
 }
 
 TEST_F(HandoverCommandTest, OnlyAnOpenProjectHasAReportAndCancelWritesNothing) {
-    win->PickReportRecords = [](std::vector<TReportRecordChoice>&) { return false; };
+    dialogs.PickReportRecords = [](std::vector<TReportRecordChoice>&) { return false; };
     win->actHandoverExecute();
     EXPECT_TRUE(prompt.Shown().isEmpty());  // no save dialog after a cancelled choice
     Tick({});

@@ -230,7 +230,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
         SCOPED_TRACE(choose);
         prompt.Clear();
         int offered = 0;
-        win->PickRecord = [&](TRecordStore& store) {
+        dialogs.PickRecord = [&](TRecordStore& store) {
             offered = store.RecordCount();
             return choose && store.SelectRecord(0);
         };
@@ -246,7 +246,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
     EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[0].Description);
     EXPECT_GT(records->ShownRows, 0);
 
-    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(1); };
+    dialogs.PickRecord = [](TRecordStore& store) { return store.SelectRecord(1); };
     records->mOpenRecordFromDevice->trigger();
     Finish();
     EXPECT_EQ(records->diaDescription->text(), win->Records().Headers()[1].Description);
@@ -255,7 +255,7 @@ TEST_F(DeviceCommandsTest, RecordReadOffersTheRecordsAndShowsTheChosenOne) {
 }
 
 TEST_F(DeviceCommandsTest, RecordReadWithoutRecordsSaysSo) {
-    win->PickRecord = [](TRecordStore&) { return true; };
+    dialogs.PickRecord = [](TRecordStore&) { return true; };
     win->actReadRecordsExecute();
     Finish();
     EXPECT_EQ(prompt.ShownTexts(), QStringList{"There are no records in device"});
@@ -265,7 +265,7 @@ TEST_F(DeviceCommandsTest, RecordReadWithoutRecordsSaysSo) {
 // A damaged record file says what is wrong and leaves the records as they were.
 TEST_F(DeviceCommandsTest, OpenRecordFileReadsOrExplains) {
     sim::SeedDemo(emulator);
-    win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+    dialogs.PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
     win->actReadRecordsExecute();
     Finish();
     win->RecordsWindow()->close();

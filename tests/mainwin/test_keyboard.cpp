@@ -20,7 +20,7 @@ class KeyboardTest : public MainWindowTest {
         Start();
     }
     void SwitchTo(int language) {
-        win->ChooseLanguage = [this, language] {
+        dialogs.ChooseLanguage = [this, language] {
             languages.SetCurrentLanguage(language);
             return true;
         };

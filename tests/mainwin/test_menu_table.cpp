@@ -100,7 +100,7 @@ TEST_F(MenuTableTest, EveryCaptionIsInEveryCatalogAndShowsInItsLanguage) {
 
     for (int language = 0; language < languages.LanguageCount(); ++language) {
         SCOPED_TRACE(languages.LanguageName(language).toStdString());
-        win->ChooseLanguage = [this, language] {
+        dialogs.ChooseLanguage = [this, language] {
             languages.SetCurrentLanguage(language);
             return true;
         };

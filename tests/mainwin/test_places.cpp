@@ -57,7 +57,7 @@ class PlacesTest : public MainWindowTest {
         instrument = true;
         WriteValveDatabase(emulator, DemoMakers());
         sim::SeedDemo(emulator);
-        win->PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
+        dialogs.PickRecord = [](TRecordStore& store) { return store.SelectRecord(0); };
         win->actReadRecordsExecute();
         Finish();
         win->RecordsWindow()->close();
@@ -413,7 +413,7 @@ TEST_F(PlacesTest, F1OpensOneUserGuideThatFollowsTheLanguage) {
     EXPECT_EQ(win->UserGuide(), guide);
     EXPECT_TRUE(guide->isVisible());
 
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech
         return true;
     };

@@ -172,7 +172,7 @@ TEST_F(ReportOverInputTest, IsRefusedNamingBothAndWritesNothing) {
     } cases[] = {{"site.proj", "site.proj"}, {"site.pdf", "site.proj"}, {"link.pdf", "pump.r780"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Output);
-        win->PickReportRecords = [](std::vector<TReportRecordChoice>& choices) {
+        dialogs.PickReportRecords = [](std::vector<TReportRecordChoice>& choices) {
             for (TReportRecordChoice& choice : choices) choice.Checked = true;
             return true;
         };
@@ -193,7 +193,7 @@ TEST_F(ReportOverInputTest, IsRefusedNamingBothAndWritesNothing) {
 // A report that could not be saved no longer leaves its running text in the
 // status bar.
 TEST_F(ReportOverInputTest, AFailedSaveSaysSoInTheStatusBar) {
-    win->PickReportRecords = [](std::vector<TReportRecordChoice>&) { return true; };
+    dialogs.PickReportRecords = [](std::vector<TReportRecordChoice>&) { return true; };
     prompt.Script(std::optional<QString>(Path("report.pdf")));
     win->HandoverFault = {.FailCommit = true};
     win->actHandoverExecute();

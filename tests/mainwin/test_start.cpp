@@ -73,14 +73,14 @@ TEST_F(StartTest, LayoutGrowsWithTheDesktopFont) {
 
 TEST_F(StartTest, PageSetupChangesTheMarginsOnlyWhenConfirmed) {
     Start();
-    win->ChooseMargins = [](TPageMargins& m) {
+    dialogs.ChooseMargins = [](TPageMargins& m) {
         m.Left = 10;
         m.Bottom = 40;
         return false;
     };
     win->mSetupPage->trigger();
     EXPECT_EQ(win->Settings().Margins.Left, 25);
-    win->ChooseMargins = [](TPageMargins& m) {
+    dialogs.ChooseMargins = [](TPageMargins& m) {
         m.Left = 10;
         m.Bottom = 40;
         return true;
@@ -253,7 +253,7 @@ TEST_F(StartTest, ACloseQuestionTheOperationOutlivesClosesItselfAndTheWindow) {
     sim::SeedDemo(emulator);
     win->show();
     int offered = 0;
-    win->PickRecord = [&offered](TRecordStore&) { return ++offered, true; };
+    dialogs.PickRecord = [&offered](TRecordStore&) { return ++offered, true; };
     // The read ends while the user still reads the question.
     prompt.WhileShown = [this](const ShownPrompt& shown) {
         if (shown.text != "An operation is running. Stop it and close?") return;

@@ -245,7 +245,7 @@ TEST_F(UndoTest, RefusedWhileAPageHasEditsTheSessionRunsOrTheProjectIsLocked) {
 TEST_F(UndoTest, TheItemsFollowTheLanguage) {
     MakeBranches(1);
     DeleteBranch(0);
-    win->ChooseLanguage = [this] {
+    dialogs.ChooseLanguage = [this] {
         languages.SetCurrentLanguage(1);  // Czech
         return true;
     };
