@@ -76,17 +76,19 @@ bool TMainF::AskToSave() {
 }
 
 void TMainF::actNewPrjExecute() {
-    if (!AskToSave()) return;
-    desk_->NewProject();
-    PageEdit->setCurrentWidget(TabPrj);
-    SetStatus(Translate("New project"));
+    AskToSaveThen([this] {
+        desk_->NewProject();
+        PageEdit->setCurrentWidget(TabPrj);
+        SetStatus(Translate("New project"));
+    });
 }
 
 void TMainF::actOpenPrjFileExecute() {
-    if (!AskToSave()) return;
-    const std::optional<QString> path =
-        AskOpenPath(FileKind::Project, TranslateEllipsis("Open"), ProjectFilter());
-    if (path) OpenProjectPath(*path);
+    AskToSaveThen([this] {
+        const std::optional<QString> path =
+            AskOpenPath(FileKind::Project, TranslateEllipsis("Open"), ProjectFilter());
+        if (path) OpenProjectPath(*path);
+    });
 }
 
 void TMainF::actExitExecute() { close(); }

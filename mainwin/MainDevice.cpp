@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,7 +122,6 @@ void TMainF::actSaveProjectV780Execute() { SaveToDevice(false); }
 bool TMainF::SaveToDevice(bool forWaiting, bool askOverwrite) {
     if (doc_.Untitled || desk_->Busy() || !FinishPageEdits()) return false;
     std::function<void()> then = forWaiting ? std::exchange(resume_, nullptr) : nullptr;
-    if (forWaiting && !then) return SaveToDeviceWaiting(askOverwrite);
     const bool started =
         desk_->WriteProject(askOverwrite, [this, forWaiting, then](const TResult<bool>& written) {
             if (written.Ok() && written.Value()) {
@@ -135,20 +133,6 @@ bool TMainF::SaveToDevice(bool forWaiting, bool askOverwrite) {
         });
     // The waiting command goes no further now.
     return started && !forWaiting;
-}
-
-// A command that asks through AskToSave without going on through
-// AskToSaveThen still waits for the write here, in a loop of its own.
-bool TMainF::SaveToDeviceWaiting(bool askOverwrite) {
-    bool written = false;
-    QEventLoop loop;
-    if (!desk_->WriteProject(askOverwrite, [&written, &loop](const TResult<bool>& end) {
-            written = end.Ok() && end.Value();
-            loop.quit();
-        }))
-        return false;
-    loop.exec();
-    return written;
 }
 
 // A stopped or failed write left the instrument with part of the project:

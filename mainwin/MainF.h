@@ -409,11 +409,11 @@ class TMainF : public QMainWindow {
     // command that asked to save (AskToSave), which goes no further now and
     // goes on through resume_ once the project was written (false then too).
     bool SaveToDevice(bool forWaiting, bool askOverwrite = true);
-    bool SaveToDeviceWaiting(bool askOverwrite);
     void OfferWriteAgain();
     // AskToSave, then the rest of the command: at once, or once a write to
     // the instrument the question started has written the project.
     void AskToSaveThen(const std::function<void()>& then);
+    bool AfterSaveQuestion(const std::function<bool()>& open);
     // The rest of the start sequence, once the valve database is there.
     StartOutcome FinishStart(bool cacheUnwritten);
     void BuildUndo();

@@ -96,7 +96,7 @@ void TMainF::OpenRecent(RecentKind kind, const QString& path) {
         OpenRecordPath(path);
         return;
     }
-    if (AskToSave()) OpenProjectPath(path);
+    AskToSaveThen([this, path] { OpenProjectPath(path); });
 }
 
 // The list is a convenience: a settings file that cannot be written costs it, nothing else.
@@ -136,17 +136,25 @@ QAction* TMainF::*TMainF::OpenCommand(const QString& path) {
     return nullptr;
 }
 
+// What open returned when the save question let it run at once; false when
+// it waits for a write to the instrument or the user cancelled.
+bool TMainF::AfterSaveQuestion(const std::function<bool()>& open) {
+    auto opened = std::make_shared<bool>(false);
+    AskToSaveThen([opened, open] { *opened = open(); });
+    return *opened;
+}
+
 // Each kind follows the lock of the menu command that opens it.
 bool TMainF::OpenPath(const QString& path) {
     QAction* TMainF::*const command = OpenCommand(path);
     if (!command || !Offered(command)) return false;
     switch (KindOf(path)) {
         case DropKind::Project:
-            return AskToSave() && OpenProjectPath(path);
+            return AfterSaveQuestion([this, path] { return OpenProjectPath(path); });
         case DropKind::Record:
             return OpenRecordPath(path);
         case DropKind::Workbook:
-            return AskToSave() && ImportWorkbookPath(path);
+            return AfterSaveQuestion([this, path] { return ImportWorkbookPath(path); });
         case DropKind::None:
             break;
     }

@@ -213,6 +213,9 @@ TEST_F(DeviceCommandsTest, AskToSaveOffersTheInstrumentForAnInstrumentProject) {
     prompt.Script(PromptButton::Yes);  // overwrite
     win->actNewPrjExecute();
     EXPECT_EQ(prompt.ShownTexts().first(), "Save now to Velkor10?");
+    // New goes on once the write it asked for has ended, without a loop of its own.
+    EXPECT_EQ(BranchCount(Project()), 12) << "not before the project is written";
+    Finish();
     EXPECT_EQ(win->StatusText(), "New project");
     win->actReadProjectExecute();
     Finish();
