@@ -116,7 +116,7 @@ TEST_P(ChartPrintTest, OnePageInTheChosenOrientationBetweenTheMargins) {
     ASSERT_TRUE(pdf);
     EXPECT_EQ(pdf->pages, 1);
     EXPECT_EQ(pdf->pageWidth > pdf->pageHeight, c.orientation == QPageLayout::Landscape);
-    EXPECT_TRUE(pdf->Find("Riser"));     // the chart's title, drawn as text
+    EXPECT_TRUE(pdf->Find("Riser"));  // the chart's title, drawn as text
     EXPECT_TRUE(pdf->Find("12:10"));  // the last time label, at the axis' end
     const auto ink = ReadInkMargins(prompt.pdf);
     ASSERT_TRUE(ink);
