@@ -389,6 +389,7 @@ class TMainF : public QMainWindow {
     bool ConfirmLocked();
     // Shows why the editor refused a page's confirm, with the cursor on its field.
     void ShowRefusal(const TInputRefusal& refusal);
+    QWidget* RefusedField(const TInputRefusal& refusal);
     void FinishBranchConfirm();
     void UpdateTreeLock();
     void ShowSelectionText();

@@ -310,23 +310,23 @@ void TMainF::diaBranchTypeChange(int position) {
     ShowBranchConfirm();
 }
 
-void TMainF::ShowRefusal(const TInputRefusal& refusal) {
-    QWidget* field = diaBranchName;
+// The field a refusal is about, for the cursor.
+QWidget* TMainF::RefusedField(const TInputRefusal& refusal) {
     switch (refusal.Part) {
         case BranchInputPart::Name:
-            field = ProjectConfirmPending ? diaProjectName : diaBranchName;
-            break;
+            return ProjectConfirmPending ? diaProjectName : diaBranchName;
         case BranchInputPart::Manufacturer:
-            field = diaBranchManufacturer;
-            break;
+            return diaBranchManufacturer;
         case BranchInputPart::Type:
-            field = diaBranchType;
-            break;
+            return diaBranchType;
         case BranchInputPart::Value:
-            field = ValueRows()[refusal.Field]->Edit;
-            break;
+            return ValueRows()[refusal.Field]->Edit;
     }
-    field->setFocus();
+    return diaBranchName;
+}
+
+void TMainF::ShowRefusal(const TInputRefusal& refusal) {
+    RefusedField(refusal)->setFocus();
     ctx_.Prompt.Inform(refusal.Message, Translate("Error"), PromptIcon::Error);
 }
 

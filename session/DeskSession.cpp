@@ -438,7 +438,7 @@ bool TDeskSession::WriteHandoverReport(const QString& path, THandoverOptions opt
 bool TDeskSession::ProjectReport(int flowUnit, TFollow<TReport> follow) {
     auto project = std::make_shared<TProject>(document_.Project());
     auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    // The build looks valves up as the current one: a copy of its own.
+    // The window's thread owns the valve database: the build reads a copy of its own.
     auto valves = std::make_shared<TValveDatabase>(ctx_.Valves);
     return Run<TReport>(
         {.Name = "Project report",
