@@ -234,23 +234,22 @@ bool TDeskSession::ReadValves(TFollow<ValveReadResult> follow) {
 
 bool TDeskSession::ReadProject(TFollow<bool> follow) {
     // Entries beyond the branch count keep what they held: the read builds on a copy.
-    auto current = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    const TWorkCopy copy = WorkCopy();
     auto read = std::make_shared<TReadProject>();
     return Run<bool>(
         {.Name = "Read project",
          .Device = true,
          .HoldsProject = true,
-         .Work = [this, current, codec, read](TOperationHost& host) -> TResult<bool> {
-             TResult<TReadProject> project =
-                 ReadDeviceProject(TransferContext(workerPrompt_, *codec, &host), *current);
+         .Work = [this, copy, read](TOperationHost& host) -> TResult<bool> {
+             TResult<TReadProject> project = ReadDeviceProject(
+                 TransferContext(workerPrompt_, *copy.Codec, &host), *copy.Project);
              if (!project.Ok()) return TResult<bool>::EndOf(project);
              *read = std::move(project.Value());
              return *read != nullptr;
          },
          .Adopt =
-             [this, codec, read](TResult<bool>& found) {
-                 AdoptDeviceLanguage(*codec);
+             [this, copy, read](TResult<bool>& found) {
+                 AdoptDeviceLanguage(*copy.Codec);
                  if (!found.Ok() || !found.Value()) return;
                  AdoptDeviceProject(TransferContext(ctx_.Prompt, ctx_.Codec), document_, **read);
                  emit Status(ctx_.Device.Translate("The project was successfully read"),
@@ -277,8 +276,7 @@ bool TDeskSession::MayStopWriting(WriteStage stage) {
 }
 
 bool TDeskSession::WriteProject(bool askOverwrite, TFollow<bool> follow) {
-    auto project = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    const TWorkCopy copy = WorkCopy();
     auto progress = std::make_shared<TWriteProgress>();
     return Run<bool>(
         {.Name = "Write project",
@@ -287,15 +285,16 @@ bool TDeskSession::WriteProject(bool askOverwrite, TFollow<bool> follow) {
          .Stop = StopAt::Boundaries,
          .StoppedText = nullptr,
          .Work =
-             [this, project, codec, progress, askOverwrite](TOperationHost& host) {
-                 TProjectTransferContext context = TransferContext(workerPrompt_, *codec, &host);
+             [this, copy, progress, askOverwrite](TOperationHost& host) {
+                 TProjectTransferContext context =
+                     TransferContext(workerPrompt_, *copy.Codec, &host);
                  context.MayStop = [this](WriteStage stage) { return MayStopWriting(stage); };
                  context.AskOverwrite = askOverwrite;
-                 return WriteDeviceProject(context, *project, *progress);
+                 return WriteDeviceProject(context, *copy.Project, *progress);
              },
          .Adopt =
-             [this, codec, progress](TResult<bool>& written) {
-                 AdoptDeviceLanguage(*codec);
+             [this, copy, progress](TResult<bool>& written) {
+                 AdoptDeviceLanguage(*copy.Codec);
                  lastWrite_ = *progress;
                  const TDeviceSession& device = ctx_.Device;
                  if (written.Stopped()) {
@@ -378,74 +377,68 @@ void TDeskSession::ChooseFromRead(const RecordChooser& choose, const RecordReadR
 bool TDeskSession::ImportWorkbook(const QString& path, const TWorkbookSettings& settings,
                                   TFollow<TWorkbookImport> follow) {
     // The worker imports into a copy: the project stays until the workbook was read whole.
-    auto project = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    return Run<TWorkbookImport>({.Name = "Import workbook",
-                                 .HoldsProject = true,
-                                 .Work = [this, path, settings, project,
-                                          codec](TOperationHost& host) -> TResult<TWorkbookImport> {
-                                     TWorkbookImport imported;
-                                     const TFailure failure = velkor::ImportWorkbook(
-                                         {settings, ctx_.Valves, *codec, host}, path, *project,
-                                         &imported.Note);
-                                     if (failure.Failed()) return failure;
-                                     return imported;
-                                 },
-                                 .Adopt =
-                                     [this, path, project](TResult<TWorkbookImport>& imported) {
-                                         if (imported.Ok()) editor_.ReplaceByImport(*project, path);
-                                     }},
-                                std::move(follow));
-}
-
-bool TDeskSession::ExportWorkbook(const QString& path, const TWorkbookSettings& settings,
-                                  TFollow<TDone> follow) {
-    auto project = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
-    return Run<TDone>(
-        {.Name = "Export workbook",
+    const TWorkCopy copy = WorkCopy();
+    return Run<TWorkbookImport>(
+        {.Name = "Import workbook",
          .HoldsProject = true,
-         .Work = [this, path, settings, project, codec](TOperationHost& host) -> TResult<> {
-             const TFailure failure =
-                 velkor::ExportWorkbook({settings, ctx_.Valves, *codec, host}, *project, path);
+         .Work = [this, path, settings, copy](TOperationHost& host) -> TResult<TWorkbookImport> {
+             TWorkbookImport imported;
+             const TFailure failure = velkor::ImportWorkbook(
+                 {settings, ctx_.Valves, *copy.Codec, host}, path, *copy.Project, &imported.Note);
              if (failure.Failed()) return failure;
-             return TDone{};
+             return imported;
          },
          .Adopt =
-             [this](TResult<>& exported) {
-                 if (!exported.Ok()) return;
-                 document_.ExportedToWorkbook();
-                 emit ProjectChanged();
+             [this, path, copy](TResult<TWorkbookImport>& imported) {
+                 if (imported.Ok()) editor_.ReplaceByImport(*copy.Project, path);
              }},
         std::move(follow));
 }
 
+bool TDeskSession::ExportWorkbook(const QString& path, const TWorkbookSettings& settings,
+                                  TFollow<TDone> follow) {
+    const TWorkCopy copy = WorkCopy();
+    return Run<TDone>({.Name = "Export workbook",
+                       .HoldsProject = true,
+                       .Work = [this, path, settings, copy](TOperationHost& host) -> TResult<> {
+                           const TFailure failure = velkor::ExportWorkbook(
+                               {settings, ctx_.Valves, *copy.Codec, host}, *copy.Project, path);
+                           if (failure.Failed()) return failure;
+                           return TDone{};
+                       },
+                       .Adopt =
+                           [this](TResult<>& exported) {
+                               if (!exported.Ok()) return;
+                               document_.ExportedToWorkbook();
+                               emit ProjectChanged();
+                           }},
+                      std::move(follow));
+}
+
 bool TDeskSession::WriteHandoverReport(const QString& path, THandoverOptions options,
                                        TFollow<TDone> follow) {
-    auto project = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    const TWorkCopy copy = WorkCopy();
     auto report = std::make_shared<THandoverOptions>(std::move(options));
-    return Run<TDone>(
-        {.Name = "Commissioning report",
-         .Work = [this, path, project, codec, report](TOperationHost& host) -> TResult<> {
-             const THandoverInput input = HandoverInputOf(*project, *codec, ctx_.Valves, *report);
-             return velkor::WriteHandoverReport(input, path, &host, report->Fault);
-         },
-         .Adopt = {}},
-        std::move(follow));
+    return Run<TDone>({.Name = "Commissioning report",
+                       .Work = [this, path, copy, report](TOperationHost& host) -> TResult<> {
+                           const THandoverInput input =
+                               HandoverInputOf(*copy.Project, *copy.Codec, ctx_.Valves, *report);
+                           return velkor::WriteHandoverReport(input, path, &host, report->Fault);
+                       },
+                       .Adopt = {}},
+                      std::move(follow));
 }
 
 bool TDeskSession::ProjectReport(int flowUnit, TFollow<TReport> follow) {
-    auto project = std::make_shared<TProject>(document_.Project());
-    auto codec = std::make_shared<TDeviceTextCodec>(ctx_.Codec);
+    const TWorkCopy copy = WorkCopy();
     // The window's thread owns the valve database: the build reads a copy of its own.
     auto valves = std::make_shared<TValveDatabase>(ctx_.Valves);
     return Run<TReport>(
         {.Name = "Project report",
          .StoppedText = nullptr,  // the preview just does not come
-         .Work = [project, codec, valves, flowUnit](TOperationHost& host) -> TResult<TReport> {
+         .Work = [copy, valves, flowUnit](TOperationHost& host) -> TResult<TReport> {
              TReport report;
-             BuildProjectReport(report, {*project, *codec, *valves, flowUnit}, &host);
+             BuildProjectReport(report, {*copy.Project, *copy.Codec, *valves, flowUnit}, &host);
              return report;
          },
          .Adopt = {}},

@@ -224,6 +224,18 @@ class TDeskSession : public QObject {
   private:
     friend struct test::TSessionAccess;  // a test's project or records, set up directly
 
+    // What a command's work reads on the worker: the project and the codec
+    // as they are at its start, so that the window goes on showing and
+    // decoding its own.
+    struct TWorkCopy {
+        std::shared_ptr<TProject> Project;
+        std::shared_ptr<TDeviceTextCodec> Codec;
+    };
+    TWorkCopy WorkCopy() const {
+        return {std::make_shared<TProject>(document_.Project()),
+                std::make_shared<TDeviceTextCodec>(ctx_.Codec)};
+    }
+
     // The runner's part of Run: the work wrapped; on the session's thread
     // the end settled (how it ended, for every command alike), the command's
     // result taken in (Adopt), and later the starter's follow (Follow).
