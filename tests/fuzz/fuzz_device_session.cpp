@@ -312,11 +312,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReplySource replies(data + 1, size - 1);
     Rig rig(replies);
     switch (Command(data[0] % int(Command::Count))) {
-        case Command::Test:
+        case Command::Test: {
             const TResult<TConnectionTest> test = TestConnection(rig.Session);
             Check(!test.Failed() || test.Failure().Code != DeviceFailureCode::Busy,
                   "a session runs");
             break;
+        }
         case Command::ValveRead:
             ValveRead(rig);
             break;
