@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <functional>
 
 #include "lang/FailureMessage.h"
 #include "lang/Lang.h"
@@ -92,13 +93,11 @@ void PrintChart(TRecordChart& chart, QPrinter& printer, TPrompt& prompt,
 // The window's status bar alone: a build on the window's thread gives no turns.
 class TStatusOnly : public TOperationHost {
   public:
-    explicit TStatusOnly(TOperationHost& window) : window_(window) {}
-    void ShowStatus(const QString& text, StatusKind kind) override {
-        window_.ShowStatus(text, kind);
-    }
+    explicit TStatusOnly(std::function<void(const QString&)> show) : show_(std::move(show)) {}
+    void ShowStatus(const QString& text, StatusKind) override { show_(text); }
 
   private:
-    TOperationHost& window_;
+    std::function<void(const QString&)> show_;
 };
 
 }  // namespace
@@ -125,7 +124,7 @@ void TRecordsF::Printtableofrecords1Click() {
     // here, saying its pages but taking no turns.
     if (!ctx_.Session) {
         RunReport(preview, ctx_.Prompt, preview.PageMargins(), name, [this](TReport& report) {
-            TStatusOnly status(*this);
+            TStatusOnly status([this](const QString& text) { SetStatus(text); });
             BuildRecordsReport(report, ctx_.Store.CurrentHeader, table_->Table(), &status);
         });
         return;

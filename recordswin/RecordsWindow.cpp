@@ -593,8 +593,4 @@ void TRecordsF::SetStatus(const QString& text) { StatusBar1->setText(text); }
 
 QString TRecordsF::StatusText() const { return StatusBar1->text(); }
 
-void TRecordsF::ShowStatus(const QString& text, StatusKind) { SetStatus(text); }
-
-void TRecordsF::ProcessEvents() { QCoreApplication::processEvents(); }
-
 }  // namespace velkor

@@ -38,7 +38,6 @@ class TRecordStore;
 class TRecordTableModel;
 class TTiskF;
 class TUnits;
-struct TOperationOutcome;
 
 // The program-wide objects the window works with; the entry point owns them.
 struct TRecordsContext {
@@ -65,7 +64,7 @@ struct TChartTools {
     QAction* Print = nullptr;
 };
 
-class TRecordsF : public QMainWindow, public TOperationHost {
+class TRecordsF : public QMainWindow {
     Q_OBJECT
   public:
     explicit TRecordsF(TRecordsContext context, QWidget* parent = nullptr);
@@ -102,10 +101,6 @@ class TRecordsF : public QMainWindow, public TOperationHost {
     void diaPrintPClick();
     void diaPrintFClick();
     void Printtableofrecords1Click();
-
-    // Operation host: statuses of the table report built on this thread.
-    void ShowStatus(const QString& text, StatusKind kind) override;
-    void ProcessEvents() override;
 
     // What the last fill showed: rows of samples, and the plotted extremes
     // in the display units.
