@@ -383,7 +383,7 @@ class TMainF : public QMainWindow {
     void diaBranchManufacturerChange(int position);
     void diaBranchTypeChange(int position);
     // What the branch page's fields say, for the editor to check.
-    TBranchInput BranchPageInput() const;
+    TBranchInput BranchPageInput();
     // The valve the page's lists name: the branch's until the user picks another.
     int pageValve_ = 0;
     bool ConfirmLocked();

@@ -350,13 +350,13 @@ void TMainF::diaCancelClick() {
 
 // A value's text goes to the editor only where the user changed it: the one
 // shown stands for the stored value, which its decimals may round.
-TBranchInput TMainF::BranchPageInput() const {
+TBranchInput TMainF::BranchPageInput() {
     TBranchInput input;
     input.Name = diaBranchName->text();
     input.Manufacturer = diaBranchManufacturer->currentIndex();
     input.Type = diaBranchType->currentIndex();
     const bool presetting = ctx_.Valves.HasPresetting(pageValve_);
-    const std::array<TValueRow*, BranchFieldCount> rows = const_cast<TMainF*>(this)->ValueRows();
+    const std::array<TValueRow*, BranchFieldCount> rows = ValueRows();
     for (std::size_t i = 0; i < BranchFieldCount; ++i) {
         const bool used = BranchFields[i].Kind != BranchValueKind::Presetting || presetting;
         const QString text = rows[i]->Edit->text();

@@ -47,12 +47,13 @@ const char* const ValueOptionsHelp =
 
 // The project file opened in a terminal session with the valve cache loaded.
 struct EditedFile {
+    QString cache;  // the valve cache folder, looked up once
     TTerminalSession terminal;
     QString path;
     TUnits units;
 
     EditedFile(const Args& args, const char* verb)
-        : terminal(TakeDeviceLanguageOption(args, 3), false, TakeCacheFolder(args)) {
+        : cache(TakeCacheFolder(args)), terminal(TakeDeviceLanguageOption(args, 3), false, cache) {
         const UnitOptions chosen = TakeUnitOptions(args);
         units.FlowUnit = chosen.Flow;
         units.PressureUnit = chosen.Pressure;
@@ -65,8 +66,7 @@ struct EditedFile {
     const TProject& Project() { return Session().Document().Project(); }
 
     // False, with the reason said, when the file cannot be edited whole.
-    bool Open(const Args& args, bool needsValves) {
-        const QString cache = TakeCacheFolder(args);
+    bool Open(bool needsValves) {
         if (needsValves && !terminal.Valves().LoadValveCache(cache)) {
             Fail(QStringLiteral("no valve cache in %1 (manufacturers.bin and valves.bin); read "
                                 "it with 'velkor valves --read'")
@@ -147,7 +147,7 @@ QString Quoted(const QString& name) { return u'"' + name + u'"'; }
 int Set(const Args& given) {
     const Args& args = given;
     EditedFile file(args, "project set");
-    if (!file.Open(args, true)) return FailureStatus;
+    if (!file.Open(true)) return FailureStatus;
     const int index = file.Branch(args, "--branch");
     const TValveDatabase& valves = file.terminal.Valves();
     TBranchInput input =
@@ -162,7 +162,7 @@ int Set(const Args& given) {
 int AddBranch(const Args& given) {
     const Args& args = given;
     EditedFile file(args, "project add-branch");
-    if (!file.Open(args, true)) return FailureStatus;
+    if (!file.Open(true)) return FailureStatus;
     if (!args.Has("--name")) UsageError("project add-branch needs --name TEXT");
     const int count = BranchCount(file.Project());
     const int after =
@@ -185,7 +185,7 @@ int AddBranch(const Args& given) {
 int DeleteBranch(const Args& given) {
     const Args& args = given;
     EditedFile file(args, "project delete-branch");
-    if (!file.Open(args, false)) return FailureStatus;
+    if (!file.Open(false)) return FailureStatus;
     const int index = file.Branch(args, "--branch");
     const QString name =
         BranchName(file.Project().Branches[std::size_t(index)], file.terminal.Codec());
